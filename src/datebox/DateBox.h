@@ -1,0 +1,162 @@
+#pragma once
+// DateBox: a one-line date (and time) entry field. Its pattern becomes one field box per
+// date or time component and one label per piece of literal text; the date is kept as six
+// component values edited in place from the keyboard (digits overwrite, arrows and page
+// keys step, F5 sets today). The value stays inside MinDate..MaxDate; Date 0 is the empty
+// date. The logic talks to its host and constituent controls through DateBoxSite.
+#include "datebox/DateBoxSite.h"
+#include "datebox/DateFormat.h"
+#include "platform/automation/Date.h"
+#include "platform/automation/Variant.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavelo::datebox {
+
+using automation::Date;
+using automation::Variant;
+
+class DateBox {
+public:
+    static constexpr double DefaultMinDate = -657434.0; // 1 January 100
+    static constexpr double DefaultMaxDate = 2958465.0; // 31 December 9999
+    static constexpr const char* DefaultDateFormat = "dd/mm/yyyy";
+
+    explicit DateBox(DateBoxSite& site);
+    DateBox(const DateBox&) = delete;
+    DateBox& operator=(const DateBox&) = delete;
+
+    // A control just placed on a form.
+    void InitProperties();
+
+    // Date properties.
+    Date Value();
+    void setValue(Date d);
+    Variant ValueDB();
+    void setValueDB(const Variant& v);
+    bool Nullable() const { return m_Nullable; }
+    void setNullable(bool b);
+    Date MinDate() const { return m_MinDate; }
+    void setMinDate(Date d);
+    Date MaxDate() const { return m_MaxDate; }
+    void setMaxDate(Date d);
+    const std::string& DateFormat() const { return m_DateFormat; }
+    void setDateFormat(const std::string& s);
+
+    // Editing properties.
+    std::int32_t SmallChange() const { return m_SmallChange; }
+    void setSmallChange(std::int32_t v);
+    std::int32_t LargeChange() const { return m_LargeChange; }
+    void setLargeChange(std::int32_t v);
+    bool Locked() const { return m_Locked; }
+    void setLocked(bool b);
+
+    // Layout properties and results.
+    std::int32_t Alignment() const { return m_Alignment; }
+    void setAlignment(std::int32_t a);
+    bool CalendarButton() const { return m_CalendarButton; }
+    void setCalendarButton(bool b);
+    std::int32_t TextLeft() const { return m_TextLeft; }
+    std::int32_t TextTop() const { return m_TextTop; }
+    std::int32_t TextWidth() const { return m_TextWidth; }
+    std::int32_t TextHeight() const { return m_TextHeight; }
+
+    // Field box notifications (Index is the txtData element).
+    void txtData_GotFocus(int Index);
+    void txtData_KeyDown(int Index, std::int16_t& KeyCode, std::int16_t Shift);
+    void txtData_KeyPress(int Index, std::int16_t& KeyAscii);
+    void txtData_KeyUp(int Index, std::int16_t& KeyCode, std::int16_t Shift);
+    void txtData_Validate(int Index, bool& Cancel);
+    void txtData_MouseDown(int Index, std::int16_t Button, std::int16_t Shift, float X, float Y);
+    void txtData_MouseMove(int Index, std::int16_t Button, std::int16_t Shift, float X, float Y);
+    void txtData_MouseUp(int Index, std::int16_t Button, std::int16_t Shift, float X, float Y);
+    // Separator label and surface mouse notifications.
+    void lblSeparator_MouseDown(int Index, std::int16_t Button, std::int16_t Shift, float X, float Y);
+    void lblSeparator_MouseMove(int Index, std::int16_t Button, std::int16_t Shift, float X, float Y);
+    void lblSeparator_MouseUp(int Index, std::int16_t Button, std::int16_t Shift, float X, float Y);
+    void UserControl_MouseDown(std::int16_t Button, std::int16_t Shift, float X, float Y);
+    void UserControl_MouseMove(std::int16_t Button, std::int16_t Shift, float X, float Y);
+    void UserControl_MouseUp(std::int16_t Button, std::int16_t Shift, float X, float Y);
+    void UserControl_Resize();
+    void UserControl_Show();
+    // The calendar button's mouse up opens the popup; F4 and Shift+Down call it too.
+    void cmdSelezione_MouseUp(std::int16_t Button, std::int16_t Shift, float X, float Y);
+
+    // The field records and component values, for the layers that draw and persist.
+    const std::vector<FieldInfo>& Fields() const { return m_Fields; }
+    const std::array<std::int32_t, DatePartCount>& Parts() const { return m_Parts; }
+
+    // The steps ReadProperties runs after the stored members are in place: the date split
+    // into its parts, the limits validated, the pattern applied and laid out.
+    void RestoreStoredState();
+    // Members as stored and read back by persistence (no side effects).
+    Date StoredValue() const { return m_Value; }
+    void LoadStored(Date value, const std::string& dateFormat, std::int32_t smallChange,
+                    std::int32_t largeChange, bool nullable, std::int32_t alignment,
+                    bool calendarButton, Date minDate, Date maxDate, bool locked);
+    void SetPropertiesLoaded(bool loaded) { m_PropertiesLoaded = loaded; }
+
+    // Re-measures and re-lays out the fields after the font changed.
+    void FontChanged();
+
+private:
+    // Date model.
+    void SplitDate(Date d);
+    std::optional<Date> BuildDate() const;
+    Date ComputeValue() const;
+    void SetDatePart(std::int32_t part, std::int32_t value, int skip);
+    void ShowDate(Date d);
+    void ShowPlaceholder(int box, std::int32_t w);
+    void ValidateLimits();
+    void ApplyDateFormat();
+    std::string FormatOrEmpty(Date d, const std::string& format) const;
+
+    // Keyboard editing.
+    void SelectField(int Index);
+    void SelectChar(int Index, int position);
+    void MoveToField(int Index, bool Forward, int& NewIndex);
+    void CommitField(int Index, bool& Ok);
+    void ClampField(int Index);
+    void TypeDigit(int Index, const FieldInfo& rec, char digit);
+    void StepField(const FieldInfo& rec, std::int64_t step);
+    void ShowToday(int Index);
+    void HandleKey(int Index, std::int16_t KeyCode, std::int16_t Shift, std::int32_t w);
+    const FieldInfo& RecordOfBox(int box) const;
+    int BoxCount() const;
+    std::int32_t UnderscoreWidth();
+    void RaiseChange();
+    void RaiseMouse(std::string_view name, std::int16_t Button, std::int16_t Shift, float X, float Y);
+
+    // Layout.
+    void MeasureFields();
+    void CreateFieldControls();
+    void SizeFieldControls();
+    void ArrangeControls();
+
+    DateBoxSite& site_;
+
+    std::array<std::int32_t, DatePartCount> m_Parts{-1, -1, -1, -1, -1, -1};
+    std::vector<FieldInfo> m_Fields;
+    Date m_Value{};
+    bool m_Nullable = true;
+    Date m_MinDate{DefaultMinDate};
+    Date m_MaxDate{DefaultMaxDate};
+    std::string m_DateFormat = DefaultDateFormat;
+    bool m_Ready = true;
+    std::int32_t m_SmallChange = 1;
+    std::int32_t m_LargeChange = 10;
+    bool m_Locked = false;
+    std::int32_t m_Alignment = 0;
+    bool m_CalendarButton = true;
+    bool m_PropertiesLoaded = false;
+    std::int32_t m_TextLeft = 0;
+    std::int32_t m_TextTop = 0;
+    std::int32_t m_TextWidth = 0;
+    std::int32_t m_TextHeight = 0;
+};
+
+} // namespace tavelo::datebox

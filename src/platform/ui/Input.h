@@ -1,0 +1,40 @@
+#pragma once
+// Input as data: what a backend receives from the user, or a test injects. Events join the
+// message queue in order and are routed when they are taken from it: keys to the focused window
+// (or the active form when nothing has the focus), mouse events to the capture window, else the
+// window that was pressed while a button is held, else the window under the point. Nothing runs
+// until the queue is pumped (DoEvents, a modal loop, or the Pump helpers below).
+#include "platform/ui/Backend.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace tavelo::platform::ui {
+
+void InjectInput(const InputEvent& event);
+
+// A key going down (repeat: auto-repeat of a key already down) or up, with the shift state
+// (vbShiftMask, vbCtrlMask, vbAltMask). A key down also queues the character it types, as the
+// keyboard would (letters and digits, Space, Enter 13, Backspace 8, Escape 27, Tab 9, keypad
+// digits); with Ctrl or Alt held no character is typed.
+void InjectKeyDown(int virtualKey, int shift = 0, bool repeat = false);
+void InjectKeyUp(int virtualKey, int shift = 0);
+// Down then up.
+void InjectKey(int virtualKey, int shift = 0);
+// A character without a key (KeyPress only).
+void InjectChar(int character);
+// Types text: each character as the key that types it (down, char, up).
+void InjectText(std::string_view text);
+
+// Mouse at screen pixels; button is vbLeftButton, vbRightButton or vbMiddleButton.
+void InjectMouseMove(int x, int y, int shift = 0);
+void InjectMouseDown(int button, int x, int y, int shift = 0);
+void InjectMouseUp(int button, int x, int y, int shift = 0);
+// Move, press and release at one point.
+void InjectClick(int button, int x, int y, int shift = 0);
+
+// Headless only: moves the virtual clock forward, firing due timers in order on the way (the
+// queue is pumped after each), then pumps. Throws RuntimeError 5 on an interactive backend.
+void AdvanceClock(std::uint32_t milliseconds);
+
+} // namespace tavelo::platform::ui
