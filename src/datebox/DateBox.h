@@ -7,7 +7,13 @@
 #include "datebox/DateBoxSite.h"
 #include "datebox/DateFormat.h"
 #include "platform/automation/Date.h"
+#include "platform/automation/OleColor.h"
 #include "platform/automation/Variant.h"
+#include "platform/com/Dispatch.h"
+#include "platform/control/UserControl.h"
+#include "platform/gdi/Font.h"
+
+#include <memory>
 
 #include <array>
 #include <cstdint>
@@ -18,20 +24,58 @@
 namespace tavelo::datebox {
 
 using automation::Date;
+using automation::OLE_COLOR;
 using automation::Variant;
 
-class DateBox {
+class DateBoxHost;
+
+class DateBox : public platform::com::DispatchObject<DateBox>,
+                public platform::control::UserControlEvents {
 public:
     static constexpr double DefaultMinDate = -657434.0; // 1 January 100
     static constexpr double DefaultMaxDate = 2958465.0; // 31 December 9999
     static constexpr const char* DefaultDateFormat = "dd/mm/yyyy";
 
+    // A DateBox on its own host object, with its constituent controls, as a container
+    // creates it.
+    static std::shared_ptr<DateBox> Create();
+    // The logic over other surroundings (a scripted stand-in); look properties and
+    // persistence then do nothing.
     explicit DateBox(DateBoxSite& site);
+    ~DateBox() override;
     DateBox(const DateBox&) = delete;
     DateBox& operator=(const DateBox&) = delete;
 
-    // A control just placed on a form.
-    void InitProperties();
+    static const platform::com::DispatchBinding<DateBox>& Binding();
+    void* QueryInterface(const platform::com::IID& iid) override;
+    platform::com::ConnectionPointContainer* ConnectionPoints() override;
+    // The host object; nullptr over a scripted stand-in.
+    platform::control::UserControl* Host() noexcept { return userControl_.get(); }
+    DateBoxHost* Controls() noexcept { return host_.get(); }
+
+    // Notifications of the host object.
+    void InitProperties() override;
+    void ReadProperties(platform::persist::PropertyBag& bag) override;
+    void WriteProperties(platform::persist::PropertyBag& bag) override;
+    void Resize() override { UserControl_Resize(); }
+    void Show() override { UserControl_Show(); }
+    void MouseDown(std::int16_t b, std::int16_t s, float x, float y) override { UserControl_MouseDown(b, s, x, y); }
+    void MouseMove(std::int16_t b, std::int16_t s, float x, float y) override { UserControl_MouseMove(b, s, x, y); }
+    void MouseUp(std::int16_t b, std::int16_t s, float x, float y) override { UserControl_MouseUp(b, s, x, y); }
+
+    // Look properties: the surface and the field-box template hold them.
+    std::int32_t Appearance() const;
+    void setAppearance(std::int32_t a);
+    OLE_COLOR BackColor() const;
+    void setBackColor(OLE_COLOR c);
+    OLE_COLOR ForeColor() const;
+    void setForeColor(OLE_COLOR c);
+    bool Enabled() const;
+    void setEnabled(bool b);
+    std::shared_ptr<platform::gdi::StdFont> Font() const;
+    void setFont(std::shared_ptr<platform::gdi::StdFont> font);
+    std::int32_t BorderStyle() const;
+    void setBorderStyle(std::int32_t s);
 
     // Date properties.
     Date Value();
@@ -90,18 +134,11 @@ public:
     const std::vector<FieldInfo>& Fields() const { return m_Fields; }
     const std::array<std::int32_t, DatePartCount>& Parts() const { return m_Parts; }
 
-    // The steps ReadProperties runs after the stored members are in place: the date split
-    // into its parts, the limits validated, the pattern applied and laid out.
-    void RestoreStoredState();
-    // Members as stored and read back by persistence (no side effects).
-    Date StoredValue() const { return m_Value; }
-    void LoadStored(Date value, const std::string& dateFormat, std::int32_t smallChange,
-                    std::int32_t largeChange, bool nullable, std::int32_t alignment,
-                    bool calendarButton, Date minDate, Date maxDate, bool locked);
-    void SetPropertiesLoaded(bool loaded) { m_PropertiesLoaded = loaded; }
+private:
+    struct PrivateTag {};
 
-    // Re-measures and re-lays out the fields after the font changed.
-    void FontChanged();
+public:
+    explicit DateBox(PrivateTag);
 
 private:
     // Date model.
@@ -137,7 +174,10 @@ private:
     void SizeFieldControls();
     void ArrangeControls();
 
-    DateBoxSite& site_;
+    // Over a real host these own the surroundings; site_ points at them.
+    std::unique_ptr<platform::control::UserControl> userControl_;
+    std::unique_ptr<DateBoxHost> host_;
+    DateBoxSite* site_ = nullptr;
 
     std::array<std::int32_t, DatePartCount> m_Parts{-1, -1, -1, -1, -1, -1};
     std::vector<FieldInfo> m_Fields;

@@ -12,6 +12,8 @@
 
 namespace tavelo::datebox {
 
+namespace automation = platform::automation;
+
 enum class ElementArray { txtData, lblSeparator };
 
 class DateBoxSite {

@@ -21,7 +21,7 @@ constexpr Rgb Backdrop = Face;
 
 // A 16 x 15 picture addressed top-down, as it is drawn.
 class Canvas {
-public:
+  public:
     Canvas() { pixels_.fill(Backdrop); }
 
     void Set(int x, int y, Rgb c) {
@@ -87,7 +87,7 @@ public:
         return out;
     }
 
-private:
+  private:
     std::array<Rgb, ToolboxBitmapWidth * ToolboxBitmapHeight> pixels_;
 };
 

@@ -24,7 +24,33 @@ constexpr std::uint32_t DefaultInterfaceFlags = TypeFlags::Hidden | TypeFlags::D
 constexpr std::uint32_t EventInterfaceFlags = TypeFlags::Hidden | TypeFlags::Dispatchable;
 constexpr std::uint32_t ControlClassFlags = TypeFlags::CanCreate | TypeFlags::Control;
 
-TypeRef Enum(const char* name) { return TypeRef::Enum(name); }
+constexpr std::uint32_t ControlMisc = OleMisc::RecomposeOnResize | OleMisc::CantLinkInside |
+                                      OleMisc::InsideOut | OleMisc::ActivateWhenVisible |
+                                      OleMisc::SetClientSiteFirst;
+
+constexpr std::array<com::CLSID, 1> GeneralPage{CLSID_General};
+
+constexpr std::array<ClassRegistration, 4> Registrations{{
+    {"DateBox", CLSID_DateBox, true, ControlMisc, DateBoxBitmapResource, {}},
+    {"CommandBox", CLSID_CommandBox, true,
+     ControlMisc | OleMisc::ActsLikeButton | OleMisc::SimpleFrame, CommandBoxBitmapResource,
+     GeneralPage},
+    {"ProgressBox", CLSID_ProgressBox, true, ControlMisc | OleMisc::NoUiActivate,
+     ProgressBoxBitmapResource, GeneralPage},
+    {"General", CLSID_General, false, 0, 0, {}},
+}};
+
+// The coclass of a registered class, named and flagged from its registration record.
+com::CoClassInfo& AddClass(com::TypeLibrary& lib, const com::CLSID& clsid) {
+    const ClassRegistration* r = FindClassRegistration(clsid);
+    if (!r) throw std::logic_error("class without a registration record");
+    return lib.AddCoClass(std::string(r->className), clsid,
+                          r->isControl ? ControlClassFlags : TypeFlags::CanCreate);
+}
+
+TypeRef Enum(const char* name) {
+    return TypeRef::Enum(name);
+}
 
 // A member with a help string and, where the property browser groups it, a category.
 MemberOptions Help(std::string help, std::string category = {},
@@ -61,7 +87,9 @@ std::vector<ParamInfo> KeyParams() {
     return {ParamInfo::ByRef("KeyCode", TypeRef::Integer()),
             ParamInfo::ByRef("Shift", TypeRef::Integer())};
 }
-std::vector<ParamInfo> KeyAsciiParams() { return {ParamInfo::ByRef("KeyAscii", TypeRef::Integer())}; }
+std::vector<ParamInfo> KeyAsciiParams() {
+    return {ParamInfo::ByRef("KeyAscii", TypeRef::Integer())};
+}
 std::vector<ParamInfo> MouseParams() {
     return {ParamInfo::ByRef("Button", TypeRef::Integer()),
             ParamInfo::ByRef("Shift", TypeRef::Integer()), ParamInfo::ByRef("X", TypeRef::Single()),
@@ -69,7 +97,8 @@ std::vector<ParamInfo> MouseParams() {
 }
 
 void AddDateBox(com::TypeLibrary& lib) {
-    auto& i = lib.AddInterface("_DateBox", IID__DateBox, InterfaceKind::Dual, DefaultInterfaceFlags);
+    auto& i =
+        lib.AddInterface("_DateBox", IID__DateBox, InterfaceKind::Dual, DefaultInterfaceFlags);
     i.AlsoAnswers(IID__DateBox_v0);
     i.Method("TextLeft", 0x60030024, {}, TypeRef::Long())
         .Method("TextWidth", 0x60030025, {}, TypeRef::Long())
@@ -105,18 +134,18 @@ void AddDateBox(com::TypeLibrary& lib) {
         .Event("MouseMove", 7, MouseParams());
 
     // The first published default interface stays visible under its own name.
-    lib.AddAlias({"DateBox___v0", IID__DateBox_v0, TypeRef::Interface("_DateBox"), {},
-                  TypeFlags::None});
+    lib.AddAlias(
+        {"DateBox___v0", IID__DateBox_v0, TypeRef::Interface(i.Name()), {}, TypeFlags::None});
 
-    lib.AddCoClass("DateBox", CLSID_DateBox, ControlClassFlags).Implements(i).Source(e);
+    AddClass(lib, CLSID_DateBox).Implements(i).Source(e);
 }
 
 void AddCommandBox(com::TypeLibrary& lib) {
     constexpr const char* Look = "Aspetto";
     constexpr const char* Actions = "Azioni";
     constexpr const char* Misc = "Varie";
-    auto& i =
-        lib.AddInterface("_CommandBox", IID__CommandBox, InterfaceKind::Dual, DefaultInterfaceFlags);
+    auto& i = lib.AddInterface("_CommandBox", IID__CommandBox, InterfaceKind::Dual,
+                               DefaultInterfaceFlags);
     i.Property("BackColor", 0x68030037, TypeRef::OleColor(), Access::GetLet,
                Help("Set or retrieve the background color of the object", Look))
         .Property("ForeColor", 0x68030036, TypeRef::OleColor(), Access::GetLet,
@@ -187,7 +216,7 @@ void AddCommandBox(com::TypeLibrary& lib) {
         .Event("MouseMove", 7, MouseParams())
         .Event("MouseUp", 8, MouseParams());
 
-    lib.AddCoClass("CommandBox", CLSID_CommandBox, ControlClassFlags).Implements(i).Source(e);
+    AddClass(lib, CLSID_CommandBox).Implements(i).Source(e);
 }
 
 void AddProgressBox(com::TypeLibrary& lib) {
@@ -267,12 +296,13 @@ void AddProgressBox(com::TypeLibrary& lib) {
                {ParamInfo::ByRef("TimeElapsed", TypeRef::Long()),
                 ParamInfo::ByRef("TimeEstimated", TypeRef::Long())});
 
-    lib.AddCoClass("ProgressBox", CLSID_ProgressBox, ControlClassFlags).Implements(i).Source(e);
+    AddClass(lib, CLSID_ProgressBox).Implements(i).Source(e);
 }
 
 void AddGeneral(com::TypeLibrary& lib) {
-    auto& i = lib.AddInterface("_General", IID__General, InterfaceKind::Dual, DefaultInterfaceFlags);
-    lib.AddCoClass("General", CLSID_General, TypeFlags::CanCreate).Implements(i);
+    auto& i =
+        lib.AddInterface("_General", IID__General, InterfaceKind::Dual, DefaultInterfaceFlags);
+    AddClass(lib, CLSID_General).Implements(i);
 }
 
 std::unique_ptr<com::TypeLibrary> BuildLibrary() {
@@ -287,44 +317,29 @@ std::unique_ptr<com::TypeLibrary> BuildLibrary() {
     return lib;
 }
 
-constexpr std::uint32_t ControlMisc = OleMisc::RecomposeOnResize | OleMisc::CantLinkInside |
-                                      OleMisc::InsideOut | OleMisc::ActivateWhenVisible |
-                                      OleMisc::SetClientSiteFirst;
-
-constexpr std::array<com::CLSID, 1> GeneralPage{CLSID_General};
-
-constexpr std::array<ClassRegistration, 4> Registrations{{
-    {"DateBox", CLSID_DateBox, true, ControlMisc, DateBoxBitmapResource, {}},
-    {"CommandBox", CLSID_CommandBox, true,
-     ControlMisc | OleMisc::ActsLikeButton | OleMisc::SimpleFrame, CommandBoxBitmapResource,
-     GeneralPage},
-    {"ProgressBox", CLSID_ProgressBox, true, ControlMisc | OleMisc::NoUiActivate,
-     ProgressBoxBitmapResource, GeneralPage},
-    {"General", CLSID_General, false, 0, 0, {}},
-}};
-
 } // namespace
 
-const com::TypeLibrary& TaveloTypeLibrary() {
+const com::TypeLibrary& TypeLib() {
     static const std::unique_ptr<com::TypeLibrary> library = BuildLibrary();
     return *library;
 }
 
 const com::CoClassInfo& ClassInfo(std::string_view className) {
-    return TaveloTypeLibrary().CoClass(className);
+    return TypeLib().CoClass(className);
 }
 
-std::span<const ClassRegistration> ClassRegistrations() noexcept { return Registrations; }
+std::span<const ClassRegistration> ClassRegistrations() noexcept {
+    return Registrations;
+}
 
 const ClassRegistration* FindClassRegistration(const com::CLSID& clsid) noexcept {
     for (const auto& r : Registrations)
-        if (r.clsid == clsid)
-            return &r;
+        if (r.clsid == clsid) return &r;
     return nullptr;
 }
 
 std::string ProgId(std::string_view className) {
-    return TaveloTypeLibrary().Name() + "." + std::string(className);
+    return TypeLib().Name() + "." + std::string(className);
 }
 
 } // namespace tavelo::frame

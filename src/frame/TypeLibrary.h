@@ -52,7 +52,7 @@ inline constexpr com::IID DIID___DateBox_v0 =
     com::Guid::FromString("{B8F92CEA-4E9B-434C-B4FC-721390345E17}");
 
 // ---- the library ----
-const com::TypeLibrary& TaveloTypeLibrary();
+const com::TypeLibrary& TypeLib();
 
 // A class of the library by name ("DateBox"); a missing name is a fault of the caller.
 const com::CoClassInfo& ClassInfo(std::string_view className);
@@ -73,8 +73,8 @@ struct ClassRegistration {
     std::string_view className;
     com::CLSID clsid;
     bool isControl;
-    std::uint32_t miscStatus;       // 0 for the property page
-    int toolboxBitmap;              // resource number; 0 when the class has none
+    std::uint32_t miscStatus;                  // 0 for the property page
+    int toolboxBitmap;                         // resource number; 0 when the class has none
     std::span<const com::CLSID> propertyPages; // the pages offered to its containers
 };
 

@@ -25,8 +25,7 @@ struct VersionBlock {
     // The value of a string-table entry, or an empty view.
     constexpr std::string_view String(std::string_view name) const noexcept {
         for (const auto& s : strings)
-            if (s.name == name)
-                return s.value;
+            if (s.name == name) return s.value;
         return {};
     }
 };

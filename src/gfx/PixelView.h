@@ -46,6 +46,17 @@ public:
         return m->data + static_cast<std::size_t>(r) * static_cast<std::size_t>(m->bytesPerScanLine);
     }
 
+    // The n bytes from byte i of row r when they all lie inside the view, else null. For
+    // writers that take the checked path only at the edges.
+    std::uint8_t* Bytes(std::int64_t i, std::int32_t r, std::int32_t n) const noexcept {
+        const PixelMemory* m = memory_.get();
+        if (!m || !m->data || i < 0 || n < 0 || i + n > m->bytesPerScanLine ||
+            static_cast<std::uint32_t>(r) >= static_cast<std::uint32_t>(m->rows))
+            return nullptr;
+        return m->data + static_cast<std::size_t>(r) * static_cast<std::size_t>(m->bytesPerScanLine) +
+               static_cast<std::size_t>(i);
+    }
+
     void Detach() noexcept { memory_.reset(); }
 
 private:

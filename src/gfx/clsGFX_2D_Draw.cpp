@@ -6,6 +6,7 @@
 
 #include "platform/automation/Runtime.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tavelo::gfx {
@@ -39,8 +40,15 @@ void clsGFX_2D::Session_Require() const {
 }
 
 void clsGFX_2D::Pixel_Write(std::int32_t X, std::int32_t Y, const std::uint8_t* bytes) {
-    const std::int32_t base = ck::Mul(X, m_BytesPerPixel);
-    for (std::int32_t k = 0; k < m_BytesPerPixel; ++k) m_Pixels(ck::Add(base, k), Y) = bytes[k];
+    const std::int32_t bpp = m_BytesPerPixel;
+    if (std::uint8_t* p = m_Pixels.Bytes(static_cast<std::int64_t>(X) * bpp, Y, bpp)) {
+        for (std::int32_t k = 0; k < bpp; ++k) p[k] = bytes[k];
+        return;
+    }
+    // At an edge: byte by byte, so a pixel that reaches past the row's padding writes what
+    // lies inside and then raises, and an offset beyond 32 bits raises overflow first.
+    const std::int32_t base = ck::Mul(X, bpp);
+    for (std::int32_t k = 0; k < bpp; ++k) m_Pixels(ck::Add(base, k), Y) = bytes[k];
 }
 
 bool clsGFX_2D::Viewport_Contains(std::int32_t X, std::int32_t Y) const noexcept {
@@ -118,6 +126,42 @@ void clsGFX_2D::Draw_Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std
     // den / 2 rounded half to even: an odd den gives k + 0.5, which goes to the even one of k, k + 1.
     std::int32_t num = den / 2;
     if (den % 2 != 0 && num % 2 != 0) ++num;
+
+    // When the box spanned by the two ends lies inside the surface, so does every pixel of
+    // the line: one check up front, then pointer steps only.
+    const std::int32_t bpp = m_BytesPerPixel;
+    const std::int64_t left = std::min(x1, x2), right = std::max(x1, x2);
+    const std::int32_t bottom = std::min(y1, y2), top = std::max(y1, y2);
+    const std::int32_t boxBytes = static_cast<std::int32_t>(std::min<std::int64_t>((right - left + 1) * bpp, INT32_MAX));
+    if (m_Pixels.Bytes(left * bpp, bottom, boxBytes) && m_Pixels.Bytes(left * bpp, top, boxBytes)) {
+        std::uint8_t* p = m_Pixels.Bytes(static_cast<std::int64_t>(x1) * bpp, y1, bpp);
+        const std::ptrdiff_t stride = m_Pixels.Columns();
+        const std::ptrdiff_t step = static_cast<std::ptrdiff_t>(px) * bpp + py * stride;
+        const std::ptrdiff_t extra = static_cast<std::ptrdiff_t>(ex) * bpp + ey * stride;
+        const auto run = [&]<int N>() {
+            std::int64_t n = num;
+            for (std::int32_t count = den;; --count) {
+                for (int k = 0; k < N; ++k) p[k] = bytes.b[k];
+                if (count == 0) break;
+                n += numadd;
+                if (n >= den) {
+                    n -= den;
+                    p += extra;
+                }
+                p += step;
+            }
+        };
+        if (bpp == 3)
+            run.operator()<3>();
+        else if (bpp == 2)
+            run.operator()<2>();
+        else
+            run.operator()<1>();
+        return;
+    }
+
+    // Otherwise pixel by pixel through the checks: what lies inside is drawn up to the first
+    // pixel outside, which raises.
     std::int32_t x = x1, y = y1;
     for (std::int32_t count = den;; --count) {
         Pixel_Write(x, y, bytes.b);
@@ -232,18 +276,21 @@ void clsGFX_2D::Circle(std::int32_t x1, std::int32_t y1, std::int32_t r, std::in
     std::int32_t x = 0, y = r;
     std::int32_t d = ck::Sub(1, r), dE = 3, dSE = ck::Sub(5, ck::Mul(2, r));
     while (y >= x) {
-        const std::int32_t points[8][2] = {
-            {ck::Add(x1, x), ck::Add(y1, y)}, {ck::Add(x1, x), ck::Sub(y1, y)},
-            {ck::Sub(x1, x), ck::Add(y1, y)}, {ck::Sub(x1, x), ck::Sub(y1, y)},
-            {ck::Add(x1, y), ck::Add(y1, x)}, {ck::Add(x1, y), ck::Sub(y1, x)},
-            {ck::Sub(x1, y), ck::Add(y1, x)}, {ck::Sub(x1, y), ck::Sub(y1, x)},
-        };
-        for (const auto& p : points) {
+        // The eight points in their order; each sum is formed just before its point is drawn.
+        const auto plot = [&](std::int32_t px, std::int32_t py) {
             if (clipped)
-                Draw_PixelRGB_C(p[0], p[1], colour);
+                Draw_PixelRGB_C(px, py, colour);
             else
-                Draw_PixelRGB(p[0], p[1], colour);
-        }
+                Draw_PixelRGB(px, py, colour);
+        };
+        plot(ck::Add(x1, x), ck::Add(y1, y));
+        plot(ck::Add(x1, x), ck::Sub(y1, y));
+        plot(ck::Sub(x1, x), ck::Add(y1, y));
+        plot(ck::Sub(x1, x), ck::Sub(y1, y));
+        plot(ck::Add(x1, y), ck::Add(y1, x));
+        plot(ck::Add(x1, y), ck::Sub(y1, x));
+        plot(ck::Sub(x1, y), ck::Add(y1, x));
+        plot(ck::Sub(x1, y), ck::Sub(y1, x));
         if (d < 0) {
             d = ck::Add(d, dE);
             dSE = ck::Add(dSE, 2);

@@ -5,6 +5,7 @@
 #include "platform/automation/Date.h"
 
 #include <functional>
+#include <utility>
 
 namespace tavelo::platform::automation {
 
@@ -15,5 +16,18 @@ using NowProvider = std::function<Date()>;
 NowProvider SetNowProvider(NowProvider provider);
 // The current local date and time (to the millisecond with the system clock).
 Date Now();
+
+// Pins "now" for a scope (tests) and restores the previous clock afterwards.
+class ScopedNow {
+public:
+    explicit ScopedNow(Date now) : previous_(SetNowProvider([now] { return now; })) {}
+    explicit ScopedNow(NowProvider provider) : previous_(SetNowProvider(std::move(provider))) {}
+    ~ScopedNow() { SetNowProvider(std::move(previous_)); }
+    ScopedNow(const ScopedNow&) = delete;
+    ScopedNow& operator=(const ScopedNow&) = delete;
+
+private:
+    NowProvider previous_;
+};
 
 } // namespace tavelo::platform::automation

@@ -29,7 +29,7 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 // One piece of a date text. Separators are not kept: only the ':' that joins time fields
 // matters, and it is recorded on the number before it.
 struct Token {
-    enum Kind { Number, MonthName, Am, Pm } kind;
+    enum Kind { Number, MonthName, Am, Pm, Weekday } kind;
     int value = 0;      // the number, or the month 1..12
     int digits = 0;     // digit count of a number
     bool beforeColon = false;
@@ -55,7 +55,7 @@ std::optional<Token> ReadWord(std::string_view word, const locale::RegionalSetti
     for (int w = 1; w <= 7; ++w)
         for (bool abbreviated : {false, true})
             if (EqualsNoCase(word, rs.WeekdayName(w, abbreviated)))
-                return Token{Token::Number, -1}; // marker: skip
+                return Token{Token::Weekday}; // read and ignored: "Friday, 5 March 2004"
     return std::nullopt;
 }
 
@@ -107,7 +107,7 @@ std::optional<std::vector<Token>> Tokenize(std::string_view s, const locale::Reg
             if (pendingColon) return std::nullopt;
             std::optional<Token> word = ReadWord(s.substr(i, j - i), rs);
             if (!word) return std::nullopt;
-            if (!(word->kind == Token::Number && word->value == -1)) tokens.push_back(*word);
+            if (word->kind != Token::Weekday) tokens.push_back(*word);
             i = j;
         } else {
             return std::nullopt;
@@ -172,9 +172,8 @@ std::optional<year_month_day> ReadDay(const std::vector<Token>& parts, locale::D
     const Token& a = numbers[0];
     const Token& b = numbers[1];
     const Token& c = numbers[2];
-    if (a.digits >= 3 || order == locale::DateOrder::YearMonthDay) {
-        if (a.digits >= 3 || a.value > 31) return MakeDay(WindowYear(a), b.value, c.value);
-    }
+    if (a.digits >= 3 || a.value > 31 || order == locale::DateOrder::YearMonthDay)
+        return MakeDay(WindowYear(a), b.value, c.value);
     int y = WindowYear(c);
     int d = a.value, m = b.value;
     if (order == locale::DateOrder::MonthDayYear) std::swap(d, m);
@@ -290,8 +289,9 @@ std::string CStr(Date d) {
         day += days(1);
         seconds -= 86400;
     }
+    // A time alone (the day 30 December 1899) is written without its day.
+    bool hasDate = day != Date().Day();
     std::string out;
-    bool hasDate = d.DayNumber() != 0.0 || seconds == 0;
     if (hasDate) {
         year_month_day ymd{day};
         int y = static_cast<int>(ymd.year());
@@ -308,7 +308,7 @@ std::string CStr(Date d) {
         case locale::DateOrder::YearMonthDay: out = std::string(year) + sep + TwoDigits(m) + sep + TwoDigits(dd); break;
         }
     }
-    if (seconds != 0) {
+    if (seconds != 0 || !hasDate) {
         if (!out.empty()) out += ' ';
         int h = seconds / 3600, n = seconds / 60 % 60, s = seconds % 60;
         bool twelveHour = rs.LongTimeFormat().find("AM/PM") != std::string::npos;

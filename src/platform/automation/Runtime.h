@@ -67,6 +67,13 @@ bool IsDate(std::string_view text) noexcept;
 Date CDate(const Variant& v);
 bool IsDate(const Variant& v) noexcept;
 bool IsNumeric(const Variant& v) noexcept;
+// Plain text picks the text forms above, not the Variant ones.
+inline Date CDate(const char* text) { return CDate(std::string_view(text)); }
+inline Date CDate(const std::string& text) { return CDate(std::string_view(text)); }
+inline bool IsDate(const char* text) noexcept { return IsDate(std::string_view(text)); }
+inline bool IsDate(const std::string& text) noexcept { return IsDate(std::string_view(text)); }
+inline bool IsNumeric(const char* text) noexcept { return IsNumeric(std::string_view(text)); }
+inline bool IsNumeric(const std::string& text) noexcept { return IsNumeric(std::string_view(text)); }
 
 // Text of a number or date as CStr writes it: the shortest form that reads back to the
 // same value (at most 15 significant digits for Double, 7 for Single), the locale's

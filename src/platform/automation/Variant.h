@@ -92,9 +92,12 @@ public:
     // Equality of type and value (strings exactly, doubles bitwise-equal values).
     friend bool operator==(const Variant& a, const Variant& b) noexcept { return a.v_ == b.v_; }
 
-private:
+    // The underlying std::variant, for std::visit over every type.
     using Storage = std::variant<std::monostate, NullValue, bool, std::int16_t, std::int32_t,
                                  float, double, Date, std::string, ObjectPtr, ErrorValue>;
+    const Storage& storage() const noexcept { return v_; }
+
+private:
     Storage v_;
 };
 

@@ -23,6 +23,8 @@
 #include "platform/com/ClassFactory.h"
 #include "platform/com/Dispatchable.h"
 #include "platform/com/Events.h"
+#include "platform/com/ObjectAdapter.h"
+#include "platform/com/StdObjects.h"
 #include "platform/com/TypeInfo.h"
 
 #include <cstdint>
@@ -121,9 +123,11 @@ template <class T> Variant ToVariant(const T& value) {
     else if constexpr (std::is_convertible_v<T, std::string_view>)
         return Variant(std::string(std::string_view(value)));
     else if constexpr (IsSharedPtr<T>::value) {
-        static_assert(std::is_base_of_v<automation::Object, typename T::element_type>,
-                      "object members must hold automation::Object-derived types");
-        return Variant(automation::ObjectPtr(value));
+        using U = typename T::element_type;
+        if constexpr (std::is_base_of_v<automation::Object, U>)
+            return Variant(automation::ObjectPtr(value));
+        else
+            return Variant(ObjectAdapter<U>::Wrap(value));
     } else {
         static_assert(sizeof(T) == 0, "no Variant conversion for this member type");
     }
@@ -152,7 +156,11 @@ template <class T> T FromVariant(const Variant& v) {
         using U = typename T::element_type;
         auto object = v.ToObject(); // 13 unless an object; Nothing stays empty
         if (!object) return nullptr;
-        auto typed = std::dynamic_pointer_cast<U>(object);
+        std::shared_ptr<U> typed;
+        if constexpr (std::is_base_of_v<automation::Object, U>)
+            typed = std::dynamic_pointer_cast<U>(object);
+        else
+            typed = ObjectAdapter<U>::Unwrap(object);
         if (!typed) automation::Raise(automation::ErrorNumber::TypeMismatch);
         return typed;
     } else {
@@ -194,6 +202,7 @@ Variant CallMember(T& self, F fn, std::span<Variant> args, const FuncInfo& f,
                    std::index_sequence<I...>) {
     using Traits = MemberFn<F>;
     using Args = typename Traits::Args;
+    (void)args; // unused by members without parameters
     std::tuple<Stored<std::tuple_element_t<I, Args>>...> values{
         Argument<std::tuple_element_t<I, Args>>(args, I, f)...};
     Variant result;

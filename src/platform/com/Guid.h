@@ -38,28 +38,6 @@ struct Guid {
     friend constexpr auto operator<=>(const Guid&, const Guid&) = default;
 };
 
-using CLSID = Guid;
-using IID = Guid;
-
-// The null identifier and the two interfaces every dispatchable object answers to.
-inline constexpr Guid GUID_NULL{};
-inline constexpr Guid IID_IUnknown = Guid::FromString("{00000000-0000-0000-C000-000000000046}");
-inline constexpr Guid IID_IDispatch = Guid::FromString("{00020400-0000-0000-C000-000000000046}");
-
-// Result codes of the four entry points and the class factories (32-bit, negative = failure).
-using HRESULT = std::int32_t;
-inline constexpr HRESULT S_OK = 0;
-inline constexpr HRESULT S_FALSE = 1;
-inline constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(0x80004002u);
-inline constexpr HRESULT E_POINTER = static_cast<HRESULT>(0x80004003u);
-inline constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
-inline constexpr HRESULT E_UNEXPECTED = static_cast<HRESULT>(0x8000FFFFu);
-inline constexpr HRESULT CLASS_E_CLASSNOTAVAILABLE = static_cast<HRESULT>(0x80040111u);
-inline constexpr HRESULT SELFREG_E_TYPELIB = static_cast<HRESULT>(0x80040200u);
-inline constexpr HRESULT SELFREG_E_CLASS = static_cast<HRESULT>(0x80040201u);
-constexpr bool Succeeded(HRESULT hr) noexcept { return hr >= 0; }
-constexpr bool Failed(HRESULT hr) noexcept { return hr < 0; }
-
 // ---- implementation of the constexpr parser ----
 namespace detail {
 constexpr int HexDigit(char c) noexcept {
@@ -103,6 +81,28 @@ constexpr std::optional<Guid> Guid::Parse(std::string_view text) noexcept {
     }
     return g;
 }
+
+using CLSID = Guid;
+using IID = Guid;
+
+// The null identifier and the two interfaces every dispatchable object answers to.
+inline constexpr Guid GUID_NULL{};
+inline constexpr Guid IID_IUnknown = Guid::FromString("{00000000-0000-0000-C000-000000000046}");
+inline constexpr Guid IID_IDispatch = Guid::FromString("{00020400-0000-0000-C000-000000000046}");
+
+// Result codes of the four entry points and the class factories (32-bit, negative = failure).
+using HRESULT = std::int32_t;
+inline constexpr HRESULT S_OK = 0;
+inline constexpr HRESULT S_FALSE = 1;
+inline constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(0x80004002u);
+inline constexpr HRESULT E_POINTER = static_cast<HRESULT>(0x80004003u);
+inline constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
+inline constexpr HRESULT E_UNEXPECTED = static_cast<HRESULT>(0x8000FFFFu);
+inline constexpr HRESULT CLASS_E_CLASSNOTAVAILABLE = static_cast<HRESULT>(0x80040111u);
+inline constexpr HRESULT SELFREG_E_TYPELIB = static_cast<HRESULT>(0x80040200u);
+inline constexpr HRESULT SELFREG_E_CLASS = static_cast<HRESULT>(0x80040201u);
+constexpr bool Succeeded(HRESULT hr) noexcept { return hr >= 0; }
+constexpr bool Failed(HRESULT hr) noexcept { return hr < 0; }
 
 } // namespace tavelo::platform::com
 

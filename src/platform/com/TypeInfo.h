@@ -320,6 +320,8 @@ public:
                 std::uint32_t libFlags, std::string help = {});
     TypeLibrary(const TypeLibrary&) = delete;
     TypeLibrary& operator=(const TypeLibrary&) = delete;
+    // Moving keeps every entry where it is (entries live on the heap).
+    TypeLibrary(TypeLibrary&&) noexcept = default;
 
     const std::string& Name() const noexcept { return name_; }
     const Guid& LibId() const noexcept { return libid_; }

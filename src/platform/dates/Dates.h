@@ -79,6 +79,7 @@ std::int64_t DateDiff(std::string_view interval, Date a, Date b,
 // The clock (automation/Clock.h): the local date and time, replaceable so that tests and a
 // virtual clock can pin "now"; an empty function restores the system clock.
 using automation::Now;
+using automation::ScopedNow;
 using automation::NowProvider;
 using automation::SetNowProvider;
 Date Today();    // the current date, no time of day (the runtime's Date function)

@@ -234,10 +234,11 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
 // Colour table of the 8-bit bitmap selected into dc; returns the entries copied.
 UINT GetDIBColorTable(HDC dc, UINT start, UINT count, RGBQUAD* colors);
 UINT SetDIBColorTable(HDC dc, UINT start, UINT count, const RGBQUAD* colors);
-// Copies scan lines [startScan, startScan + lines) of a packed DIB (bits laid out as info
-// describes, rows padded to 4 bytes) onto dc; (xSrc, ySrc) is measured in the DIB with y
-// from the top of the image. bits must hold `lines` rows. Returns the lines copied, 0 on
-// failure.
+// Copies a width x height part of a packed DIB (bits laid out as info describes, rows padded
+// to 4 bytes) onto dc at (xDest, yDest). (xSrc, ySrc) is the source part's lower-left corner
+// for a bottom-up DIB (its upper-left for a top-down one). bits holds only the scan lines
+// [startScan, startScan + lines), counted in storage order, and must hold `lines` rows;
+// rows outside them are not drawn. Returns `lines`, or 0 on failure.
 int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, int xSrc,
                       int ySrc, UINT startScan, UINT lines, const void* bits,
                       const BITMAPINFO* info, UINT usage);

@@ -18,7 +18,8 @@ std::vector<std::uint8_t> EncodePng(HDC dc);
 // False when the handle is stale or the file cannot be written.
 bool SavePng(HBITMAP bitmap, const std::filesystem::path& path);
 bool SavePng(HDC dc, const std::filesystem::path& path);
-// A 24-bit bitmap from PNG data; RuntimeError 481 for data that is not a valid PNG.
+// A 32-bit bitmap from PNG data, the fourth byte of each pixel its alpha (255 where the
+// image has none); RuntimeError 481 for data that is not a valid PNG.
 HBITMAP DecodePng(std::span<const std::uint8_t> bytes);
 
 } // namespace tavelo::platform::gdi

@@ -44,8 +44,8 @@ constexpr int kSysColorCount = 31;
 // The RGB value (0x00BBGGRR) of system colour `index`; 0 outside 0-30.
 std::uint32_t GetSysColor(int index) noexcept;
 
-// An OLE colour as an RGB value: unchanged without the high bit, else the system colour of
-// its low 31 bits.
+// The RGB value a drawing call uses for a colour: without the high bit its low 24 bits,
+// else the system colour of its low 31 bits.
 std::uint32_t ResolveColor(std::uint32_t oleColor) noexcept;
 
 } // namespace tavelo::platform::gdi

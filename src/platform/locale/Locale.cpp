@@ -109,15 +109,19 @@ RegionalSettings::RegionalSettings(std::string_view localeName) {
     if (U_SUCCESS(status)) {
         using Ctx = icu::DateFormatSymbols;
         int32_t count = 0;
-        auto copy = [](const icu::UnicodeString* names, int32_t n, std::string* dst, int want,
-                       int first) {
-            for (int k = 0; k < want && first + k < n; ++k) dst[k] = ToUtf8(names[first + k]);
+        // Reads one name array; the count is only known after ICU's call returns.
+        auto copy = [&](const icu::UnicodeString* names, std::string* dst, int want, int first) {
+            for (int k = 0; k < want && first + k < count; ++k) dst[k] = ToUtf8(names[first + k]);
         };
-        copy(symbols.getMonths(count, Ctx::FORMAT, Ctx::WIDE), count, months_, 12, 0);
-        copy(symbols.getMonths(count, Ctx::FORMAT, Ctx::ABBREVIATED), count, monthsShort_, 12, 0);
+        const icu::UnicodeString* names = symbols.getMonths(count, Ctx::FORMAT, Ctx::WIDE);
+        copy(names, months_, 12, 0);
+        names = symbols.getMonths(count, Ctx::FORMAT, Ctx::ABBREVIATED);
+        copy(names, monthsShort_, 12, 0);
         // ICU's weekday arrays start at index 1 (Sunday).
-        copy(symbols.getWeekdays(count, Ctx::FORMAT, Ctx::WIDE), count, weekdays_, 7, 1);
-        copy(symbols.getWeekdays(count, Ctx::FORMAT, Ctx::ABBREVIATED), count, weekdaysShort_, 7, 1);
+        names = symbols.getWeekdays(count, Ctx::FORMAT, Ctx::WIDE);
+        copy(names, weekdays_, 7, 1);
+        names = symbols.getWeekdays(count, Ctx::FORMAT, Ctx::ABBREVIATED);
+        copy(names, weekdaysShort_, 7, 1);
         const icu::UnicodeString* ampm = symbols.getAmPmStrings(count);
         if (count >= 2) {
             am_ = ToUtf8(ampm[0]);
@@ -213,6 +217,11 @@ const RegionalSettings& Current() {
     const RegionalSettings& settings = ForLocale(name);
     current.store(&settings, std::memory_order_release);
     return settings;
+}
+
+std::string LocaleOverride() {
+    std::lock_guard lock(cacheMutex);
+    return overrideName;
 }
 
 void SetLocale(std::string_view localeName) {

@@ -60,5 +60,21 @@ std::string EnvironmentLocaleName();
 void SetLocale(std::string_view localeName);
 // The cached settings for a locale name (read from ICU on first use).
 const RegionalSettings& ForLocale(std::string_view localeName);
+// The override in effect ("" when the environment decides).
+std::string LocaleOverride();
+
+// Pins the locale for a scope (tests) and puts the previous override back afterwards.
+class ScopedLocale {
+public:
+    explicit ScopedLocale(std::string_view localeName) : previous_(LocaleOverride()) {
+        SetLocale(localeName);
+    }
+    ~ScopedLocale() { SetLocale(previous_); }
+    ScopedLocale(const ScopedLocale&) = delete;
+    ScopedLocale& operator=(const ScopedLocale&) = delete;
+
+private:
+    std::string previous_;
+};
 
 } // namespace tavelo::platform::locale

@@ -14,6 +14,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/ui/Messages.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,7 +68,8 @@ public:
     // Creates the native window (and those of all children): a handle, WM_CREATE. A window
     // without a parent is top-level. Creating a created window does nothing.
     void Create();
-    // Destroys the native window and its children's: WM_DESTROY (children first), the handle
+    // Destroys the native window and its children's: WM_DESTROY (the window, then its children),
+    // the handle
     // becomes unknown, focus and capture leave it. The C++ object and its properties remain and
     // may be created again (a form that is unloaded and loaded again).
     void Destroy();
@@ -107,8 +109,10 @@ public:
     // Container scale: the units children positions and mouse coordinates use.
     ScaleMode ContainerScale() const noexcept { return scale_; }
     void setContainerScale(ScaleMode s) noexcept { scale_ = s; }
-    // Scale units of the container to pixels and back (twips: 15 per pixel).
-    double UnitsPerPixel() const noexcept { return scale_ == ScaleMode::Twips ? TwipsPerPixel : 1; }
+    // Scale units of the container per pixel (twips: 15). A frame answers its own container's.
+    virtual double UnitsPerPixel() const noexcept {
+        return scale_ == ScaleMode::Twips ? TwipsPerPixel : 1;
+    }
 
     // ---- Messages --------------------------------------------------------------------------
     // The window's own handling of a message; DefWindowProcA ends up here. Overridden by each
@@ -126,23 +130,27 @@ public:
     // remade or the window destroyed; drawing through it stays until drawn over.
     HDC hDC();
     HBITMAP SurfaceBitmap() const noexcept { return surfaceBitmap_; }
-    // Pixel memory of the surface: rows of PixelWidth() 32-bit pixels (0x00RRGGBB as stored
-    // bytes blue, green, red, unused), top row first; nullptr when not created.
+    // Pixel memory of the surface: SurfaceHeight() rows of SurfaceWidth() 32-bit pixels
+    // (0x00RRGGBB: stored bytes blue, green, red, unused), top row first; nullptr when not
+    // created. The surface is at least 1 x 1 even for an empty window.
     std::uint32_t* SurfacePixels() const noexcept { return surfacePixels_; }
+    int SurfaceWidth() const noexcept { return surfaceWidth_; }
+    int SurfaceHeight() const noexcept { return surfaceHeight_; }
+    // The pixel (0x00RRGGBB) a new or newly exposed part of the surface starts with.
+    virtual std::uint32_t BackgroundPixel() const noexcept;
     // Marks the window for repainting; the next UpdateWindows paints it (WM_PAINT) and
     // recomposes the screen.
     void Invalidate() noexcept;
     bool NeedsPaint() const noexcept { return needsPaint_; }
-    // Retained windows keep what was drawn on them and are not repainted by WM_PAINT beyond
-    // Paint's own work (forms and picture boxes with their hDC).
-    // Paints the window's content into its surface. The base fills with the window colour.
+    // Paints the window's content into its surface (WM_PAINT). Retained windows (forms, picture
+    // boxes) paint only their frame here and keep what was drawn through hDC. The base fills
+    // the client area with the background.
     virtual void Paint(HDC dc);
     // Transparent windows are painted over a copy of what lies beneath them at composition.
     virtual bool IsTransparent() const noexcept { return false; }
-    // Called when the surface is created or resized, before the first Paint.
-    virtual void SurfaceResized() {}
 
 protected:
+    unsigned lifetime_ = 0;  // bumped whenever the native window is destroyed
     virtual void OnCreated() {}
     virtual void OnDestroying() {}
 
@@ -165,6 +173,7 @@ private:
     bool needsPaint_ = true;
     HBITMAP surfaceBitmap_;
     std::uint32_t* surfacePixels_ = nullptr;
+    int surfaceWidth_ = 0, surfaceHeight_ = 0;
     HDC windowDC_;
 };
 
@@ -208,11 +217,11 @@ HWND SetCapture(HWND hwnd);
 BOOL ReleaseCapture();
 HWND GetCapture() noexcept;
 
-// Keyboard focus. SetFocus(HWND{}) (or SetFocus(0)) leaves no window focused. Focusing a window of another
-// top-level window activates that one. Returns the previous focus; HWND{} on failure (unknown,
+// Keyboard focus. SetFocus(HWND{}) (or SetFocus(0)) leaves no window focused. Focusing a
+// window of another top-level window activates that one. Returns the previous focus; HWND{} on failure (unknown,
 // hidden or disabled window). Sends WM_KILLFOCUS then WM_SETFOCUS, synchronously.
 HWND SetFocus(HWND hwnd);
-inline HWND SetFocus(int noWindow) { return SetFocus(HWND{static_cast<std::uint32_t>(noWindow)}); }
+inline HWND SetFocus(std::nullptr_t) { return SetFocus(HWND{}); }  // SetFocus(0): no window
 HWND GetFocus() noexcept;
 // Activation of top-level windows: the window losing activation gets WM_NCACTIVATE with
 // wParam 0 and WM_ACTIVATE WA_INACTIVE, the new one WM_NCACTIVATE 1 and WM_ACTIVATE WA_ACTIVE.

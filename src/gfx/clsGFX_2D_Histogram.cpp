@@ -1,0 +1,330 @@
+// Histograms, equalisation and the two halftones. Each operation keeps its plain loop, which
+// walks the checked pixel view exactly as the steps read, beside a fast loop over raw rows
+// that gives the same bytes; ReferenceLoops() picks the plain one.
+#include "gfx/Checked.h"
+#include "gfx/ReferenceMode.h"
+#include "gfx/clsGFX_2D.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+namespace tavelo::gfx {
+
+namespace {
+
+using platform::automation::ErrorNumber;
+using platform::automation::Raise;
+
+constexpr std::size_t kLevels = 256;
+
+// The ordered-dither thresholds, [y mod 3][x mod 3] with y counted from the bottom row.
+constexpr std::uint8_t kDither[3][3] = {{5, 2, 7}, {1, 0, 3}, {6, 8, 4}};
+
+void RequireLevels(std::span<std::int32_t> histogram) {
+    if (histogram.size() < kLevels)
+        Raise(ErrorNumber::SubscriptOutOfRange, "a histogram array needs the entries 0 to 255");
+}
+
+void Count(std::span<std::int32_t> histogram, float component) {
+    const float index = std::nearbyint(component);
+    if (!(index >= 0.0f && index < static_cast<float>(kLevels))) Raise(ErrorNumber::SubscriptOutOfRange);
+    ++histogram[static_cast<std::size_t>(index)];
+}
+
+// Dither level of a channel value: value * 9 / 255, rounded half to even (0 to 9).
+std::int32_t DitherLevel(std::int32_t value) {
+    return checked::RoundToInt32(static_cast<double>(value) * 9.0 / 255.0);
+}
+
+// Error diffusion of one channel value: the pure value it becomes and the error it spreads.
+struct Diffused {
+    std::uint8_t value;
+    std::int32_t error;
+};
+Diffused Diffuse(std::int32_t value) {
+    if (value < 128) return {0, checked::RoundToInt32(static_cast<double>(value) / 16.0)};
+    return {255, checked::RoundToInt32(static_cast<double>(value - 255) / 16.0)};
+}
+
+} // namespace
+
+std::int32_t clsGFX_2D::Color_GetIstogram(std::int32_t lngChannel, std::span<std::int32_t> lngIstogram1,
+                                         std::span<std::int32_t> lngIstogram2,
+                                         std::span<std::int32_t> lngIstogram3) {
+    RequireLevels(lngIstogram1);
+    RequireLevels(lngIstogram2);
+    RequireLevels(lngIstogram3);
+    std::fill_n(lngIstogram1.begin(), kLevels, 0);
+    std::fill_n(lngIstogram2.begin(), kLevels, 0);
+    std::fill_n(lngIstogram3.begin(), kLevels, 0);
+    if (!Is24Bit()) {
+        Error_Set("Color_GetIstogram is only for 24bit depth images");
+        return 0;
+    }
+    SessionBracket bracket(*this);
+    const std::int32_t width = Get_Width(), height = Get_Height();
+    const bool green = (lngChannel & 1) != 0, blue = (lngChannel & 2) != 0;
+    const bool components = (lngChannel & (4 | 8 | 16)) != 0;
+
+    if (ReferenceLoops()) {
+        for (std::int32_t y = 0; y < height; ++y)
+            for (std::int32_t x = 0; x < width; ++x) ++lngIstogram1[m_Pixels(x * 3 + 2, y)];
+        if (green)
+            for (std::int32_t y = 0; y < height; ++y)
+                for (std::int32_t x = 0; x < width; ++x) ++lngIstogram2[m_Pixels(x * 3 + 1, y)];
+        if (blue)
+            for (std::int32_t y = 0; y < height; ++y)
+                for (std::int32_t x = 0; x < width; ++x) ++lngIstogram3[m_Pixels(x * 3, y)];
+    } else {
+        // Four partial tables per channel, so that runs of equal values do not wait on
+        // their own increments.
+        std::vector<std::uint32_t> parts(3 * 4 * kLevels, 0);
+        std::uint32_t* red = parts.data();
+        std::uint32_t* grn = red + 4 * kLevels;
+        std::uint32_t* blu = grn + 4 * kLevels;
+        for (std::int32_t y = 0; y < height; ++y) {
+            const std::uint8_t* row = Surface_Row(y);
+            std::int32_t x = 0;
+            if (!green && !blue) {
+                for (; x + 4 <= width; x += 4, row += 12) {
+                    ++red[row[2]];
+                    ++red[kLevels + row[5]];
+                    ++red[2 * kLevels + row[8]];
+                    ++red[3 * kLevels + row[11]];
+                }
+                for (; x < width; ++x, row += 3) ++red[row[2]];
+            } else {
+                for (; x + 2 <= width; x += 2, row += 6) {
+                    ++red[row[2]];
+                    ++red[kLevels + row[5]];
+                    ++grn[row[1]];
+                    ++grn[kLevels + row[4]];
+                    ++blu[row[0]];
+                    ++blu[kLevels + row[3]];
+                }
+                for (; x < width; ++x, row += 3) {
+                    ++red[row[2]];
+                    ++grn[row[1]];
+                    ++blu[row[0]];
+                }
+            }
+        }
+        for (std::size_t v = 0; v < kLevels; ++v) {
+            auto sum = [&](const std::uint32_t* t) {
+                return static_cast<std::int32_t>(t[v] + t[kLevels + v] + t[2 * kLevels + v] + t[3 * kLevels + v]);
+            };
+            lngIstogram1[v] = sum(red);
+            if (green) lngIstogram2[v] = sum(grn);
+            if (blue) lngIstogram3[v] = sum(blu);
+        }
+    }
+
+    if (components) {
+        for (std::int32_t y = 0; y < height; ++y) {
+            for (std::int32_t x = 0; x < width; ++x) {
+                float h = 0, s = 0, l = 0;
+                GFX2D_conv_cRGB_cHLS(m_Pixels(x * 3 + 2, y), m_Pixels(x * 3 + 1, y), m_Pixels(x * 3, y), h, s, l);
+                if (lngChannel & 4) Count(lngIstogram1, h);
+                if (lngChannel & 8) Count(lngIstogram2, s);
+                if (lngChannel & 16) Count(lngIstogram3, l);
+            }
+        }
+    }
+
+    std::int32_t largest = 0;
+    for (std::size_t v = 0; v < kLevels; ++v)
+        largest = std::max({largest, lngIstogram1[v], lngIstogram2[v], lngIstogram3[v]});
+    return largest;
+}
+
+std::int32_t clsGFX_2D::Color_EqualizeIstogram(std::int32_t lngChannel) {
+    if (!Is24Bit()) {
+        Error_Set("Color_EqualizeIstogram is only for 24bit depth images");
+        return 0;
+    }
+    // The byte within the pixel (blue 0, green 1, red 2) and whether it holds an HSL component.
+    std::int32_t byte = 0;
+    bool hsl = false;
+    switch (lngChannel) {
+    case 0: byte = 2; break;
+    case 1: byte = 1; break;
+    case 2: byte = 0; break;
+    case 4: byte = 2, hsl = true; break;
+    case 8: byte = 1, hsl = true; break;
+    case 16: byte = 0, hsl = true; break;
+    default: return 0;
+    }
+    SessionBracket bracket(*this);
+    if (hsl) Color_ConvertRGBToHSL();
+
+    const std::int32_t width = Get_Width(), height = Get_Height();
+    std::array<std::int32_t, kLevels> h1{}, h2{}, h3{};
+    Color_GetIstogram(2 - byte, h1, h2, h3);
+    std::array<std::int32_t, kLevels>& h = byte == 2 ? h1 : (byte == 1 ? h2 : h3);
+
+    const std::int32_t pixels = checked::Mul(width, height);
+    const std::int32_t ideal = checked::RoundToInt32(static_cast<double>(pixels) / 256.0);
+    std::array<std::uint8_t, kLevels> map{};
+    std::int32_t sum = 0;
+    for (std::int32_t level = 0; level < 256; ++level) {
+        const std::int32_t limit = checked::Add(checked::Mul(ideal, level), ideal);
+        for (std::size_t v = 0; v < kLevels; ++v) {
+            if (h[v] == 0) continue;
+            if (checked::Add(h[v], sum) > limit) break;
+            map[v] = static_cast<std::uint8_t>(level);
+            sum += h[v];
+            h[v] = 0;
+        }
+    }
+
+    if (ReferenceLoops()) {
+        for (std::int32_t y = 0; y < height; ++y)
+            for (std::int32_t x = 0; x < width; ++x) {
+                std::uint8_t& b = m_Pixels(x * 3 + byte, y);
+                b = map[b];
+            }
+    } else {
+        for (std::int32_t y = 0; y < height; ++y) {
+            std::uint8_t* p = Surface_Row(y) + byte;
+            for (std::int32_t x = 0; x < width; ++x, p += 3) *p = map[*p];
+        }
+    }
+
+    if (hsl) Color_ConvertHSLToRGB();
+    return 0;
+}
+
+void clsGFX_2D::Color_Halftone_Dithering(bool blnColor) {
+    if (!Is24Bit()) {
+        Error_Set("Color_Halftone_ErrorDiffusion is only for 24bit depth images");
+        return;
+    }
+    SessionBracket bracket(*this);
+    if (!blnColor) Color_ChannelComponent(16);
+    const std::int32_t width = Get_Width(), height = Get_Height();
+    const std::int32_t stride = Get_BytesPerScanLine();
+
+    if (ReferenceLoops()) {
+        std::vector<std::uint8_t> copy(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height));
+        for (std::int32_t y = 0; y < height; ++y)
+            std::memcpy(copy.data() + static_cast<std::size_t>(y) * stride, Surface_Row(y), stride);
+        Color_Fill(0);
+        for (std::int32_t y = 0; y < height; ++y)
+            for (std::int32_t x = 0; x < width; ++x)
+                for (std::int32_t k = 0; k < 3; ++k) {
+                    const std::int32_t i = x * 3 + k;
+                    const std::int32_t level = DitherLevel(copy[static_cast<std::size_t>(y) * stride + i]);
+                    if (level > kDither[y % 3][x % 3]) m_Pixels(i, y) = 255;
+                }
+        return;
+    }
+
+    // One table per threshold: the pure value each channel value becomes there. Every pixel
+    // depends only on its own old value, so the surface is rewritten in place.
+    std::array<std::array<std::uint8_t, kLevels>, 9> pure{};
+    for (std::int32_t t = 0; t < 9; ++t)
+        for (std::int32_t v = 0; v < 256; ++v) pure[t][v] = DitherLevel(v) > t ? 255 : 0;
+    for (std::int32_t y = 0; y < height; ++y) {
+        std::uint8_t* p = Surface_Row(y);
+        const std::uint8_t* t0 = pure[kDither[y % 3][0]].data();
+        const std::uint8_t* t1 = pure[kDither[y % 3][1]].data();
+        const std::uint8_t* t2 = pure[kDither[y % 3][2]].data();
+        std::int32_t x = 0;
+        for (; x + 3 <= width; x += 3, p += 9) {
+            p[0] = t0[p[0]], p[1] = t0[p[1]], p[2] = t0[p[2]];
+            p[3] = t1[p[3]], p[4] = t1[p[4]], p[5] = t1[p[5]];
+            p[6] = t2[p[6]], p[7] = t2[p[7]], p[8] = t2[p[8]];
+        }
+        for (const std::uint8_t* t = t0; x < width; ++x, p += 3, t = (t == t0 ? t1 : t2))
+            p[0] = t[p[0]], p[1] = t[p[1]], p[2] = t[p[2]];
+    }
+}
+
+void clsGFX_2D::Color_Halftone_ErrorDiffusion(bool blnColor) {
+    if (!Is24Bit()) {
+        Error_Set("Color_Halftone_ErrorDiffusion is only for 24bit depth images");
+        return;
+    }
+    SessionBracket bracket(*this);
+    if (!blnColor) Color_ChannelComponent(16);
+    if (ReferenceLoops())
+        Halftone_ErrorDiffusion_Reference();
+    else
+        Halftone_ErrorDiffusion_Fast();
+}
+
+void clsGFX_2D::Halftone_ErrorDiffusion_Reference() {
+    const std::int32_t width = Get_Width(), height = Get_Height();
+    auto spread = [&](std::int32_t x, std::int32_t y, std::int32_t channel, std::int32_t amount) {
+        if (x < 0 || x >= width || y < 0 || y >= height) return;
+        std::uint8_t& b = m_Pixels(x * 3 + channel, y);
+        b = static_cast<std::uint8_t>(GFX2D_Clamp(b + amount, 0, 255));
+    };
+    for (std::int32_t x = 0; x < width; ++x) {
+        const bool upward = x % 2 == 0;
+        const std::int32_t d = upward ? 1 : -1;
+        for (std::int32_t step = 0; step < height; ++step) {
+            const std::int32_t y = upward ? step : height - 1 - step;
+            const std::uint8_t values[3] = {m_Pixels(x * 3, y), m_Pixels(x * 3 + 1, y), m_Pixels(x * 3 + 2, y)};
+            std::uint8_t pure[3];
+            for (std::int32_t c = 0; c < 3; ++c) { // blue, green, red
+                const Diffused r = Diffuse(values[c]);
+                pure[c] = r.value;
+                spread(x, y + d, c, 7 * r.error);
+                if (x < width - 1) {
+                    spread(x + 1, y, c, 5 * r.error);
+                    spread(x + 1, y - d, c, 3 * r.error);
+                    spread(x + 1, y + d, c, 1 * r.error);
+                }
+            }
+            for (std::int32_t c = 0; c < 3; ++c) m_Pixels(x * 3 + c, y) = pure[c];
+        }
+    }
+}
+
+void clsGFX_2D::Halftone_ErrorDiffusion_Fast() {
+    const std::int32_t width = Get_Width(), height = Get_Height();
+    const std::ptrdiff_t stride = Get_BytesPerScanLine();
+    if (width < 1 || height < 1) return;
+    std::uint8_t* base = Surface_Row(0);
+    (void)Surface_Row(height - 1); // the whole block lies inside the view
+
+    std::array<std::uint8_t, kLevels> pure{};
+    std::array<std::int8_t, kLevels> error{};
+    for (std::int32_t v = 0; v < 256; ++v) {
+        const Diffused r = Diffuse(v);
+        pure[v] = r.value;
+        error[v] = static_cast<std::int8_t>(r.error);
+    }
+    auto add = [](std::uint8_t* b, std::int32_t amount) {
+        const std::int32_t s = *b + amount;
+        *b = static_cast<std::uint8_t>(s < 0 ? 0 : (s > 255 ? 255 : s));
+    };
+    for (std::int32_t x = 0; x < width; ++x) {
+        const bool upward = x % 2 == 0;
+        const std::ptrdiff_t d = upward ? stride : -stride; // one step along the walk
+        const bool right = x < width - 1;
+        std::int32_t y = upward ? 0 : height - 1;
+        std::uint8_t* p = base + static_cast<std::ptrdiff_t>(y) * stride + x * 3;
+        for (std::int32_t step = 0; step < height; ++step, p += d) {
+            // Neighbours along the walk exist except at its last pixel, and against it
+            // except at its first.
+            const bool ahead = step < height - 1, behind = step > 0;
+            for (std::int32_t c = 0; c < 3; ++c) {
+                const std::int32_t e = error[p[c]];
+                p[c] = pure[p[c]];
+                if (e == 0) continue;
+                if (ahead) add(p + d + c, 7 * e);
+                if (right) {
+                    add(p + 3 + c, 5 * e);
+                    if (behind) add(p + 3 - d + c, 3 * e);
+                    if (ahead) add(p + 3 + d + c, e);
+                }
+            }
+        }
+    }
+}
+
+} // namespace tavelo::gfx

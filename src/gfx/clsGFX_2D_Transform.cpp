@@ -1,0 +1,221 @@
+// Mirrors, the quarter turn and bilinear resampling. The plain loops read a full copy of the
+// pixel buffer and move one pixel or scan line per step through the checked view; the fast
+// loops give the same bytes over raw rows.
+#include "gfx/Checked.h"
+#include "gfx/ReferenceMode.h"
+#include "gfx/clsGFX_2D.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace tavelo::gfx {
+
+namespace {
+
+// Rounds a non-negative float below 2^22 to the nearest whole number, halves to even, in
+// the default rounding mode; written so that the compiler can vectorise it.
+inline float RoundHalfEven(float v) {
+    constexpr float kMagic = 12582912.0f; // 1.5 * 2^23
+    return (v + kMagic) - kMagic;
+}
+
+} // namespace
+
+void clsGFX_2D::Image_FlipX() {
+    if (Get_Width() < 1) {
+        Error_Set("Width=0");
+        return;
+    }
+    SessionBracket bracket(*this);
+    const std::int32_t width = Get_Width(), height = Get_Height();
+    const std::int32_t bpp = m_BytesPerPixel, stride = Get_BytesPerScanLine();
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(stride));
+    if (ReferenceLoops()) {
+        for (std::int32_t y = 0; y < height; ++y) {
+            std::memcpy(row.data(), Surface_Row(y), row.size());
+            for (std::int32_t x = 0; x < width; ++x)
+                for (std::int32_t k = 0; k < bpp; ++k)
+                    m_Pixels(x * bpp + k, y) = row[static_cast<std::size_t>((width - 1 - x) * bpp + k)];
+        }
+        return;
+    }
+    for (std::int32_t y = 0; y < height; ++y) {
+        std::uint8_t* dst = Surface_Row(y);
+        std::memcpy(row.data(), dst, row.size());
+        const std::uint8_t* src = row.data() + static_cast<std::ptrdiff_t>(width - 1) * bpp;
+        if (bpp == 3) {
+            for (std::int32_t x = 0; x < width; ++x, dst += 3, src -= 3) {
+                dst[0] = src[0];
+                dst[1] = src[1];
+                dst[2] = src[2];
+            }
+        } else {
+            for (std::int32_t x = 0; x < width; ++x, dst += bpp, src -= bpp) std::memcpy(dst, src, bpp);
+        }
+    }
+}
+
+void clsGFX_2D::Image_FlipY() {
+    if (Get_Width() < 1) {
+        Error_Set("Width=0");
+        return;
+    }
+    SessionBracket bracket(*this);
+    const std::int32_t height = Get_Height(), stride = Get_BytesPerScanLine();
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(stride));
+    if (ReferenceLoops()) {
+        std::vector<std::uint8_t> copy(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height));
+        for (std::int32_t y = 0; y < height; ++y)
+            std::memcpy(copy.data() + static_cast<std::size_t>(y) * stride, Surface_Row(y), stride);
+        for (std::int32_t y = 0; y < height; ++y)
+            for (std::int32_t i = 0; i < stride; ++i)
+                m_Pixels(i, y) = copy[static_cast<std::size_t>(height - 1 - y) * stride + i];
+        return;
+    }
+    // Swapping the rows pairwise gives the same result as copying from a full copy.
+    for (std::int32_t y = 0, z = height - 1; y < z; ++y, --z) {
+        std::uint8_t* a = Surface_Row(y);
+        std::uint8_t* b = Surface_Row(z);
+        std::memcpy(row.data(), a, row.size());
+        std::memcpy(a, b, row.size());
+        std::memcpy(b, row.data(), row.size());
+    }
+}
+
+bool clsGFX_2D::Image_Rotate() {
+    if (Get_Width() != Get_Height()) {
+        Error_Set("Needed height equals weight to rotate image");
+        return false;
+    }
+    const std::int32_t n = Get_Width();
+    if (n < 1) return true;
+    SessionBracket bracket(*this);
+    const std::int32_t bpp = m_BytesPerPixel, stride = Get_BytesPerScanLine();
+    std::vector<std::uint8_t> copy(static_cast<std::size_t>(stride) * static_cast<std::size_t>(n));
+    for (std::int32_t y = 0; y < n; ++y)
+        std::memcpy(copy.data() + static_cast<std::size_t>(y) * stride, Surface_Row(y), stride);
+    auto source = [&](std::int32_t x, std::int32_t y) { // copy's pixel (x, y)
+        return copy.data() + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) * bpp;
+    };
+    if (ReferenceLoops()) {
+        for (std::int32_t y = 0; y < n; ++y)
+            for (std::int32_t x = 0; x < n; ++x)
+                for (std::int32_t k = 0; k < bpp; ++k) m_Pixels(x * bpp + k, y) = source(y, n - 1 - x)[k];
+        return true;
+    }
+    // Pixel (x, y) comes from copy (y, n - 1 - x): a destination row reads a source column.
+    // Tiles keep both sides in cache.
+    constexpr std::int32_t kTile = 32;
+    for (std::int32_t y0 = 0; y0 < n; y0 += kTile) {
+        const std::int32_t y1 = std::min(n, y0 + kTile);
+        for (std::int32_t x0 = 0; x0 < n; x0 += kTile) {
+            const std::int32_t x1 = std::min(n, x0 + kTile);
+            for (std::int32_t y = y0; y < y1; ++y) {
+                std::uint8_t* dst = Surface_Row(y) + static_cast<std::ptrdiff_t>(x0) * bpp;
+                const std::uint8_t* src = source(y, n - 1 - x0);
+                if (bpp == 3) {
+                    for (std::int32_t x = x0; x < x1; ++x, dst += 3, src -= stride) {
+                        dst[0] = src[0];
+                        dst[1] = src[1];
+                        dst[2] = src[2];
+                    }
+                } else {
+                    for (std::int32_t x = x0; x < x1; ++x, dst += bpp, src -= stride) std::memcpy(dst, src, bpp);
+                }
+            }
+        }
+    }
+    return true;
+}
+
+bool clsGFX_2D::Image_Resample(std::int32_t lNewWidth, std::int32_t lNewHeight) {
+    if (!Is24Bit()) {
+        Error_Set("Image_Resample is only for 24 bit images");
+        return false;
+    }
+    if (lNewWidth == Get_Width() && lNewHeight == Get_Height()) return true;
+    clsGFX_2D target;
+    if (!target.Create(lNewWidth, lNewHeight, 24)) return false;
+    bool done = false;
+    Image_ResampleInto(target, done);
+    if (!done) return false;
+    if (!Create(lNewWidth, lNewHeight, 24)) return false;
+    BitBlt_LoadPicture(target.Get_hDC(), 0, 0, -1, -1, SRCCOPY);
+    return true;
+}
+
+// Bilinear resampling into a 24-bit surface that already has the target size. A source one
+// pixel wide or high has no second neighbour; its edge pixel is repeated.
+void clsGFX_2D::Image_ResampleInto(clsGFX_2D& cDest, bool& blnResult) {
+    blnResult = false;
+    if (!Is24Bit() || !cDest.Is24Bit()) return;
+    SessionBracket bracket(*this);
+    PixelView dest = cDest.Surface_View();
+    const std::int32_t ws = Get_Width(), hs = Get_Height();
+    const std::int32_t wd = cDest.Get_Width(), hd = cDest.Get_Height();
+    const float rx = static_cast<float>(ws - 1) / static_cast<float>(wd);
+    const float ry = static_cast<float>(hs - 1) / static_cast<float>(hd);
+
+    if (ReferenceLoops()) {
+        for (std::int32_t y = 0; y < hd; ++y) {
+            for (std::int32_t x = 0; x < wd; ++x) {
+                const float fy = ry * static_cast<float>(y);
+                const std::int32_t y0 = static_cast<std::int32_t>(std::floor(fy));
+                const float dy = fy - static_cast<float>(y0);
+                const float fx = rx * static_cast<float>(x);
+                const std::int32_t x0 = static_cast<std::int32_t>(std::floor(fx));
+                const float dx = fx - static_cast<float>(x0);
+                const std::int32_t x1 = std::min(x0 + 1, ws - 1), y1 = std::min(y0 + 1, hs - 1);
+                for (std::int32_t k = 0; k < 3; ++k) {
+                    const float p00 = m_Pixels(x0 * 3 + k, y0), p10 = m_Pixels(x1 * 3 + k, y0);
+                    const float p01 = m_Pixels(x0 * 3 + k, y1), p11 = m_Pixels(x1 * 3 + k, y1);
+                    const float a = std::nearbyint((1.0f - dy) * p00 + dy * p01);
+                    const float b = std::nearbyint((1.0f - dy) * p10 + dy * p11);
+                    const float v = std::nearbyint((1.0f - dx) * a + dx * b);
+                    dest(x * 3 + k, y) = static_cast<std::uint8_t>(GFX2D_Clamp(static_cast<std::int32_t>(v), 0, 255));
+                }
+            }
+        }
+        blnResult = true;
+        return;
+    }
+
+    // Per destination column: the two source byte offsets and the weights, for all three
+    // channels side by side.
+    const std::size_t span = static_cast<std::size_t>(wd) * 3;
+    std::vector<std::int32_t> left(span), right(span);
+    std::vector<float> wl(span), wr(span);
+    for (std::int32_t x = 0; x < wd; ++x) {
+        const float fx = rx * static_cast<float>(x);
+        const std::int32_t x0 = static_cast<std::int32_t>(std::floor(fx));
+        const float dx = fx - static_cast<float>(x0);
+        const std::int32_t x1 = std::min(x0 + 1, ws - 1);
+        for (std::int32_t k = 0; k < 3; ++k) {
+            const std::size_t i = static_cast<std::size_t>(x) * 3 + k;
+            left[i] = x0 * 3 + k;
+            right[i] = x1 * 3 + k;
+            wl[i] = 1.0f - dx;
+            wr[i] = dx;
+        }
+    }
+    std::vector<float> a(span), b(span);
+    for (std::int32_t y = 0; y < hd; ++y) {
+        const float fy = ry * static_cast<float>(y);
+        const std::int32_t y0 = static_cast<std::int32_t>(std::floor(fy));
+        const float dy = fy - static_cast<float>(y0), ey = 1.0f - dy;
+        const std::uint8_t* r0 = Surface_Row(y0);
+        const std::uint8_t* r1 = Surface_Row(std::min(y0 + 1, hs - 1));
+        std::uint8_t* out = dest.Row(y);
+        for (std::size_t i = 0; i < span; ++i) {
+            a[i] = RoundHalfEven(ey * static_cast<float>(r0[left[i]]) + dy * static_cast<float>(r1[left[i]]));
+            b[i] = RoundHalfEven(ey * static_cast<float>(r0[right[i]]) + dy * static_cast<float>(r1[right[i]]));
+        }
+        for (std::size_t i = 0; i < span; ++i)
+            out[i] = static_cast<std::uint8_t>(RoundHalfEven(wl[i] * a[i] + wr[i] * b[i]));
+    }
+    blnResult = true;
+}
+
+} // namespace tavelo::gfx

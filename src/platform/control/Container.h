@@ -1,0 +1,170 @@
+#pragma once
+// The container side: a form that sites controls. Each sited control gets an extender
+// (Name, Left, Top, Width, Height, Visible, TabIndex, TabStop; twips), the form's ambient
+// properties (Font, DisplayAsDefault, UserMode, colours), and a sink on its events that
+// forwards them to the container's handlers. A control is brought up as a new one
+// (Initialize, InitProperties, placed — Resize —, Show) or from a stored record
+// (Initialize, ReadProperties, placed, Show); WriteProperties runs whenever the form is
+// saved, Terminate when the control is removed or the form unloaded. Design mode and run
+// mode are the ambient UserMode; switching it, or moving the default button, tells the
+// controls concerned through AmbientChanged. Loading a form file is all or nothing: the
+// whole file is read and every control created before the form's present controls are
+// replaced; a failure leaves the form as it was.
+#include "platform/automation/Variant.h"
+#include "platform/com/Dispatch.h"
+#include "platform/com/Events.h"
+#include "platform/control/UserControl.h"
+#include "platform/persist/FormFile.h"
+#include "platform/persist/PropertyBag.h"
+#include "platform/ui/Window.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavelo::platform::control {
+
+class Container;
+
+// One control on the form.
+class SitedControl final : public ControlSite {
+public:
+    SitedControl(Container& form, com::DispatchPtr object, std::string progId, std::string name);
+    ~SitedControl() override;
+
+    const std::string& Name() const noexcept { return extender_.name; }
+    const std::string& ProgId() const noexcept { return progId_; }
+    com::Dispatchable& Object() const noexcept { return *object_; }
+    const com::DispatchPtr& ObjectPtr() const noexcept { return object_; }
+    UserControl* Host() const noexcept { return host_; }
+    const ExtenderValues& ExtenderProperties() const noexcept { return extender_; }
+
+    // Extender properties set by the container (twips); moving delivers Resize on a change
+    // of size.
+    void Move(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height);
+    void setVisible(bool visible);
+    void setTabIndex(std::int32_t index) noexcept { extender_.tabIndex = index; }
+    void setTabStop(bool stop) noexcept { extender_.tabStop = stop; }
+
+    // Late-bound access to the control's own properties (through its default interface).
+    Variant Get(std::string_view property) { return com::GetProperty(*object_, property); }
+    void Set(std::string_view property, const Variant& value) { com::SetProperty(*object_, property, value); }
+
+    // ControlSite
+    void OnPropertyChanged(std::string_view persistedName) override;
+    const AmbientValues& Ambient() const override;
+    ExtenderValues& Extender() override { return extender_; }
+    void OnExtenderChanged() override;
+
+private:
+    friend class Container;
+    Container* form_;
+    com::DispatchPtr object_;
+    UserControl* host_ = nullptr;
+    std::string progId_;
+    ExtenderValues extender_;
+    AmbientValues ambient_; // the form's ambient values, DisplayAsDefault of this control
+    com::ConnectionPoint* point_ = nullptr;
+    std::uint32_t cookie_ = 0;
+};
+
+class Container {
+public:
+    explicit Container(std::string name = "Form1");
+    ~Container(); // unloads: Terminate to every control
+    Container(const Container&) = delete;
+    Container& operator=(const Container&) = delete;
+
+    const std::string& Name() const noexcept { return name_; }
+    ui::Window& Form() noexcept { return *form_; }
+    std::string Caption() const { return caption_; }
+    void setCaption(std::string caption) { caption_ = std::move(caption); }
+    // The form's client size in twips.
+    void SetSize(std::int32_t widthTwips, std::int32_t heightTwips);
+    std::int32_t WidthTwips() const noexcept { return widthTwips_; }
+    std::int32_t HeightTwips() const noexcept { return heightTwips_; }
+
+    // ---- ambient properties and modes ----
+    const AmbientValues& AmbientProperties() const noexcept { return ambient_; }
+    // Replaces the ambient font; every control hears AmbientChanged("Font").
+    void SetAmbientFont(const gdi::StdFont& font);
+    bool UserMode() const noexcept { return ambient_.userMode; }
+    // Design mode (false) or run mode (true); controls hear AmbientChanged("UserMode").
+    void SetUserMode(bool runMode);
+    // The default button: that control's DisplayAsDefault becomes True (the previous one's
+    // False), each told by AmbientChanged("DisplayAsDefault"). nullptr: no default button.
+    void SetDefaultButton(SitedControl* control);
+    SitedControl* DefaultButton() const noexcept { return default_; }
+
+    // ---- controls ----
+    // A new control by programmatic identifier or "{clsid}" (through the registry), or from
+    // an object already made. Name: the extender name (unique on the form; a duplicate is
+    // refused with RuntimeError 5).
+    SitedControl& AddControl(std::string_view progIdOrClsid, std::string name,
+                             std::int32_t left = 0, std::int32_t top = 0,
+                             std::int32_t width = 1200, std::int32_t height = 375);
+    SitedControl& AddControl(com::DispatchPtr object, std::string progId, std::string name,
+                             std::int32_t left = 0, std::int32_t top = 0,
+                             std::int32_t width = 1200, std::int32_t height = 375);
+    // A stored control: created, ReadProperties from the record's bag, placed, shown.
+    SitedControl& LoadControl(const persist::ControlRecord& record);
+    SitedControl& LoadControl(com::DispatchPtr object, const persist::ControlRecord& record);
+    // Terminate and remove.
+    void RemoveControl(SitedControl& control);
+    void Clear();
+
+    std::span<const std::unique_ptr<SitedControl>> Controls() const noexcept { return controls_; }
+    SitedControl* Find(std::string_view name) const noexcept; // any ASCII case
+
+    // How stored controls are created: the default asks the registry (com::CreateObject).
+    using ObjectCreator = std::function<com::DispatchPtr(std::string_view progId)>;
+    void SetObjectCreator(ObjectCreator creator) { creator_ = std::move(creator); }
+
+    // ---- the form ----
+    // Shows the form window (created on first show) and pumps its first paint.
+    void Show();
+    void Hide();
+    // Every control's WriteProperties into a record of the form.
+    persist::FormRecord Save();
+    // Replaces the controls with those of the record (all or nothing).
+    void Load(const persist::FormRecord& form);
+    void SaveFile(const std::filesystem::path& path) { persist::WriteFormFile(path, Save()); }
+    void LoadFile(const std::filesystem::path& path) { Load(persist::ReadFormFile(path)); }
+    // True after a control reported a property change, until the next Save.
+    bool Dirty() const noexcept { return dirty_; }
+
+    // ---- events ----
+    // Every event of every control, with its by-reference arguments (changes are read back
+    // by the control).
+    using EventHandler =
+        std::function<void(SitedControl& control, const com::FuncInfo& event, std::span<Variant> args)>;
+    void OnEvent(EventHandler handler) { eventHandler_ = std::move(handler); }
+    using PropertyChangedHandler = std::function<void(SitedControl& control, std::string_view name)>;
+    void OnPropertyChanged(PropertyChangedHandler handler) { changedHandler_ = std::move(handler); }
+
+private:
+    friend class SitedControl;
+    SitedControl& Site(com::DispatchPtr object, std::string progId, std::string name);
+    void BringUp(SitedControl& site, bool stored, persist::PropertyBag* bag,
+                 const ExtenderValues& placement);
+    void DeliverEvent(SitedControl& control, const com::FuncInfo& event, std::span<Variant> args);
+    void NotifyAmbient(std::string_view name);
+
+    std::string name_;
+    std::string caption_;
+    std::shared_ptr<ui::Window> form_;
+    std::int32_t widthTwips_ = 4800, heightTwips_ = 3600;
+    AmbientValues ambient_;
+    SitedControl* default_ = nullptr;
+    std::vector<std::unique_ptr<SitedControl>> controls_;
+    ObjectCreator creator_;
+    EventHandler eventHandler_;
+    PropertyChangedHandler changedHandler_;
+    bool dirty_ = false;
+};
+
+} // namespace tavelo::platform::control

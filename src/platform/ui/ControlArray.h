@@ -1,0 +1,111 @@
+#pragma once
+// A control array: elements of one kind under one name, by index. Element 0 is the template,
+// placed invisible on the container; Load(i) makes element i as a copy of the template's
+// properties and callbacks, invisible, at the end of the tab order; Unload(i) destroys it.
+// Errors are the runtime's: indexing an element that is not loaded raises 340, loading one that
+// is loaded 360, unloading the template 362, a negative index 9.
+//
+// Elements may be unloaded from inside their own callbacks: the element object lives until the
+// callback returns. An owner that needs the index in a shared callback wires each element with
+// SetWiring, which runs for the template and every element as it is loaded (capture the index,
+// not the element).
+#include "platform/automation/RuntimeError.h"
+#include "platform/ui/Control.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace tavelo::platform::ui {
+
+inline constexpr int ErrElementDoesNotExist = 340;
+inline constexpr int ErrObjectAlreadyLoaded = 360;
+inline constexpr int ErrCannotUnloadTemplate = 362;
+
+template <class T>
+class ControlArray {
+public:
+    // Creates the invisible template element 0 on `container`.
+    ControlArray(Window& container, std::string name) : container_(&container), name_(std::move(name)) {
+        T& t = container.Add<T>();
+        t.setName(name_);
+        t.setIndex(0);
+        t.setVisible(false);
+        elements_[0] = std::static_pointer_cast<T>(t.shared_from_this());
+    }
+    ControlArray(const ControlArray&) = delete;
+    ControlArray& operator=(const ControlArray&) = delete;
+    ~ControlArray() {
+        for (auto& [index, element] : elements_)
+            if (element && element->Parent()) element->Parent()->RemoveChild(*element);
+    }
+
+    const std::string& Name() const noexcept { return name_; }
+
+    T& operator()(int index) const { return Get(index); }
+    T& operator[](int index) const { return Get(index); }
+    T& Get(int index) const {
+        auto it = elements_.find(index);
+        if (index < 0) automation::Raise(automation::ErrorNumber::SubscriptOutOfRange);
+        if (it == elements_.end())
+            throw automation::RuntimeError(ErrElementDoesNotExist,
+                                           "Control array element '" + std::to_string(index) +
+                                               "' doesn't exist");
+        return *it->second;
+    }
+    bool Exists(int index) const noexcept { return elements_.count(index) != 0; }
+    int LBound() const noexcept { return elements_.begin()->first; }
+    int UBound() const noexcept { return elements_.rbegin()->first; }
+    int Count() const noexcept { return static_cast<int>(elements_.size()); }
+
+    T& Load(int index) {
+        if (index < 0) automation::Raise(automation::ErrorNumber::SubscriptOutOfRange);
+        if (Exists(index))
+            throw automation::RuntimeError(ErrObjectAlreadyLoaded, "Object already loaded");
+        T& templ = *elements_.at(0);
+        Window* parent = templ.Parent() ? templ.Parent() : container_;
+        T& e = parent->Add<T>();
+        e.CopyPropertiesFrom(templ);
+        e.setName(name_);
+        e.setIndex(index);
+        e.setVisible(false);
+        elements_[index] = std::static_pointer_cast<T>(e.shared_from_this());
+        if (wiring_) wiring_(e);
+        return e;
+    }
+
+    void Unload(int index) {
+        if (index == 0)
+            throw automation::RuntimeError(ErrCannotUnloadTemplate,
+                                           "Can't unload controls created at design time");
+        auto it = elements_.find(index);
+        if (index < 0) automation::Raise(automation::ErrorNumber::SubscriptOutOfRange);
+        if (it == elements_.end())
+            throw automation::RuntimeError(ErrElementDoesNotExist,
+                                           "Control array element '" + std::to_string(index) +
+                                               "' doesn't exist");
+        std::shared_ptr<T> element = std::move(it->second);
+        elements_.erase(it);
+        if (element->Parent()) element->Parent()->RemoveChild(*element);
+    }
+
+    void SetWiring(std::function<void(T& element)> wiring) {
+        wiring_ = std::move(wiring);
+        if (wiring_)
+            for (auto& [index, element] : elements_) wiring_(*element);
+    }
+
+    // Elements in index order.
+    template <class F> void ForEach(F&& f) const {
+        for (auto& [index, element] : elements_) f(*element);
+    }
+
+private:
+    Window* container_;
+    std::string name_;
+    std::map<int, std::shared_ptr<T>> elements_;
+    std::function<void(T&)> wiring_;
+};
+
+} // namespace tavelo::platform::ui

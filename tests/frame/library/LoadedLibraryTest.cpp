@@ -1,0 +1,82 @@
+#include "frame/ToolboxBitmaps.h"
+#include "frame/TypeLibrary.h"
+
+#include "platform/com/Registry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <dlfcn.h>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace tavelo::frame {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A registry file of the test's own. The loaded library keeps its own copy of the registry
+// code, which finds the file through the environment.
+class LoadedLibrary : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("tavelo-library-" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        if (const char* old = std::getenv("TAVELO_REGISTRY")) oldRegistry_ = old;
+        ::setenv("TAVELO_REGISTRY", (dir_ / "registry.json").c_str(), 1);
+    }
+    void TearDown() override {
+        if (oldRegistry_.empty())
+            ::unsetenv("TAVELO_REGISTRY");
+        else
+            ::setenv("TAVELO_REGISTRY", oldRegistry_.c_str(), 1);
+        fs::remove_all(dir_);
+    }
+
+    fs::path dir_;
+    std::string oldRegistry_;
+};
+
+// The built library, loaded the way a container loads it: it registers its own file as the
+// server, and the registry then leads back to it and to its DateBox factory.
+TEST_F(LoadedLibrary, LoadedLibraryRegistersItselfAndHandsOutItsFactories) {
+    const fs::path library = fs::canonical(TAVELO_LIBRARY_FILE);
+    void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr) << ::dlerror();
+    auto entry = [&](const char* name) {
+        void* symbol = ::dlsym(handle, name);
+        EXPECT_NE(symbol, nullptr) << name;
+        return symbol;
+    };
+    auto registerServer = reinterpret_cast<com::DllRegisterServerFn>(entry("DllRegisterServer"));
+    auto unregisterServer =
+        reinterpret_cast<com::DllUnregisterServerFn>(entry("DllUnregisterServer"));
+    auto canUnloadNow = reinterpret_cast<com::DllCanUnloadNowFn>(entry("DllCanUnloadNow"));
+    ASSERT_NE(entry("DllGetClassObject"), nullptr);
+    ASSERT_TRUE(registerServer && unregisterServer && canUnloadNow);
+
+    ASSERT_EQ(registerServer(), com::S_OK);
+    auto record = com::FindClass("Tavelo.DateBox");
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(fs::canonical(record->serverPath), library);
+    EXPECT_EQ(record->clsid, CLSID_DateBox);
+    EXPECT_EQ(record->miscStatus, 0x20191u);
+    EXPECT_EQ(record->toolboxBitmap, DateBoxBitmapResource);
+    EXPECT_EQ(record->threadingModel, "Apartment");
+    ASSERT_TRUE(record->typeLib.has_value());
+    EXPECT_EQ(*record->typeLib, LIBID_Tavelo);
+    EXPECT_EQ(record->typeLibVersion, "2.1");
+
+    com::ClassFactory& factory = com::ServerLibraries::Instance().GetFactory(*record);
+    EXPECT_EQ(factory.Clsid(), CLSID_DateBox);
+    EXPECT_EQ(canUnloadNow(), com::S_OK);
+
+    ASSERT_EQ(unregisterServer(), com::S_OK);
+    EXPECT_FALSE(com::FindClass("Tavelo.DateBox").has_value());
+    ::dlclose(handle);
+}
+
+} // namespace
+} // namespace tavelo::frame

@@ -1,0 +1,120 @@
+#include "EffectTestSupport.h"
+
+namespace tavelo::gfx::testing {
+namespace {
+
+TEST(TransformTest, RepeatedTransformsGiveBackThePixelsAtEveryDepth) {
+    for (std::int32_t bits : {8, 16, 24, 32}) {
+        auto wide = MakeSurface(7, 3, bits);
+        FillNoise(*wide, 11);
+        const auto before = Bytes(*wide);
+        wide->Image_FlipX();
+        EXPECT_NE(Bytes(*wide), before) << bits;
+        wide->Image_FlipX();
+        EXPECT_EQ(Bytes(*wide), before) << bits;
+        wide->Image_FlipY();
+        wide->Image_FlipY();
+        EXPECT_EQ(Bytes(*wide), before) << bits;
+
+        auto square = MakeSurface(5, 5, bits);
+        FillNoise(*square, 12);
+        const auto start = Bytes(*square);
+        for (int turn = 0; turn < 4; ++turn) EXPECT_TRUE(square->Image_Rotate());
+        EXPECT_EQ(Bytes(*square), start) << bits;
+    }
+}
+
+TEST(TransformTest, PixelsLandWhereTheMirrorsAndTheTurnPutThem) {
+    auto s = MakeSurface(3, 2);
+    FillNoise(*s, 5);
+    auto original = MakeSurface(3, 2);
+    FillNoise(*original, 5);
+    s->Image_FlipX();
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) EXPECT_EQ(Pixel(*s, x, y), Pixel(*original, 2 - x, y));
+    s->Image_FlipX();
+    s->Image_FlipY(); // whole scan lines, padding included
+    const auto flipped = Bytes(*s), before = Bytes(*original);
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(flipped[i], before[12 + i]);
+
+    // A quarter turn counter-clockwise: bottom right to top right, top right to top left.
+    auto q = MakeSurface(3, 3), copy = MakeSurface(3, 3);
+    FillNoise(*q, 6);
+    FillNoise(*copy, 6);
+    q->Image_Rotate();
+    EXPECT_EQ(Pixel(*q, 2, 2), Pixel(*copy, 2, 0));
+    EXPECT_EQ(Pixel(*q, 0, 2), Pixel(*copy, 2, 2));
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x) EXPECT_EQ(Pixel(*q, x, y), Pixel(*copy, y, 2 - x));
+}
+
+TEST(TransformTest, RefusalsStoreTheirMessages) {
+    clsGFX_2D empty;
+    empty.Image_FlipX();
+    EXPECT_EQ(empty.Get_LastError(), "Width=0");
+    clsGFX_2D empty2;
+    empty2.Image_FlipY();
+    EXPECT_EQ(empty2.Get_LastError(), "Width=0");
+
+    auto oblong = MakeSurface(3, 2);
+    FillNoise(*oblong, 1);
+    const auto before = Bytes(*oblong);
+    EXPECT_FALSE(oblong->Image_Rotate());
+    EXPECT_EQ(oblong->Get_LastError(), "Needed height equals weight to rotate image");
+    EXPECT_EQ(Bytes(*oblong), before);
+    EXPECT_TRUE(MakeSurface(1, 1)->Image_Rotate());
+
+    auto deep = MakeSurface(4, 4, 16);
+    EXPECT_FALSE(deep->Image_Resample(8, 8));
+    EXPECT_EQ(deep->Get_LastError(), "Image_Resample is only for 24 bit images");
+    EXPECT_EQ(deep->Get_Width(), 4);
+
+    EXPECT_TRUE(oblong->Image_Resample(3, 2));
+    EXPECT_EQ(Bytes(*oblong), before);
+    EXPECT_FALSE(oblong->Image_Resample(0, 5));
+    EXPECT_EQ(oblong->Get_Width(), 3);
+    EXPECT_EQ(Bytes(*oblong), before);
+}
+
+TEST(TransformTest, ResamplingRoundsEachStageHalfToEven) {
+    // One channel of a 2 x 2 source: (0,0) 0, (1,0) 100, (0,1) 200, (1,1) 40.
+    auto s = MakeSurface(2, 2);
+    SetPixel(*s, 0, 0, RGB(0, 0, 0));
+    SetPixel(*s, 1, 0, RGB(100, 5, 0));
+    SetPixel(*s, 0, 1, RGB(200, 0, 0));
+    SetPixel(*s, 1, 1, RGB(40, 5, 0));
+    ASSERT_TRUE(s->Image_Resample(4, 4));
+    ASSERT_EQ(s->Get_Width(), 4);
+    ASSERT_EQ(s->Get_Height(), 4);
+    auto red = [&](int x, int y) { return Pixel(*s, x, y) & 255; };
+    auto green = [&](int x, int y) { return (Pixel(*s, x, y) >> 8) & 255; };
+    EXPECT_EQ(red(0, 0), 0);
+    EXPECT_EQ(red(1, 0), 25);
+    EXPECT_EQ(red(2, 0), 50);
+    EXPECT_EQ(red(3, 3), 79); // a = 150, b = 55, 0.25 * 150 + 0.75 * 55 = 78.75: all four mixed
+    EXPECT_EQ(green(2, 0), 2); // 2.5 goes to the even neighbour
+    EXPECT_EQ(green(2, 3), 2);
+
+    // A source one pixel wide or high repeats its edge pixel.
+    auto line = MakeSurface(1, 3);
+    SetPixel(*line, 0, 0, RGB(10, 20, 30));
+    SetPixel(*line, 0, 1, RGB(10, 20, 30));
+    SetPixel(*line, 0, 2, RGB(90, 20, 30));
+    ASSERT_TRUE(line->Image_Resample(3, 2));
+    EXPECT_EQ(Pixel(*line, 2, 0), RGB(10, 20, 30));
+    EXPECT_EQ(Pixel(*line, 1, 1), RGB(10, 20, 30)); // fy = 1, still between rows 1 and 2 at 0
+    auto dot = Uniform(1, 1, RGB(1, 2, 3));
+    ASSERT_TRUE(dot->Image_Resample(5, 4));
+    EXPECT_EQ(Pixel(*dot, 4, 3), RGB(1, 2, 3));
+}
+
+TEST(TransformReferenceTest, FastLoopsGiveTheSameBytes) {
+    ExpectFastMatchesReference("FlipX", [](clsGFX_2D& s) { s.Image_FlipX(); });
+    ExpectFastMatchesReference("FlipY", [](clsGFX_2D& s) { s.Image_FlipY(); });
+    ExpectFastMatchesReference("Rotate", [](clsGFX_2D& s) { s.Image_Rotate(); });
+    for (auto [w, h] : {std::pair{1, 1}, {3, 7}, {40, 9}, {97, 61}})
+        ExpectFastMatchesReference("Resample", [w = w, h = h](clsGFX_2D& s) { s.Image_Resample(w, h); });
+}
+
+} // namespace
+} // namespace tavelo::gfx::testing
