@@ -5,6 +5,7 @@
 #include "platform/locale/Locale.h"
 
 #include <benchmark/benchmark.h>
+#include <unicode/smpdtfmt.h>
 
 using namespace tavelo::platform;
 
@@ -20,6 +21,22 @@ void BM_FormatDay(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_FormatDay);
+
+// The same two digits through an ICU formatter, for scale: what a call per cell would cost.
+void BM_IcuFormatDay(benchmark::State& state) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::SimpleDateFormat format(icu::UnicodeString("dd"), icu::Locale("it_IT"), status);
+    UDate when = (38051.75 - 25569.0) * 86400000.0; // the same instant, in ms since 1970
+    for (auto _ : state) {
+        icu::UnicodeString text;
+        format.format(when, text);
+        std::string s;
+        text.toUTF8String(s);
+        benchmark::DoNotOptimize(s);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_IcuFormatDay);
 
 void BM_FormatWeekdayName(benchmark::State& state) {
     locale::ScopedLocale pinned("it_IT");

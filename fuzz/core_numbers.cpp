@@ -24,9 +24,11 @@ template <class F> void ExpectValueOrError(F&& call, bool allowMismatch) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
-    ExpectValueOrError([&] {
-        if (!std::isfinite(automation::Val(text))) std::abort();
-    }, false);
+    ExpectValueOrError(
+        [&] {
+            if (!std::isfinite(automation::Val(text))) std::abort();
+        },
+        false);
     for (const char* name : {"it_IT", "en_US"}) {
         locale::SetLocale(name);
         bool numeric = automation::IsNumeric(text);
@@ -42,10 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         ExpectValueOrError([&] { (void)automation::CInt(text); }, true);
         ExpectValueOrError([&] { (void)automation::CLng(text); }, true);
-        ExpectValueOrError([&] {
-            float f = automation::CSng(text);
-            if (std::isinf(f)) std::abort();
-        }, true);
+        ExpectValueOrError(
+            [&] {
+                float f = automation::CSng(text);
+                if (std::isinf(f)) std::abort();
+            },
+            true);
         ExpectValueOrError([&] { (void)automation::CBool(text); }, true);
     }
     return 0;

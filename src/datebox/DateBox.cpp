@@ -172,6 +172,8 @@ std::string DateBox::FormatOrEmpty(Date d, const std::string& format) const {
 }
 
 void DateBox::SetDatePart(std::int32_t part, std::int32_t value, int skip) {
+    if (part < 0 || part >= DatePartCount)
+        return;
     if ((part == Year || part == Month || part == Day) && value == 0)
         value = -1;
     const std::int32_t old = m_Parts[part];
@@ -384,7 +386,8 @@ void DateBox::setCalendarButton(bool b) {
 // Keyboard editing
 
 const FieldInfo& DateBox::RecordOfBox(int box) const {
-    // The box's Tag names its record; the records are the truth when the Tag is unusable.
+    // The record a box shows (the one its Tag names: both are set together when the
+    // controls are created).
     for (const FieldInfo& r : m_Fields)
         if (!r.IsLiteral && r.Control == box)
             return r;
@@ -434,6 +437,8 @@ void DateBox::txtData_KeyDown(int Index, std::int16_t& KeyCode, std::int16_t Shi
 void DateBox::HandleKey(int Index, std::int16_t KeyCode, std::int16_t Shift, std::int32_t w) {
     namespace ui = platform::ui;
     const FieldInfo rec = RecordOfBox(Index);
+    if (rec.Part < 0)
+        return; // not a field box of this pattern (the template)
     const std::string text = site_->Text(Index);
     const int len = static_cast<int>(text.size());
     const int p = site_->SelStart(Index);
@@ -707,48 +712,43 @@ void DateBox::RaiseMouse(std::string_view name, std::int16_t Button, std::int16_
     site_->RaiseEvent(name, args);
 }
 
+// Mouse events of a box or label reach the container relative to the control's surface.
+void DateBox::RaiseMouseFrom(ElementArray array, int Index, std::string_view name,
+                             std::int16_t Button, std::int16_t Shift, float X, float Y) {
+    RaiseMouse(name, Button, Shift, X + static_cast<float>(site_->Left(array, Index)),
+               Y + static_cast<float>(site_->Top(array, Index)));
+}
+
 void DateBox::txtData_MouseDown(int Index, std::int16_t Button, std::int16_t Shift, float X,
                                 float Y) {
-    RaiseMouse("MouseDown", Button, Shift,
-               X + static_cast<float>(site_->Left(ElementArray::txtData, Index)),
-               Y + static_cast<float>(site_->Top(ElementArray::txtData, Index)));
+    RaiseMouseFrom(ElementArray::txtData, Index, "MouseDown", Button, Shift, X, Y);
 }
 
 void DateBox::txtData_MouseMove(int Index, std::int16_t Button, std::int16_t Shift, float X,
                                 float Y) {
-    RaiseMouse("MouseMove", Button, Shift,
-               X + static_cast<float>(site_->Left(ElementArray::txtData, Index)),
-               Y + static_cast<float>(site_->Top(ElementArray::txtData, Index)));
+    RaiseMouseFrom(ElementArray::txtData, Index, "MouseMove", Button, Shift, X, Y);
 }
 
 void DateBox::txtData_MouseUp(int Index, std::int16_t Button, std::int16_t Shift, float X,
                               float Y) {
     if (site_->SelLength(Index) == 0)
         SelectField(Index);
-    RaiseMouse("MouseUp", Button, Shift,
-               X + static_cast<float>(site_->Left(ElementArray::txtData, Index)),
-               Y + static_cast<float>(site_->Top(ElementArray::txtData, Index)));
+    RaiseMouseFrom(ElementArray::txtData, Index, "MouseUp", Button, Shift, X, Y);
 }
 
 void DateBox::lblSeparator_MouseDown(int Index, std::int16_t Button, std::int16_t Shift,
                                      float X, float Y) {
-    RaiseMouse("MouseDown", Button, Shift,
-               X + static_cast<float>(site_->Left(ElementArray::lblSeparator, Index)),
-               Y + static_cast<float>(site_->Top(ElementArray::lblSeparator, Index)));
+    RaiseMouseFrom(ElementArray::lblSeparator, Index, "MouseDown", Button, Shift, X, Y);
 }
 
 void DateBox::lblSeparator_MouseMove(int Index, std::int16_t Button, std::int16_t Shift,
                                      float X, float Y) {
-    RaiseMouse("MouseMove", Button, Shift,
-               X + static_cast<float>(site_->Left(ElementArray::lblSeparator, Index)),
-               Y + static_cast<float>(site_->Top(ElementArray::lblSeparator, Index)));
+    RaiseMouseFrom(ElementArray::lblSeparator, Index, "MouseMove", Button, Shift, X, Y);
 }
 
 void DateBox::lblSeparator_MouseUp(int Index, std::int16_t Button, std::int16_t Shift, float X,
                                    float Y) {
-    RaiseMouse("MouseUp", Button, Shift,
-               X + static_cast<float>(site_->Left(ElementArray::lblSeparator, Index)),
-               Y + static_cast<float>(site_->Top(ElementArray::lblSeparator, Index)));
+    RaiseMouseFrom(ElementArray::lblSeparator, Index, "MouseUp", Button, Shift, X, Y);
 }
 
 void DateBox::UserControl_MouseDown(std::int16_t Button, std::int16_t Shift, float X, float Y) {

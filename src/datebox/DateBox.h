@@ -167,6 +167,8 @@ private:
     std::int32_t UnderscoreWidth();
     void RaiseChange();
     void RaiseMouse(std::string_view name, std::int16_t Button, std::int16_t Shift, float X, float Y);
+    void RaiseMouseFrom(ElementArray array, int Index, std::string_view name, std::int16_t Button,
+                        std::int16_t Shift, float X, float Y);
 
     // Layout.
     void MeasureFields();

@@ -4,6 +4,7 @@
 #include "platform/automation/RuntimeError.h"
 #include "platform/ui/Window.h"
 
+#include <functional>
 #include <span>
 
 namespace tavelo::datebox {
@@ -12,6 +13,13 @@ namespace ui = platform::ui;
 using automation::RuntimeError;
 
 namespace {
+
+// The surface the constituent controls lie on; their positions are in twips, the control's
+// scale units.
+ui::Window& TwipsSurface(platform::control::UserControl& uc) {
+    uc.Window().setContainerScale(ui::ScaleMode::Twips);
+    return uc.Window();
+}
 
 std::shared_ptr<ui::Label> AddHiddenLabel(platform::control::UserControl& uc) {
     ui::Label& label = uc.Add<ui::Label>();
@@ -26,12 +34,19 @@ ui::CommandButton& AddCalendarButton(platform::control::UserControl& uc) {
     return b;
 }
 
+// A mouse notification of element i sent to one of the DateBox's element handlers.
+using ElementMouseHandler = void (DateBox::*)(int, std::int16_t, std::int16_t, float, float);
+std::function<void(int, int, float, float)> MouseTo(DateBox& box, ElementMouseHandler handler, int i) {
+    return [&box, handler, i](int b, int s, float x, float y) {
+        (box.*handler)(i, static_cast<std::int16_t>(b), static_cast<std::int16_t>(s), x, y);
+    };
+}
+
 } // namespace
 
 DateBoxHost::DateBoxHost(platform::control::UserControl& userControl)
     : UserControl(userControl),
-      txtData((userControl.Window().setContainerScale(ui::ScaleMode::Twips), userControl.Window()),
-              "txtData"),
+      txtData(TwipsSurface(userControl), "txtData"),
       lblSeparator(userControl.Window(), "lblSeparator"),
       cmdSelezione(AddCalendarButton(userControl)),
       lblValueChanged(AddHiddenLabel(userControl)) {
@@ -78,27 +93,15 @@ void DateBoxHost::Wire(DateBox& box) {
             KeyCode = code;
         };
         e.OnValidate = [&box, i](bool& Cancel) { box.txtData_Validate(i, Cancel); };
-        e.OnMouseDown = [&box, i](int b, int s, float x, float y) {
-            box.txtData_MouseDown(i, static_cast<std::int16_t>(b), static_cast<std::int16_t>(s), x, y);
-        };
-        e.OnMouseMove = [&box, i](int b, int s, float x, float y) {
-            box.txtData_MouseMove(i, static_cast<std::int16_t>(b), static_cast<std::int16_t>(s), x, y);
-        };
-        e.OnMouseUp = [&box, i](int b, int s, float x, float y) {
-            box.txtData_MouseUp(i, static_cast<std::int16_t>(b), static_cast<std::int16_t>(s), x, y);
-        };
+        e.OnMouseDown = MouseTo(box, &DateBox::txtData_MouseDown, i);
+        e.OnMouseMove = MouseTo(box, &DateBox::txtData_MouseMove, i);
+        e.OnMouseUp = MouseTo(box, &DateBox::txtData_MouseUp, i);
     });
     lblSeparator.SetWiring([&box](ui::Label& e) {
         const int i = e.Index();
-        e.OnMouseDown = [&box, i](int b, int s, float x, float y) {
-            box.lblSeparator_MouseDown(i, static_cast<std::int16_t>(b), static_cast<std::int16_t>(s), x, y);
-        };
-        e.OnMouseMove = [&box, i](int b, int s, float x, float y) {
-            box.lblSeparator_MouseMove(i, static_cast<std::int16_t>(b), static_cast<std::int16_t>(s), x, y);
-        };
-        e.OnMouseUp = [&box, i](int b, int s, float x, float y) {
-            box.lblSeparator_MouseUp(i, static_cast<std::int16_t>(b), static_cast<std::int16_t>(s), x, y);
-        };
+        e.OnMouseDown = MouseTo(box, &DateBox::lblSeparator_MouseDown, i);
+        e.OnMouseMove = MouseTo(box, &DateBox::lblSeparator_MouseMove, i);
+        e.OnMouseUp = MouseTo(box, &DateBox::lblSeparator_MouseUp, i);
     });
     cmdSelezione.OnMouseUp = [&box](int b, int s, float x, float y) {
         box.cmdSelezione_MouseUp(static_cast<std::int16_t>(b), static_cast<std::int16_t>(s), x, y);

@@ -30,6 +30,7 @@ constexpr std::uint32_t ControlMisc = OleMisc::RecomposeOnResize | OleMisc::Cant
 
 constexpr std::array<com::CLSID, 1> GeneralPage{CLSID_General};
 
+// The creatable classes, in the library's order; each coclass takes its name and kind from here.
 constexpr std::array<ClassRegistration, 4> Registrations{{
     {"DateBox", CLSID_DateBox, true, ControlMisc, DateBoxBitmapResource, {}},
     {"CommandBox", CLSID_CommandBox, true,

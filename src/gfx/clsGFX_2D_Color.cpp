@@ -5,6 +5,8 @@
 // fast one works on raw rows (every index stays inside the surface by construction) with
 // precomputed tables. Both give the same bytes; ReferenceLoops() picks the plain one.
 #include "gfx/Checked.h"
+#include "gfx/ColorModel.h"
+#include "gfx/PixelRows.h"
 #include "gfx/ReferenceMode.h"
 #include "gfx/clsGFX_2D.h"
 
@@ -16,114 +18,11 @@
 
 namespace tavelo::gfx {
 
+using namespace color;
+
 using platform::automation::ErrorNumber;
 using platform::automation::Raise;
 
-namespace {
-
-// ---- the conversions, single precision at every step ----
-
-inline float Max3(float a, float b, float c) {
-    float m = a;
-    if (b > m) m = b;
-    if (c > m) m = c;
-    return m;
-}
-inline float Min3(float a, float b, float c) {
-    float m = a;
-    if (b < m) m = b;
-    if (c < m) m = c;
-    return m;
-}
-
-struct Hls {
-    float h, s, l;
-};
-
-inline Hls RgbToHls(std::int32_t r, std::int32_t g, std::int32_t b) {
-    const float rf = static_cast<float>(r) / 255.0f;
-    const float gf = static_cast<float>(g) / 255.0f;
-    const float bf = static_cast<float>(b) / 255.0f;
-    const float max = Max3(rf, gf, bf);
-    const float min = Min3(rf, gf, bf);
-    const float lum = gf * 0.59f + rf * 0.3f + bf * 0.11f;
-    float sat = 0.0f, hue = 0.0f;
-    if (max != min) {
-        sat = lum <= 0.5f ? (max - min) / (max + min) : (max - min) / (2.0f - max - min);
-        const float delta = max - min;
-        if (rf == max)
-            hue = (gf - bf) / delta;
-        else if (gf == max)
-            hue = (bf - rf) / delta + 2.0f;
-        else if (bf == max)
-            hue = (rf - gf) / delta + 4.0f;
-    }
-    if (hue < 0.0f) hue = hue + 6.0f;
-    Hls out{hue / 6.0f * 255.0f, sat * 255.0f, lum * 255.0f};
-    if (out.h > 255.0f) out.h = 255.0f;
-    if (out.s > 255.0f) out.s = 255.0f;
-    if (out.l > 255.0f) out.l = 255.0f;
-    return out;
-}
-
-// Int(v) held in a byte; outside 0..255 (or NaN) is the runtime's overflow.
-inline std::uint8_t IntToByte(float v) {
-    const float f = std::floor(v);
-    if (!(f >= 0.0f && f <= 255.0f)) checked::Overflow();
-    return static_cast<std::uint8_t>(f);
-}
-
-struct Rgb {
-    std::uint8_t r, g, b;
-};
-
-inline Rgb HlsToRgb(float H, float s, float l) {
-    const float h6 = H * 6.0f / 255.0f;
-    const float sf = s / 255.0f;
-    const float lf = l / 255.0f;
-    float rf, gf, bf;
-    if (sf == 0.0f) {
-        rf = gf = bf = lf;
-    } else {
-        const float m1 = lf <= 0.5f ? (1.0f - sf) * lf : lf - (1.0f - lf) * sf;
-        const float m2 = lf + lf - m1;
-        const float d = m2 - m1;
-        if (h6 < 1.0f) {
-            rf = m2, gf = d * h6 + m1, bf = m1;
-        } else if (h6 < 2.0f) {
-            rf = m1 - d * (h6 - 2.0f), gf = m2, bf = m1;
-        } else if (h6 < 3.0f) {
-            rf = m1, gf = m2, bf = d * (h6 - 2.0f) + m1;
-        } else if (h6 < 4.0f) {
-            rf = m1, gf = m1 - d * (h6 - 4.0f), bf = m2;
-        } else if (h6 < 5.0f) {
-            rf = d * (h6 - 4.0f) + m1, gf = m1, bf = m2;
-        } else {
-            rf = m2, gf = m1, bf = m1 - d * (h6 - 6.0f);
-        }
-    }
-    return {IntToByte(rf * 255.0f), IntToByte(gf * 255.0f), IntToByte(bf * 255.0f)};
-}
-
-// A component rounded to a byte, halves to even (components lie in 0..255).
-inline std::uint8_t RoundToByte(float v) { return static_cast<std::uint8_t>(std::nearbyint(v)); }
-
-// Grey of the standard weights: (222 r + 707 g + 71 b) / 1000, halves to even, in integers.
-inline std::uint8_t WeightedGray(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
-    const std::uint32_t q = 222 * r + 707 * g + 71 * b;
-    std::uint32_t v = q / 1000;
-    const std::uint32_t rest = q - v * 1000;
-    if (rest > 500 || (rest == 500 && (v & 1))) ++v;
-    return static_cast<std::uint8_t>(v);
-}
-inline std::uint8_t MaxGray(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    std::uint8_t v = r;
-    if (g > v) v = g;
-    if (b > v) v = b;
-    return v;
-}
-
-} // namespace
 
 float clsGFX_2D::GFX2D_Max3(float a, float b, float c) noexcept { return Max3(a, b, c); }
 float clsGFX_2D::GFX2D_Min3(float a, float b, float c) noexcept { return Min3(a, b, c); }
@@ -231,18 +130,8 @@ void clsGFX_2D::Color_Gray(std::int32_t lngMaskColor, bool blnStdAverageCalc) {
             }
         return;
     }
-    const std::uint32_t mask = maskB | (maskG << 8) | (static_cast<std::uint32_t>(maskR) << 16);
-    for (std::int32_t y = 0; y < height; ++y) {
-        std::uint8_t* p = Surface_Row(y);
-        for (std::int32_t x = 0; x < width; ++x, p += 3) {
-            const std::uint32_t b = p[0], g = p[1], r = p[2];
-            if ((b | (g << 8) | (r << 16)) == mask) continue;
-            const std::uint8_t v = blnStdAverageCalc ? WeightedGray(r, g, b)
-                                                     : MaxGray(static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
-                                                               static_cast<std::uint8_t>(b));
-            p[0] = p[1] = p[2] = v;
-        }
-    }
+    for (std::int32_t y = 0; y < height; ++y)
+        rows::Gray(Surface_Row(y), width, {maskB, maskG, maskR}, blnStdAverageCalc);
 }
 
 void clsGFX_2D::Color_Replace(std::int32_t lngOriginal, std::int32_t lngReplace) {
@@ -271,7 +160,8 @@ void clsGFX_2D::Color_FadeTo(std::int32_t lngMaskColor, std::int32_t lngFadeTo, 
     // that callers never pass (negative, NaN) can give a division by zero or a value outside a
     // byte; such entries are marked, and the first pixel that would meet one raises the
     // runtime's error before anything is written.
-    std::uint8_t table[3][256];
+    rows::ChannelTables tables;
+    auto& table = tables.table;
     int failure[3][256] = {};
     bool anyFailure = false;
     for (int c = 0; c < 3; ++c)
@@ -315,15 +205,14 @@ void clsGFX_2D::Color_FadeTo(std::int32_t lngMaskColor, std::int32_t lngFadeTo, 
             }
         return;
     }
-    for (std::int32_t y = 0; y < height; ++y) {
-        std::uint8_t* p = Surface_Row(y);
-        for (std::int32_t x = 0; x < width; ++x, p += 3) {
-            if (masked(p)) continue;
-            p[0] = table[0][p[0]];
-            p[1] = table[1][p[1]];
-            p[2] = table[2][p[2]];
-        }
+    // The targets are whole numbers; when they are small enough the tables have an exact
+    // fixed-point form that the vector loop computes.
+    if (!anyFailure && target[0] >= 0 && target[1] >= 0 && target[2] >= 0 && target[0] < 2147483648.0 &&
+        target[1] < 2147483648.0 && target[2] < 2147483648.0) {
+        for (int c = 0; c < 3; ++c) tables.offset[c] = static_cast<std::uint32_t>(target[c]);
+        rows::FindAffineForm(tables, divisor);
     }
+    for (std::int32_t y = 0; y < height; ++y) rows::ApplyTables(Surface_Row(y), width, {maskB, maskG, maskR}, tables);
 }
 
 void clsGFX_2D::Color_Colourise(std::uint8_t bytHue, std::uint8_t bytSaturation) {
@@ -363,23 +252,20 @@ void clsGFX_2D::Color_ChannelComponent(std::int32_t lngChannel) {
                 }
             return;
         }
-        for (std::int32_t y = 0; y < height; ++y) {
-            std::uint8_t* p = Surface_Row(y);
-            for (std::int32_t x = 0; x < width; ++x, p += 3) {
-                const std::uint8_t v = p[k];
-                p[0] = v, p[1] = v, p[2] = v;
-            }
-        }
+        for (std::int32_t y = 0; y < height; ++y) rows::Channel(Surface_Row(y), width, k);
         return;
     }
-    for (std::int32_t y = 0; y < height; ++y) {
-        std::uint8_t* p = Surface_Row(y);
-        for (std::int32_t x = 0; x < width; ++x, p += 3) {
-            const Hls hls = RgbToHls(p[2], p[1], p[0]);
-            const float component = lngChannel == 4 ? hls.h : (lngChannel == 8 ? hls.s : hls.l);
-            p[0] = p[1] = p[2] = RoundToByte(component);
-        }
+    if (ReferenceLoops()) {
+        for (std::int32_t y = 0; y < height; ++y)
+            for (std::int32_t x = 0; x < width; ++x) {
+                float H, s, l;
+                GFX2D_conv_cRGB_cHLS(m_Pixels(3 * x + 2, y), m_Pixels(3 * x + 1, y), m_Pixels(3 * x, y), H, s, l);
+                const std::uint8_t v = RoundToByte(lngChannel == 4 ? H : (lngChannel == 8 ? s : l));
+                m_Pixels(3 * x, y) = m_Pixels(3 * x + 1, y) = m_Pixels(3 * x + 2, y) = v;
+            }
+        return;
     }
+    for (std::int32_t y = 0; y < height; ++y) rows::Component(Surface_Row(y), width, lngChannel);
 }
 
 void clsGFX_2D::Color_ConvertRGBToHSL() {
@@ -400,13 +286,7 @@ void clsGFX_2D::Color_ConvertRGBToHSL() {
             }
         return;
     }
-    for (std::int32_t y = 0; y < height; ++y) {
-        std::uint8_t* p = Surface_Row(y);
-        for (std::int32_t x = 0; x < width; ++x, p += 3) {
-            const Hls hls = RgbToHls(p[2], p[1], p[0]);
-            p[2] = RoundToByte(hls.h), p[1] = RoundToByte(hls.s), p[0] = RoundToByte(hls.l);
-        }
-    }
+    for (std::int32_t y = 0; y < height; ++y) rows::RgbToHsl(Surface_Row(y), width);
 }
 
 void clsGFX_2D::Color_ConvertHSLToRGB() {
@@ -427,13 +307,7 @@ void clsGFX_2D::Color_ConvertHSLToRGB() {
             }
         return;
     }
-    for (std::int32_t y = 0; y < height; ++y) {
-        std::uint8_t* p = Surface_Row(y);
-        for (std::int32_t x = 0; x < width; ++x, p += 3) {
-            const Rgb rgb = HlsToRgb(p[2], p[1], p[0]);
-            p[0] = rgb.b, p[1] = rgb.g, p[2] = rgb.r;
-        }
-    }
+    for (std::int32_t y = 0; y < height; ++y) rows::HslToRgb(Surface_Row(y), width);
 }
 
 } // namespace tavelo::gfx

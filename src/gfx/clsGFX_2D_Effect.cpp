@@ -21,7 +21,17 @@ using platform::automation::Variant;
 
 constexpr std::int32_t kParticleSlots = 201;
 
-inline std::int32_t Int(double v) { return static_cast<std::int32_t>(std::floor(v)); }
+// Int of a random multiple: the draws are never negative, so truncation rounds down.
+inline std::int32_t Int(double v) {
+    return v >= 0 && v < 2147483648.0 ? static_cast<std::int32_t>(v) : static_cast<std::int32_t>(std::floor(v));
+}
+
+// Rounds half to even like checked::RoundToInt32, without a library call in the usual range.
+inline std::int32_t RoundToInt(double v) {
+    constexpr double kMagic = 6755399441055744.0; // 1.5 * 2^52: adding it leaves no fraction
+    if (v > -1073741824.0 && v < 1073741824.0) return static_cast<std::int32_t>((v + kMagic) - kMagic);
+    return checked::RoundToInt32(v);
+}
 
 // The characters of a UTF-8 string, each as its own string.
 std::vector<std::string> Characters(const std::string& text) {
@@ -246,37 +256,100 @@ bool clsGFX_2D::Effect_Fire(std::int32_t lngOffsetX, std::int32_t lngOffsetY, st
     std::uint8_t keyRed, keyGreen, keyBlue;
     GFX2D_SplitColor(lngMaskColor, keyRed, keyGreen, keyBlue);
     const bool reference = ReferenceLoops();
+    // Pixel (x, y) of an area of a surface: through the checked view in the plain loop; in
+    // the fast one from a copy of the area stored column by column, so that the walk down
+    // each column stays in cache, written back at the end.
+    struct Area {
+        const PixelView* view = nullptr;
+        std::int32_t x0 = 0, y0 = 0, rows = 0;
+        std::vector<std::uint8_t> columns; // pixel (x, y) at (x * rows + y) * 3
+        std::uint8_t* At(std::int32_t x, std::int32_t y) {
+            if (view) return &(*view)((x + x0) * 3, y + y0);
+            return columns.data() + (static_cast<std::size_t>(x) * static_cast<std::size_t>(rows) + y) * 3;
+        }
+        // Copies the area in (load) or its rows 1 and up back out, in tiles.
+        void Transfer(const PixelView& v, std::int32_t width, bool load) {
+            constexpr std::int32_t kTile = 32;
+            if (load) columns.resize(static_cast<std::size_t>(width) * rows * 3);
+            for (std::int32_t yb = load ? 0 : 1; yb < rows; yb += kTile)
+                for (std::int32_t xb = 0; xb < width; xb += kTile)
+                    for (std::int32_t y = yb; y < std::min(rows, yb + kTile); ++y) {
+                        std::uint8_t* row = v.Row(y + y0) + (x0 + xb) * 3;
+                        for (std::int32_t x = xb; x < std::min(width, xb + kTile); ++x, row += 3) {
+                            std::uint8_t* c = At(x, y);
+                            if (load)
+                                c[0] = row[0], c[1] = row[1], c[2] = row[2];
+                            else
+                                row[0] = c[0], row[1] = c[1], row[2] = c[2];
+                        }
+                    }
+        }
+    };
+    const std::int32_t width = maxX + 1;
+    auto area = [&](const PixelView& v, std::int32_t x0, std::int32_t y0, bool load) {
+        Area a;
+        a.x0 = x0, a.y0 = y0, a.rows = maxY + 1;
+        if (reference) {
+            a.view = &v;
+        } else if (load) {
+            a.Transfer(v, width, true);
+        } else {
+            a.columns.resize(static_cast<std::size_t>(width) * a.rows * 3);
+        }
+        return a;
+    };
+    Area maskArea = area(mask, 0, 0, true), fireArea = area(fire, 0, 0, true);
+    Area outArea = area(m_Pixels, lngOffsetX, lngOffsetY, false);
+    Area originalArea = blnOriginal ? area(original, lngOffsetX, lngOffsetY, true) : Area{};
+
+    // The random cycle's position kept in a local while the loop runs: byte stores may alias
+    // anything, so the member would be reloaded after every one of them.
+    struct Cursor {
+        clsGFX_2D& self;
+        std::int32_t index;
+        const double* table;
+        std::size_t size;
+        explicit Cursor(clsGFX_2D& s) : self(s), index(s.m_RandomIndex), table(s.m_RandomTable.data()),
+                                        size(s.m_RandomTable.size()) {}
+        ~Cursor() { self.m_RandomIndex = index; }
+        double Next() {
+            if (index >= 0 && index <= 7001 && static_cast<std::size_t>(index) < size) return table[index++];
+            self.m_RandomIndex = index;
+            const double v = self.GFX2D_NextRandom();
+            index = self.m_RandomIndex;
+            table = self.m_RandomTable.data();
+            size = self.m_RandomTable.size();
+            return v;
+        }
+    } random(*this);
 
     std::int32_t d = 0;
     for (std::int32_t x = 0; x <= maxX; ++x) {
-        const std::int32_t i = x * 3, pi = (x + lngOffsetX) * 3;
         for (std::int32_t y = maxY; y >= 1; --y) {
-            const std::int32_t py = y + lngOffsetY;
-            std::uint8_t* m = reference ? &mask(i, y) : mask.Row(y) + i;
-            std::uint8_t* f = reference ? &fire(i, y) : fire.Row(y) + i;
-            std::uint8_t* out = reference ? &m_Pixels(pi, py) : Surface_Row(py) + pi;
+            const std::uint8_t* m = maskArea.At(x, y);
+            std::uint8_t* f = fireArea.At(x, y);
+            std::uint8_t* out = outArea.At(x, y);
             if (m[0] != keyBlue || m[1] != keyGreen || m[2] != keyRed) {
                 f[0] = out[0] = m[0];
                 f[1] = out[1] = m[1];
                 f[2] = out[2] = m[2];
                 continue;
             }
-            const std::int32_t s = Random_Next() < 0.85 ? y - 1 : y;
+            const std::int32_t s = random.Next() < 0.85 ? y - 1 : y;
             if (x == 0)
-                d = Int(2.0 * Random_Next());
+                d = Int(2.0 * random.Next());
             else if (x == maxX)
-                d = Int(2.0 * Random_Next()) - 1;
-            else if (Random_Next() > 0.8)
-                d = Int(3.0 * Random_Next()) - 1;
+                d = Int(2.0 * random.Next()) - 1;
+            else if (random.Next() > 0.8)
+                d = Int(3.0 * random.Next()) - 1;
             // A mask one pixel wide has no second column to drift into.
-            const std::int32_t xd = std::clamp(x + d, 0, maxX) * 3;
-            const std::uint8_t* a = reference ? &fire(i, s) : fire.Row(s) + i;
-            const std::uint8_t* b = reference ? &fire(xd, s) : fire.Row(s) + xd;
+            const std::uint8_t* a = fireArea.At(x, s);
+            const std::uint8_t* b = fireArea.At(std::clamp(x + d, 0, maxX), s);
             const std::int32_t sumRed = a[2] + b[2], sumGreen = a[1] + b[1];
             std::int32_t red = 0, green = 0;
             if (sumRed != 0 || sumGreen != 0) {
-                const double r1 = Random_Next(), r2 = Random_Next();
-                const std::int32_t att = checked::RoundToInt32(r1 * r2 * lngFireAttenuation + 4.0);
+                const double r1 = random.Next(), r2 = random.Next();
+                const std::int32_t att = RoundToInt(r1 * r2 * lngFireAttenuation + 4.0);
                 red = std::max(0, checked::Sub(sumRed / 2, att));
                 green = std::max(0, checked::Sub(sumGreen / 2, checked::Add(att, 8)));
                 if (red > 255 || green > 255) checked::Overflow(); // a byte cannot hold it
@@ -289,7 +362,7 @@ bool clsGFX_2D::Effect_Fire(std::int32_t lngOffsetX, std::int32_t lngOffsetY, st
                 out[1] = f[1];
                 out[2] = f[2];
             } else {
-                const std::uint8_t* o = reference ? &original(pi, py) : original.Row(py) + pi;
+                const std::uint8_t* o = originalArea.At(x, y);
                 if (sumRed == 0 && sumGreen == 0) {
                     out[0] = o[0], out[1] = o[1], out[2] = o[2];
                 } else {
@@ -299,6 +372,10 @@ bool clsGFX_2D::Effect_Fire(std::int32_t lngOffsetX, std::int32_t lngOffsetY, st
                 }
             }
         }
+    }
+    if (!reference) {
+        fireArea.Transfer(fire, width, false);
+        outArea.Transfer(m_Pixels, width, false);
     }
     return true;
 }

@@ -11,6 +11,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tavelo::gfx {
 
 namespace {
@@ -41,16 +45,53 @@ constexpr StandardKernel kStandard[9] = {
 constexpr const char* kNoKernel =
     "Filter_StandardFilter: no kernel set; choose a filter type from 0 to 8 or call Filter_StandardFilterSetCustom";
 
+// Sixteen channel bytes side by side, or one; the sorting networks below run on either.
+inline std::uint8_t Min(std::uint8_t a, std::uint8_t b) { return a < b ? a : b; }
+inline std::uint8_t Max(std::uint8_t a, std::uint8_t b) { return a < b ? b : a; }
+inline std::uint8_t Load(const std::uint8_t* p) { return *p; }
+inline void Store(std::uint8_t* p, std::uint8_t v) { *p = v; }
+#if defined(__SSE2__)
+struct Bytes16 {
+    __m128i v;
+};
+inline Bytes16 Min(Bytes16 a, Bytes16 b) { return {_mm_min_epu8(a.v, b.v)}; }
+inline Bytes16 Max(Bytes16 a, Bytes16 b) { return {_mm_max_epu8(a.v, b.v)}; }
+inline Bytes16 Load16(const std::uint8_t* p) { return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))}; }
+inline void Store(std::uint8_t* p, Bytes16 b) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), b.v); }
+#endif
+
 // A compare-exchange that leaves the smaller value in a.
 template <class T> inline void Order(T& a, T& b) {
-    const T lo = std::min(a, b), hi = std::max(a, b);
+    const T lo = Min(a, b), hi = Max(a, b);
     a = lo;
     b = hi;
 }
 
+// The third, fourth and fifth smallest of seven values.
+template <class T> inline void Middle3Of7(T v0, T v1, T v2, T v3, T v4, T v5, T v6, T& k3, T& k4, T& k5) {
+    Order(v0, v6), Order(v2, v3), Order(v4, v5);
+    Order(v0, v2), Order(v1, v4), Order(v3, v6);
+    Order(v0, v1), Order(v2, v5), Order(v3, v4);
+    Order(v1, v2), Order(v4, v6);
+    Order(v2, v3), Order(v4, v5);
+    Order(v1, v2), Order(v3, v4), Order(v5, v6);
+    k3 = v2, k4 = v3, k5 = v4;
+}
+
+// The fourth and fifth smallest of eight values.
+template <class T> inline void Middle2Of8(T v0, T v1, T v2, T v3, T v4, T v5, T v6, T v7, T& s4, T& s5) {
+    Order(v0, v2), Order(v1, v3), Order(v4, v6), Order(v5, v7);
+    Order(v0, v4), Order(v1, v5), Order(v2, v6), Order(v3, v7);
+    Order(v0, v1), Order(v2, v3), Order(v4, v5), Order(v6, v7);
+    Order(v2, v4), Order(v3, v5);
+    Order(v1, v4), Order(v3, v6);
+    Order(v1, v2), Order(v3, v4), Order(v5, v6);
+    s4 = v3, s5 = v4;
+}
+
 // The middle one of three.
 inline std::uint8_t Median3(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
-    return std::max(std::min(a, b), std::min(std::max(a, b), c));
+    return Max(Min(a, b), Min(Max(a, b), c));
 }
 
 } // namespace
@@ -128,16 +169,33 @@ void clsGFX_2D::Filter_Apply_Reference(std::uint8_t addRed, std::uint8_t addGree
     copy.Data_Release(source);
 }
 
-// Row by row: the weighted sums of every interior byte of a row gathered into an accumulator
-// row, then divided, offset and clamped through a table of every possible sum. False when
-// the kernel's sums could leave 16 bits (the plain loop then runs, with its overflow checks).
+// Sixteen bytes of a row at a time in 16-bit lanes: the kernel's bound says every weighted
+// sum fits. The quotient truncated toward zero is |S| * m >> 16 with the sign put back, for a
+// multiplier m checked against every reachable |S| before it is used; adding the colour
+// saturates and packing clamps to 0..255. False when the sums could leave 16 bits or no
+// exact multiplier exists (the plain loop then runs, with its overflow checks).
 bool clsGFX_2D::Filter_Apply_Fast(std::uint8_t addRed, std::uint8_t addGreen, std::uint8_t addBlue) {
+#if defined(__SSE2__)
     const std::int32_t width = Get_Width(), height = Get_Height(), half = m_FilterHalf, size = m_FilterSize;
     if (width < 1) return false; // the plain path stores the picture's own message
     std::int64_t positive = 0, negative = 0;
     for (std::int32_t k : m_FilterKernel) (k > 0 ? positive : negative) += std::abs(static_cast<std::int64_t>(k));
-    const std::int64_t highest = positive * 255, lowest = -negative * 255;
-    if (highest > INT16_MAX || lowest < INT16_MIN) return false;
+    const std::int64_t largest = std::max(positive, negative) * 255; // the largest |S|
+    if (largest > INT16_MAX) return false;
+    const std::int64_t divisor = std::abs(static_cast<std::int64_t>(m_FilterWeight));
+    const bool unit = divisor == 1;
+    // The smallest extra shift whose 16-bit multiplier divides every reachable |S| exactly.
+    std::int64_t multiplier = 0;
+    std::int32_t shift = 0;
+    for (; !unit && shift < 16; ++shift) {
+        multiplier = ((std::int64_t{1} << (16 + shift)) + divisor - 1) / divisor;
+        if (multiplier > 65535) return false;
+        bool exact = true;
+        for (std::int64_t n = 0; n <= largest && exact; ++n)
+            exact = ((n * multiplier) >> (16 + shift)) == n / divisor;
+        if (exact) break;
+    }
+    if (shift == 16) return false;
     if (width - 2 * half < 1 || height - 2 * half < 1) return true; // no pixel has the margin
 
     const std::int32_t stride = Get_BytesPerScanLine();
@@ -145,45 +203,71 @@ bool clsGFX_2D::Filter_Apply_Fast(std::uint8_t addRed, std::uint8_t addGreen, st
     for (std::int32_t y = 0; y < height; ++y)
         std::memcpy(copy.data() + static_cast<std::size_t>(y) * stride, Surface_Row(y), stride);
 
-    // result[c][s - lowest] for every reachable sum s.
-    const std::size_t range = static_cast<std::size_t>(highest - lowest + 1);
-    std::vector<std::uint8_t> result(3 * range);
-    const std::int32_t add[3] = {addBlue, addGreen, addRed};
-    for (std::int32_t c = 0; c < 3; ++c)
-        for (std::size_t s = 0; s < range; ++s) {
-            const std::int32_t sum = static_cast<std::int32_t>(lowest + static_cast<std::int64_t>(s));
-            result[c * range + s] = static_cast<std::uint8_t>(GFX2D_Clamp(sum / m_FilterWeight + add[c], 0, 255));
-        }
+    struct Tap {
+        std::ptrdiff_t offset; // from the centre byte, in the copy
+        std::int16_t weight;
+    };
+    std::vector<Tap> taps;
+    for (std::int32_t j = -half; j <= half; ++j)
+        for (std::int32_t i = -half; i <= half; ++i)
+            if (const std::int32_t k = m_FilterKernel[static_cast<std::size_t>((j + half) * size + i + half)])
+                taps.push_back({static_cast<std::ptrdiff_t>(j) * stride + i * 3, static_cast<std::int16_t>(k)});
+
+    const std::int16_t add[3] = {addBlue, addGreen, addRed};
+    // The add colour of the low and high eight lanes of a block that starts at channel p.
+    __m128i addLow[3], addHigh[3];
+    for (std::int32_t p = 0; p < 3; ++p) {
+        alignas(16) std::int16_t lanes[16];
+        for (std::int32_t lane = 0; lane < 16; ++lane) lanes[lane] = add[(p + lane) % 3];
+        addLow[p] = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes));
+        addHigh[p] = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes + 8));
+    }
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i m = _mm_set1_epi16(static_cast<std::int16_t>(multiplier));
+    const __m128i extra = _mm_cvtsi32_si128(shift);
+    const __m128i weightSign = _mm_set1_epi16(m_FilterWeight < 0 ? -1 : 0);
+    auto divide = [&](__m128i sum) {
+        const __m128i sign = _mm_srai_epi16(sum, 15);
+        __m128i q = _mm_sub_epi16(_mm_xor_si128(sum, sign), sign); // |S|
+        if (!unit) q = _mm_srl_epi16(_mm_mulhi_epu16(q, m), extra);
+        const __m128i s = _mm_xor_si128(sign, weightSign);
+        return _mm_sub_epi16(_mm_xor_si128(q, s), s);
+    };
 
     const std::int32_t first = half * 3, count = (width - 2 * half) * 3; // interior bytes of a row
-    std::vector<std::int16_t> acc(static_cast<std::size_t>(count));
     for (std::int32_t y = half; y <= height - half - 1; ++y) {
-        std::fill(acc.begin(), acc.end(), 0);
-        for (std::int32_t j = -half; j <= half; ++j) {
-            const std::uint8_t* src = copy.data() + static_cast<std::size_t>(y + j) * stride + first;
-            for (std::int32_t i = -half; i <= half; ++i) {
-                const std::int16_t k =
-                    static_cast<std::int16_t>(m_FilterKernel[static_cast<std::size_t>((j + half) * size + i + half)]);
-                if (k == 0) continue;
-                const std::uint8_t* s = src + i * 3;
-                std::int16_t* a = acc.data();
-                if (k == 1)
-                    for (std::int32_t n = 0; n < count; ++n) a[n] = static_cast<std::int16_t>(a[n] + s[n]);
-                else
-                    for (std::int32_t n = 0; n < count; ++n) a[n] = static_cast<std::int16_t>(a[n] + k * s[n]);
-            }
-        }
+        const std::uint8_t* centre = copy.data() + static_cast<std::size_t>(y) * stride + first;
         std::uint8_t* out = Surface_Row(y) + first;
-        const std::uint8_t* table[3] = {result.data() - lowest, result.data() + range - lowest,
-                                        result.data() + 2 * range - lowest};
         std::int32_t n = 0;
-        for (; n + 3 <= count; n += 3) {
-            out[n] = table[0][acc[n]];
-            out[n + 1] = table[1][acc[n + 1]];
-            out[n + 2] = table[2][acc[n + 2]];
+        for (; n + 16 <= count; n += 16) {
+            __m128i low = zero, high = zero;
+            for (const Tap& t : taps) {
+                const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(centre + t.offset + n));
+                __m128i l = _mm_unpacklo_epi8(raw, zero), h = _mm_unpackhi_epi8(raw, zero);
+                if (t.weight != 1) {
+                    const __m128i w = _mm_set1_epi16(t.weight);
+                    l = _mm_mullo_epi16(l, w);
+                    h = _mm_mullo_epi16(h, w);
+                }
+                low = _mm_add_epi16(low, l);
+                high = _mm_add_epi16(high, h);
+            }
+            const std::int32_t p = n % 3;
+            const __m128i ql = _mm_adds_epi16(divide(low), addLow[p]);
+            const __m128i qh = _mm_adds_epi16(divide(high), addHigh[p]);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n), _mm_packus_epi16(ql, qh));
+        }
+        for (; n < count; ++n) {
+            std::int32_t sum = 0;
+            for (const Tap& t : taps) sum += t.weight * centre[t.offset + n];
+            out[n] = static_cast<std::uint8_t>(GFX2D_Clamp(sum / m_FilterWeight + add[n % 3], 0, 255));
         }
     }
     return true;
+#else
+    (void)addRed, (void)addGreen, (void)addBlue;
+    return false;
+#endif
 }
 
 void clsGFX_2D::Filter_Smoothing(bool blnLinePreserve) {
@@ -243,30 +327,34 @@ void clsGFX_2D::Filter_Smoothing_Fast(bool blnLinePreserve) {
         const std::int32_t count = (width - 4) * 3; // bytes from x = 2 to width - 3
         std::vector<std::uint8_t> lo(static_cast<std::size_t>(count)), mid(lo.size()), hi(lo.size());
         for (std::int32_t y = 2; y <= height - 3; ++y) {
+            // The seven known values: the two below (new), the pixel, the two above and the
+            // two to the right (all still old).
             const std::uint8_t* b2 = row(y - 2) + 6;
             const std::uint8_t* b1 = row(y - 1) + 6;
             std::uint8_t* c0 = row(y) + 6;
             const std::uint8_t* a1 = row(y + 1) + 6;
             const std::uint8_t* a2 = row(y + 2) + 6;
-            for (std::int32_t n = 0; n < count; ++n) {
-                // The seven known values: the two below (new), the pixel, the two above and
-                // the two to the right (all still old).
-                std::uint8_t v0 = b2[n], v1 = b1[n], v2 = c0[n], v3 = a1[n], v4 = a2[n], v5 = c0[n + 3],
-                             v6 = c0[n + 6];
-                // Sorting network for seven.
-                Order(v0, v6), Order(v2, v3), Order(v4, v5);
-                Order(v0, v2), Order(v1, v4), Order(v3, v6);
-                Order(v0, v1), Order(v2, v5), Order(v3, v4);
-                Order(v1, v2), Order(v4, v6);
-                Order(v2, v3), Order(v4, v5);
-                Order(v1, v2), Order(v3, v4), Order(v5, v6);
-                lo[n] = v2, mid[n] = v3, hi[n] = v4;
+            std::int32_t n = 0;
+#if defined(__SSE2__)
+            for (; n + 16 <= count; n += 16) {
+                Bytes16 k3, k4, k5;
+                Middle3Of7(Load16(b2 + n), Load16(b1 + n), Load16(c0 + n), Load16(a1 + n), Load16(a2 + n),
+                           Load16(c0 + n + 3), Load16(c0 + n + 6), k3, k4, k5);
+                Store(lo.data() + n, k3), Store(mid.data() + n, k4), Store(hi.data() + n, k5);
             }
-            // The walk: the two values to the left are the ones just written.
-            for (std::int32_t n = 0; n < count; ++n) {
-                const std::uint8_t m = Median3(c0[n - 6], c0[n - 3], mid[n]);
-                c0[n] = std::min(std::max(m, lo[n]), hi[n]);
-            }
+#endif
+            for (; n < count; ++n)
+                Middle3Of7(b2[n], b1[n], c0[n], a1[n], a2[n], c0[n + 3], c0[n + 6], lo[n], mid[n], hi[n]);
+            // The walk: the two values to the left of each channel are the ones just written.
+            std::uint8_t left2[3] = {c0[-6], c0[-5], c0[-4]}, left1[3] = {c0[-3], c0[-2], c0[-1]};
+            for (n = 0; n < count; n += 3)
+                for (std::int32_t c = 0; c < 3; ++c) {
+                    const std::size_t i = static_cast<std::size_t>(n + c);
+                    const std::uint8_t v = Min(Max(Median3(left2[c], left1[c], mid[i]), lo[i]), hi[i]);
+                    c0[i] = v;
+                    left2[c] = left1[c];
+                    left1[c] = v;
+                }
         }
         return;
     }
@@ -283,24 +371,27 @@ void clsGFX_2D::Filter_Smoothing_Fast(bool blnLinePreserve) {
         gather(cur, 2);
         for (std::int32_t x = 2; x <= width - 3; ++x) {
             gather(next, x + 1);
-            for (std::int32_t y = 2; y <= height - 3; ++y) {
-                // The eight known values: the column to the left (new), the pixel and the one
-                // above it (old), the column to the right (old).
-                std::uint8_t v0 = prev[y - 1], v1 = prev[y], v2 = prev[y + 1], v3 = cur[y], v4 = cur[y + 1],
-                             v5 = next[y - 1], v6 = next[y], v7 = next[y + 1];
-                // Sorting network for eight.
-                Order(v0, v2), Order(v1, v3), Order(v4, v6), Order(v5, v7);
-                Order(v0, v4), Order(v1, v5), Order(v2, v6), Order(v3, v7);
-                Order(v0, v1), Order(v2, v3), Order(v4, v5), Order(v6, v7);
-                Order(v2, v4), Order(v3, v5);
-                Order(v1, v4), Order(v3, v6);
-                Order(v1, v2), Order(v3, v4), Order(v5, v6);
-                s4[y] = v3, s5[y] = v4;
+            // The eight known values: the column to the left (new), the pixel and the one
+            // above it (old), the column to the right (old).
+            std::int32_t y = 2;
+#if defined(__SSE2__)
+            for (; y + 16 <= height - 2; y += 16) {
+                Bytes16 fourth, fifth;
+                Middle2Of8(Load16(&prev[y - 1]), Load16(&prev[y]), Load16(&prev[y + 1]), Load16(&cur[y]),
+                           Load16(&cur[y + 1]), Load16(&next[y - 1]), Load16(&next[y]), Load16(&next[y + 1]),
+                           fourth, fifth);
+                Store(&s4[y], fourth), Store(&s5[y], fifth);
             }
+#endif
+            for (; y <= height - 3; ++y)
+                Middle2Of8(prev[y - 1], prev[y], prev[y + 1], cur[y], cur[y + 1], next[y - 1], next[y], next[y + 1],
+                           s4[y], s5[y]);
             std::uint8_t* out = base + x * 3 + c;
-            for (std::int32_t y = 2; y <= height - 3; ++y) {
-                cur[y] = std::min(std::max(cur[y - 1], s4[y]), s5[y]);
-                out[static_cast<std::ptrdiff_t>(y) * stride] = cur[y];
+            std::uint8_t below = cur[1];
+            for (y = 2; y <= height - 3; ++y) {
+                below = Min(Max(below, s4[y]), s5[y]);
+                cur[y] = below;
+                out[static_cast<std::ptrdiff_t>(y) * stride] = below;
             }
             std::swap(prev, cur);
             std::swap(cur, next);

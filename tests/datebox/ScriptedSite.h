@@ -191,9 +191,11 @@ public:
     // The texts of all visible boxes and labels in record order, joined by "|".
     std::string Shown() {
         std::string s;
+        bool first = true;
         for (const auto& r : control->Fields()) {
-            if (!s.empty())
+            if (!first)
                 s += "|";
+            first = false;
             s += r.IsLiteral ? labels.at(r.Control).text : boxes.at(r.Control).text;
         }
         return s;

@@ -1,5 +1,6 @@
 #include "frame/EntryPoints.h"
 
+#include "Probe.h"
 #include "frame/ClassFactories.h"
 #include "frame/TypeLibrary.h"
 
@@ -93,18 +94,6 @@ TEST_F(EntryPoints, RegisterWritesEveryClassAndUnregisterRemovesIt) {
     EXPECT_FALSE(store.KeyExists("TypeLib\\" + LIBID_Tavelo.ToString()));
 }
 
-// A minimal object for a class whose control registers no factory of its own here.
-class Probe final : public com::Dispatchable {
-  public:
-    const com::InterfaceInfo& TypeInfo() const override {
-        return *frame::ClassInfo("CommandBox").DefaultInterface();
-    }
-    const com::CoClassInfo* ClassInfo() const override { return &frame::ClassInfo("CommandBox"); }
-    com::Variant Invoke(com::DispId, com::InvokeKind, std::span<com::Variant>) override {
-        return {};
-    }
-};
-
 // Only classes whose control has registered a factory are available; every object made
 // and every lock keeps the library loaded.
 TEST_F(EntryPoints, ClassObjectsAndUnloading) {
@@ -120,7 +109,8 @@ TEST_F(EntryPoints, ClassObjectsAndUnloading) {
     EXPECT_EQ(DllGetClassObject(&CLSID_CommandBox, &com::IID_IClassFactory, nullptr),
               com::E_POINTER);
 
-    ASSERT_TRUE(RegisterClassFactory(CLSID_CommandBox, [] { return std::make_shared<Probe>(); }));
+    ASSERT_TRUE(RegisterClassFactory(CLSID_CommandBox,
+                                     [] { return std::make_shared<Probe>("CommandBox"); }));
     ASSERT_EQ(DllGetClassObject(&CLSID_CommandBox, &com::IID_IClassFactory, &out), com::S_OK);
     auto* factory = static_cast<com::ClassFactory*>(out);
     ASSERT_NE(factory, nullptr);

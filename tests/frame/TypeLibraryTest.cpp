@@ -1,4 +1,5 @@
 #include "frame/TypeLibrary.h"
+#include "Probe.h"
 #include "frame/VersionInfo.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +114,16 @@ TEST(TypeLibrary, DateBoxAnswersToItsPreviousIdentifiers) {
     ASSERT_NE(alias, nullptr);
     EXPECT_EQ(alias->uuid, IID__DateBox_v0);
     EXPECT_EQ(alias->target, com::TypeRef::Interface("_DateBox"));
+
+    // An instance answers a query for either identifier, and finds its events by either.
+    Probe dateBox("DateBox");
+    EXPECT_EQ(dateBox.QueryInterface(IID__DateBox_v0), dateBox.QueryInterface(IID__DateBox));
+    EXPECT_NE(dateBox.QueryInterface(IID__DateBox_v0), nullptr);
+    ASSERT_NE(dateBox.ConnectionPoints()->Find(DIID___DateBox_v0), nullptr);
+    EXPECT_EQ(dateBox.ConnectionPoints()->Find(DIID___DateBox_v0),
+              dateBox.ConnectionPoints()->Find(DIID___DateBox));
+    Probe button("CommandBox");
+    EXPECT_EQ(button.QueryInterface(IID__DateBox_v0), nullptr);
 }
 
 // Only the button and the bar use the standard font identifier; the date box's Font

@@ -274,6 +274,9 @@ TEST(ColorFastLoops, MatchThePlainLoopsByteForByte) {
         {"fade 1", [](clsGFX_2D& s) { s.Color_FadeTo(RGB(7, 7, 7), RGB(200, 100, 50), 1.0); }},
         {"fade 0.3", [](clsGFX_2D& s) { s.Color_FadeTo(RGB(7, 7, 7), RGB(255, 255, 255), 0.3); }},
         {"fade 7.77", [](clsGFX_2D& s) { s.Color_FadeTo(RGB(7, 7, 7), RGB(1, 254, 99), 7.77); }},
+        {"fade 0", [](clsGFX_2D& s) { s.Color_FadeTo(RGB(7, 7, 7), RGB(1, 254, 99), 0.0); }},
+        {"fade 2", [](clsGFX_2D& s) { s.Color_FadeTo(RGB(7, 7, 7), RGB(255, 128, 3), 2.0); }},
+        {"fade 1e7", [](clsGFX_2D& s) { s.Color_FadeTo(RGB(7, 7, 7), RGB(255, 128, 3), 1e7); }},
         {"channel 0", [](clsGFX_2D& s) { s.Color_ChannelComponent(0); }},
         {"channel 1", [](clsGFX_2D& s) { s.Color_ChannelComponent(1); }},
         {"channel 2", [](clsGFX_2D& s) { s.Color_ChannelComponent(2); }},
@@ -304,6 +307,43 @@ TEST(ColorFastLoops, MatchThePlainLoopsByteForByte) {
                 }
                 ASSERT_EQ(results[0], results[1]) << op.name << " " << size.width << "x" << size.height;
             }
+    SetReferenceLoops(false);
+}
+
+// The vector loops of the per-pixel colour rules against the plain loops on every colour.
+TEST(ColorFastLoops, MatchThePlainLoopsOnEveryColour) {
+    struct Op {
+        const char* name;
+        std::function<void(clsGFX_2D&)> call;
+    };
+    const Op ops[] = {
+        {"gray std", [](clsGFX_2D& s) { s.Color_Gray(RGB(7, 7, 7), true); }},
+        {"lightness", [](clsGFX_2D& s) { s.Color_ChannelComponent(16); }},
+        {"rgb to hsl", [](clsGFX_2D& s) { s.Color_ConvertRGBToHSL(); }},
+        {"hsl to rgb", [](clsGFX_2D& s) { s.Color_ConvertHSLToRGB(); }},
+    };
+    for (const Op& op : ops) {
+        std::vector<std::uint8_t> results[2];
+        for (int reference = 0; reference < 2; ++reference) {
+            SetReferenceLoops(reference == 1);
+            clsGFX_2D s;
+            ASSERT_TRUE(s.Create(4096, 4096));
+            PixelView v;
+            ASSERT_TRUE(s.Data_Get(v));
+            for (std::int32_t y = 0; y < 4096; ++y) {
+                std::uint8_t* row = v.Row(y);
+                for (std::int32_t x = 0; x < 4096; ++x) {
+                    const std::int32_t c = y * 4096 + x;
+                    row[3 * x] = static_cast<std::uint8_t>(c), row[3 * x + 1] = static_cast<std::uint8_t>(c >> 8);
+                    row[3 * x + 2] = static_cast<std::uint8_t>(c >> 16);
+                }
+            }
+            s.Data_Release(v);
+            op.call(s);
+            results[reference] = Bytes(s);
+        }
+        ASSERT_TRUE(results[0] == results[1]) << op.name;
+    }
     SetReferenceLoops(false);
 }
 

@@ -282,6 +282,7 @@ gdi::HICON HalfTransparentIcon() {
     void* colorBits = nullptr;
     const gdi::HBITMAP color = gdi::CreateDIBSection(dc, &info, gdi::DIB_RGB_COLORS, &colorBits, nullptr, 0);
     info.bmiHeader.biBitCount = 8;
+    info.bmiColors[1] = gdi::RGBQUAD{255, 255, 255, 0}; // mask index 1: transparent
     void* maskBits = nullptr;
     const gdi::HBITMAP mask = gdi::CreateDIBSection(dc, &info, gdi::DIB_RGB_COLORS, &maskBits, nullptr, 0);
     auto* c = static_cast<std::uint8_t*>(colorBits);

@@ -19,14 +19,14 @@ Date Now();
 
 // Pins "now" for a scope (tests) and restores the previous clock afterwards.
 class ScopedNow {
-public:
+  public:
     explicit ScopedNow(Date now) : previous_(SetNowProvider([now] { return now; })) {}
     explicit ScopedNow(NowProvider provider) : previous_(SetNowProvider(std::move(provider))) {}
     ~ScopedNow() { SetNowProvider(std::move(previous_)); }
     ScopedNow(const ScopedNow&) = delete;
     ScopedNow& operator=(const ScopedNow&) = delete;
 
-private:
+  private:
     NowProvider previous_;
 };
 

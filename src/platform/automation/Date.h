@@ -13,7 +13,7 @@
 namespace tavelo::platform::automation {
 
 class Date {
-public:
+  public:
     // The limits of a valid date: 1 January 100 and 31 December 9999 (plus its time of day).
     static constexpr double MinValue = -657434.0;
     static constexpr double MaxValue = 2958465.0;
@@ -59,12 +59,16 @@ public:
         return a.Serial() <=> b.Serial();
     }
 
-private:
+  private:
     double value_ = 0.0;
 };
 
 // Spelled-out forms of the ordering: -1.25 (29 Dec 06:00) is before -1.5 (29 Dec 12:00).
-inline bool IsBefore(Date a, Date b) noexcept { return a < b; }
-inline bool IsAfter(Date a, Date b) noexcept { return a > b; }
+inline bool IsBefore(Date a, Date b) noexcept {
+    return a < b;
+}
+inline bool IsAfter(Date a, Date b) noexcept {
+    return a > b;
+}
 
 } // namespace tavelo::platform::automation

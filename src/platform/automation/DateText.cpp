@@ -1,4 +1,5 @@
 // Dates to and from text with the user's regional settings.
+#include "platform/automation/AsciiText.h"
 #include "platform/automation/Clock.h"
 #include "platform/automation/Runtime.h"
 #include "platform/automation/RuntimeError.h"
@@ -15,26 +16,19 @@ namespace {
 
 using namespace std::chrono;
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    return true;
-}
+using ascii::EqualsNoCase;
+using ascii::IsDigit;
+using ascii::IsLetter;
 
 // One piece of a date text. Separators are not kept: only the ':' that joins time fields
 // matters, and it is recorded on the number before it.
 struct Token {
     enum Kind { Number, MonthName, Am, Pm, Weekday } kind;
-    int value = 0;      // the number, or the month 1..12
-    int digits = 0;     // digit count of a number
+    int value = 0;  // the number, or the month 1..12
+    int digits = 0; // digit count of a number
     bool beforeColon = false;
     bool afterColon = false;
-    bool hasFraction = false; // a number followed by a decimal part (seconds only)
+    bool hasFraction = false; // its decimal part rounds it up (seconds only)
 };
 
 // A word of the text: a month name (full or abbreviated, with or without a trailing full
@@ -43,9 +37,11 @@ std::optional<Token> ReadWord(std::string_view word, const locale::RegionalSetti
     if (!word.empty() && word.back() == '.') word.remove_suffix(1);
     for (int m = 1; m <= 12; ++m) {
         for (bool abbreviated : {false, true}) {
-            std::string_view name = rs.MonthName(m, abbreviated);
-            if (!name.empty() && name.back() == '.') name.remove_suffix(1);
-            if (!name.empty() && EqualsNoCase(word, name)) return Token{Token::MonthName, m};
+            for (std::string_view name :
+                 {rs.MonthName(m, abbreviated), rs.StandAloneMonthName(m, abbreviated)}) {
+                if (!name.empty() && name.back() == '.') name.remove_suffix(1);
+                if (!name.empty() && EqualsNoCase(word, name)) return Token{Token::MonthName, m};
+            }
         }
     }
     if (EqualsNoCase(word, rs.AmText()) || EqualsNoCase(word, "am") || EqualsNoCase(word, "a"))
@@ -93,15 +89,16 @@ std::optional<std::vector<Token>> Tokenize(std::string_view s, const locale::Reg
                 IsDigit(s[i + 1])) {
                 size_t j = i + 1;
                 int firstDigit = s[j] - '0';
-                while (j < s.size() && IsDigit(s[j])) ++j;
+                while (j < s.size() && IsDigit(s[j]))
+                    ++j;
                 tokens.back().hasFraction = firstDigit >= 5;
                 i = j;
                 continue;
             }
             ++i;
-        } else if (IsAsciiLetter(c) || static_cast<unsigned char>(c) >= 0x80) {
+        } else if (IsLetter(c) || static_cast<unsigned char>(c) >= 0x80) {
             size_t j = i;
-            while (j < s.size() && (IsAsciiLetter(s[j]) || static_cast<unsigned char>(s[j]) >= 0x80))
+            while (j < s.size() && (IsLetter(s[j]) || static_cast<unsigned char>(s[j]) >= 0x80))
                 ++j;
             if (j < s.size() && s[j] == '.') ++j;
             if (pendingColon) return std::nullopt;
@@ -134,7 +131,8 @@ std::optional<year_month_day> MakeDay(int y, int m, int d) {
 // the locale's order gives no valid date, day and month swap (13/5 is the 13th of May
 // whatever the order), as people write either.
 std::optional<year_month_day> ReadDay(const std::vector<Token>& parts, locale::DateOrder order) {
-    int currentYear = static_cast<int>(Now().YearMonthDay().year());
+    // Only a text without a year asks the clock.
+    auto currentYear = [] { return static_cast<int>(Now().YearMonthDay().year()); };
     std::vector<Token> numbers;
     std::optional<int> monthName;
     for (const Token& t : parts) {
@@ -149,7 +147,7 @@ std::optional<year_month_day> ReadDay(const std::vector<Token>& parts, locale::D
         if (numbers.size() == 1) {
             const Token& n = numbers[0];
             if (n.digits >= 3 || n.value > 31) return MakeDay(WindowYear(n), *monthName, 1);
-            return MakeDay(currentYear, *monthName, n.value);
+            return MakeDay(currentYear(), *monthName, n.value);
         }
         if (numbers.size() != 2) return std::nullopt;
         const Token& a = numbers[0];
@@ -161,12 +159,13 @@ std::optional<year_month_day> ReadDay(const std::vector<Token>& parts, locale::D
         const Token& a = numbers[0];
         const Token& b = numbers[1];
         // A month and a year ("3/2004"), or a day and a month of this year.
-        if (b.digits >= 3 || (b.value > 31 && a.value <= 12)) return MakeDay(WindowYear(b), a.value, 1);
+        if (b.digits >= 3 || (b.value > 31 && a.value <= 12))
+            return MakeDay(WindowYear(b), a.value, 1);
         if (a.digits >= 3) return MakeDay(WindowYear(a), b.value, 1);
         int d = a.value, m = b.value;
         if (order == locale::DateOrder::MonthDayYear) std::swap(d, m);
-        if (auto ymd = MakeDay(currentYear, m, d)) return ymd;
-        return MakeDay(currentYear, d, m);
+        if (auto ymd = MakeDay(currentYear(), m, d)) return ymd;
+        return MakeDay(currentYear(), d, m);
     }
     if (numbers.size() != 3) return std::nullopt;
     const Token& a = numbers[0];
@@ -226,9 +225,10 @@ std::optional<Date> Recognise(std::string_view text) {
         if (t.kind == Token::Number && (t.beforeColon || marker)) {
             timeBegin = k;
             timeEnd = k + 1;
-            while (timeEnd < tokens->size() && (*tokens)[timeEnd].afterColon) ++timeEnd;
-            if (timeEnd < tokens->size() && ((*tokens)[timeEnd].kind == Token::Am ||
-                                             (*tokens)[timeEnd].kind == Token::Pm))
+            while (timeEnd < tokens->size() && (*tokens)[timeEnd].afterColon)
+                ++timeEnd;
+            if (timeEnd < tokens->size() &&
+                ((*tokens)[timeEnd].kind == Token::Am || (*tokens)[timeEnd].kind == Token::Pm))
                 ++timeEnd;
             break;
         }
@@ -236,9 +236,12 @@ std::optional<Date> Recognise(std::string_view text) {
     std::vector<Token> dateParts, timeParts;
     for (size_t k = 0; k < tokens->size(); ++k) {
         const Token& t = (*tokens)[k];
-        if (k >= timeBegin && k < timeEnd) timeParts.push_back(t);
-        else if (t.kind == Token::Am || t.kind == Token::Pm || t.afterColon) return std::nullopt;
-        else dateParts.push_back(t);
+        if (k >= timeBegin && k < timeEnd)
+            timeParts.push_back(t);
+        else if (t.kind == Token::Am || t.kind == Token::Pm || t.afterColon)
+            return std::nullopt;
+        else
+            dateParts.push_back(t);
     }
     double fraction = 0.0;
     if (!timeParts.empty()) {
@@ -301,11 +304,15 @@ std::string CStr(Date d) {
         std::snprintf(year, sizeof year, "%04d", y);
         const std::string& sep = rs.DateSeparator();
         switch (rs.Order()) {
-        case locale::DateOrder::DayMonthYear: out = TwoDigits(dd) + sep + TwoDigits(m) + sep + year; break;
+        case locale::DateOrder::DayMonthYear:
+            out = TwoDigits(dd) + sep + TwoDigits(m) + sep + year;
+            break;
         case locale::DateOrder::MonthDayYear:
             out = std::to_string(m) + sep + std::to_string(dd) + sep + year;
             break;
-        case locale::DateOrder::YearMonthDay: out = std::string(year) + sep + TwoDigits(m) + sep + TwoDigits(dd); break;
+        case locale::DateOrder::YearMonthDay:
+            out = std::string(year) + sep + TwoDigits(m) + sep + TwoDigits(dd);
+            break;
         }
     }
     if (seconds != 0 || !hasDate) {

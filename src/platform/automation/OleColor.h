@@ -11,9 +11,13 @@ using OLE_COLOR = std::uint32_t;
 
 constexpr OLE_COLOR SystemColorFlag = 0x80000000u;
 
-constexpr bool IsSystemColor(OLE_COLOR c) noexcept { return (c & SystemColorFlag) != 0; }
+constexpr bool IsSystemColor(OLE_COLOR c) noexcept {
+    return (c & SystemColorFlag) != 0;
+}
 // The system colour index of a system OLE colour (its low byte; GetSysColor indices < 256).
-constexpr int SystemColorIndex(OLE_COLOR c) noexcept { return static_cast<int>(c & 0xFFu); }
+constexpr int SystemColorIndex(OLE_COLOR c) noexcept {
+    return static_cast<int>(c & 0xFFu);
+}
 constexpr OLE_COLOR SystemColor(int index) noexcept {
     return SystemColorFlag | (static_cast<OLE_COLOR>(index) & 0xFFu);
 }
@@ -24,8 +28,14 @@ constexpr std::int32_t RGB(int red, int green, int blue) noexcept {
                                      ((static_cast<std::uint32_t>(green) & 0xFFu) << 8) |
                                      ((static_cast<std::uint32_t>(blue) & 0xFFu) << 16));
 }
-constexpr int RedOf(std::int32_t rgb) noexcept { return rgb & 0xFF; }
-constexpr int GreenOf(std::int32_t rgb) noexcept { return (rgb >> 8) & 0xFF; }
-constexpr int BlueOf(std::int32_t rgb) noexcept { return (rgb >> 16) & 0xFF; }
+constexpr int RedOf(std::int32_t rgb) noexcept {
+    return rgb & 0xFF;
+}
+constexpr int GreenOf(std::int32_t rgb) noexcept {
+    return (rgb >> 8) & 0xFF;
+}
+constexpr int BlueOf(std::int32_t rgb) noexcept {
+    return (rgb >> 16) & 0xFF;
+}
 
 } // namespace tavelo::platform::automation

@@ -35,7 +35,11 @@ double Random::Next() noexcept {
     return state_ / Scale;
 }
 
-void Randomize(double seed) noexcept { Shared().Seed(seed); }
-double Rnd() noexcept { return Shared().Next(); }
+void Randomize(double seed) noexcept {
+    Shared().Seed(seed);
+}
+double Rnd() noexcept {
+    return Shared().Next();
+}
 
 } // namespace tavelo::platform::automation

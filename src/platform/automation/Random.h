@@ -8,7 +8,7 @@
 namespace tavelo::platform::automation {
 
 class Random {
-public:
+  public:
     static constexpr double Scale = 16777216.0; // 2^24
 
     Random() noexcept = default;
@@ -22,7 +22,7 @@ public:
     double Last() const noexcept { return state_ / Scale; }
     std::uint32_t State() const noexcept { return state_; }
 
-private:
+  private:
     std::uint32_t state_ = 0x50000; // a fixed start, so an unseeded stream is reproducible too
 };
 

@@ -1,5 +1,6 @@
 #include "platform/automation/Runtime.h"
 
+#include "platform/automation/AsciiText.h"
 #include "platform/automation/RuntimeError.h"
 #include "platform/locale/Locale.h"
 
@@ -13,8 +14,8 @@ namespace tavelo::platform::automation {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+using ascii::IsBlank;
+using ascii::IsDigit;
 
 double RoundHalfEven(double x) {
     double lower = std::floor(x);
@@ -41,8 +42,8 @@ long long LeadingExponent(const Digits& d) {
     for (size_t k = 0; k < d.mantissa.size(); ++k) {
         char c = d.mantissa[k];
         if (c == '.' || c == '0') continue;
-        long long position = k < point ? static_cast<long long>(point - k)
-                                       : -static_cast<long long>(k - point - 1);
+        long long position =
+            k < point ? static_cast<long long>(point - k) : -static_cast<long long>(k - point - 1);
         return position + d.exponent;
     }
     return 0;
@@ -73,7 +74,8 @@ void AddExponentDigit(long long& e, char c) {
 }
 
 // "&H…" / "&O…" as the runtime reads them: a value up to &HFFFF is a 16-bit one, up to
-// &HFFFFFFFF a 32-bit one, both signed (so "&HFFFF" is -1). Returns the characters used, 0 when none.
+// &HFFFFFFFF a 32-bit one, both signed (so "&HFFFF" is -1). Returns the characters used, 0 when
+// none.
 size_t ScanRadix(std::string_view s, size_t i, double& value, bool& tooLong) {
     if (i + 1 >= s.size() || s[i] != '&') return 0;
     char kind = s[i + 1];
@@ -84,19 +86,24 @@ size_t ScanRadix(std::string_view s, size_t i, double& value, bool& tooLong) {
     tooLong = false;
     while (j < s.size()) {
         char c = s[j];
-        int digit = IsDigit(c)                 ? c - '0'
+        int digit = IsDigit(c)               ? c - '0'
                     : (c >= 'a' && c <= 'f') ? c - 'a' + 10
                     : (c >= 'A' && c <= 'F') ? c - 'A' + 10
                                              : 99;
         if (digit >= radix) break;
-        if (n >> 40) tooLong = true; // keeps n bounded; such a value is refused anyway
-        else n = n * static_cast<unsigned>(radix) + static_cast<unsigned>(digit);
+        if (n >> 40)
+            tooLong = true; // keeps n bounded; such a value is refused anyway
+        else
+            n = n * static_cast<unsigned>(radix) + static_cast<unsigned>(digit);
         ++j;
     }
     if (j == i + 2) return 0;
-    if (n <= 0xFFFFu) value = static_cast<std::int16_t>(static_cast<std::uint16_t>(n));
-    else if (n <= 0xFFFFFFFFull) value = static_cast<std::int32_t>(static_cast<std::uint32_t>(n));
-    else tooLong = true;
+    if (n <= 0xFFFFu)
+        value = static_cast<std::int16_t>(static_cast<std::uint16_t>(n));
+    else if (n <= 0xFFFFFFFFull)
+        value = static_cast<std::int32_t>(static_cast<std::uint32_t>(n));
+    else
+        tooLong = true;
     return j - i;
 }
 
@@ -110,8 +117,10 @@ bool ParseLocaleNumber(std::string_view s, double& value) {
     bool spaceGroups = grp == "\xC2\xA0" || grp == "\xE2\x80\xAF";
 
     size_t b = 0, e = s.size();
-    while (b < e && IsBlank(s[b])) ++b;
-    while (e > b && IsBlank(s[e - 1])) --e;
+    while (b < e && IsBlank(s[b]))
+        ++b;
+    while (e > b && IsBlank(s[e - 1]))
+        --e;
     s = s.substr(b, e - b);
     if (s.empty()) return false;
 
@@ -121,7 +130,8 @@ bool ParseLocaleNumber(std::string_view s, double& value) {
     if (leadingSign) {
         d.negative = s[i] == '-';
         ++i;
-        while (i < s.size() && IsBlank(s[i])) ++i;
+        while (i < s.size() && IsBlank(s[i]))
+            ++i;
     }
     bool tooLong = false;
     if (size_t used = ScanRadix(s, i, value, tooLong)) {
@@ -142,7 +152,8 @@ bool ParseLocaleNumber(std::string_view s, double& value) {
             d.mantissa += '.';
             i += dec.size();
         } else if (!inFraction && d.hasDigit && i + 1 < s.size() &&
-                   ((!grp.empty() && s.substr(i, grp.size()) == grp) || (spaceGroups && c == ' '))) {
+                   ((!grp.empty() && s.substr(i, grp.size()) == grp) ||
+                    (spaceGroups && c == ' '))) {
             // A grouping mark counts only between digits of the whole part.
             size_t len = (spaceGroups && c == ' ') ? 1 : grp.size();
             if (i + len >= s.size() || !IsDigit(s[i + len])) return false;
@@ -157,7 +168,8 @@ bool ParseLocaleNumber(std::string_view s, double& value) {
         bool negativeExp = false;
         if (j < s.size() && (s[j] == '+' || s[j] == '-')) negativeExp = s[j++] == '-';
         if (j >= s.size() || !IsDigit(s[j])) return false;
-        while (j < s.size() && IsDigit(s[j])) AddExponentDigit(d.exponent, s[j++]);
+        while (j < s.size() && IsDigit(s[j]))
+            AddExponentDigit(d.exponent, s[j++]);
         if (negativeExp) d.exponent = -d.exponent;
         i = j;
     }
@@ -187,7 +199,8 @@ std::string DecimalText(double x, int significant) {
     for (char c : text.substr(0, ePos))
         if (IsDigit(c)) digits += c;
     int exponent = std::atoi(std::string(text.substr(ePos + 1)).c_str());
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
 
     const std::string& dec = locale::Current().DecimalSeparator();
     std::string out = negative ? "-" : "";
@@ -195,7 +208,8 @@ std::string DecimalText(double x, int significant) {
         out += digits[0];
         if (digits.size() > 1) out += dec + digits.substr(1);
         char expBuf[16];
-        std::snprintf(expBuf, sizeof expBuf, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+        std::snprintf(expBuf, sizeof expBuf, "E%c%02d", exponent < 0 ? '-' : '+',
+                      std::abs(exponent));
         out += expBuf;
     } else if (exponent < 0) {
         out += "0" + dec + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
@@ -223,8 +237,12 @@ double Round(double x, int digits) {
     return RoundHalfEven(scaled) / scale;
 }
 
-double Int(double x) noexcept { return std::floor(x); }
-double Fix(double x) noexcept { return std::trunc(x); }
+double Int(double x) noexcept {
+    return std::floor(x);
+}
+double Fix(double x) noexcept {
+    return std::trunc(x);
+}
 
 std::int32_t IntDiv(std::int32_t a, std::int32_t b) {
     if (b == 0) Raise(ErrorNumber::DivisionByZero);
@@ -238,12 +256,17 @@ std::int32_t Mod(std::int32_t a, std::int32_t b) {
     return a % b;
 }
 
-std::int32_t IntDiv(double a, double b) { return IntDiv(CLng(a), CLng(b)); }
-std::int32_t Mod(double a, double b) { return Mod(CLng(a), CLng(b)); }
+std::int32_t IntDiv(double a, double b) {
+    return IntDiv(CLng(a), CLng(b));
+}
+std::int32_t Mod(double a, double b) {
+    return Mod(CLng(a), CLng(b));
+}
 
 double Val(std::string_view s) {
     size_t i = 0;
-    while (i < s.size() && IsBlank(s[i])) ++i;
+    while (i < s.size() && IsBlank(s[i]))
+        ++i;
     double radixValue = 0.0;
     bool tooLong = false;
     if (ScanRadix(s, i, radixValue, tooLong)) {
@@ -271,7 +294,8 @@ double Val(std::string_view s) {
         bool negativeExp = false;
         if (j < s.size() && (s[j] == '+' || s[j] == '-')) negativeExp = s[j++] == '-';
         if (j < s.size() && IsDigit(s[j])) {
-            while (j < s.size() && IsDigit(s[j])) AddExponentDigit(d.exponent, s[j++]);
+            while (j < s.size() && IsDigit(s[j]))
+                AddExponentDigit(d.exponent, s[j++]);
             if (negativeExp) d.exponent = -d.exponent;
         }
     }
@@ -285,32 +309,30 @@ double CDbl(std::string_view text) {
     return value;
 }
 
-float CSng(std::string_view text) { return CSng(CDbl(text)); }
-std::int16_t CInt(std::string_view text) { return CInt(CDbl(text)); }
-std::int32_t CLng(std::string_view text) { return CLng(CDbl(text)); }
+float CSng(std::string_view text) {
+    return CSng(CDbl(text));
+}
+std::int16_t CInt(std::string_view text) {
+    return CInt(CDbl(text));
+}
+std::int32_t CLng(std::string_view text) {
+    return CLng(CDbl(text));
+}
 
 namespace {
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    while (!s.empty() && IsBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back()))
+        s.remove_suffix(1);
     return s;
 }
 } // namespace
 
 bool CBool(std::string_view text) {
     std::string_view t = Trim(text);
-    if (EqualsNoCase(t, "true")) return true;
-    if (EqualsNoCase(t, "false")) return false;
+    if (ascii::EqualsNoCase(t, "true")) return true;
+    if (ascii::EqualsNoCase(t, "false")) return false;
     double value = 0.0;
     if (!ParseLocaleNumber(t, value)) Raise(ErrorNumber::TypeMismatch, "not a Boolean");
     return value != 0.0;
@@ -339,14 +361,23 @@ std::int32_t CLng(double x) {
 
 float CSng(double x) {
     if (std::isnan(x)) return std::numeric_limits<float>::quiet_NaN();
-    if (std::isfinite(x) && std::fabs(x) > static_cast<double>(FLT_MAX)) Raise(ErrorNumber::Overflow);
+    if (std::isfinite(x) && std::fabs(x) > static_cast<double>(FLT_MAX))
+        Raise(ErrorNumber::Overflow);
     return static_cast<float>(x);
 }
 
-std::string CStr(double x) { return DecimalText(x, 15); }
-std::string CStr(float x) { return DecimalText(static_cast<double>(x), 7); }
-std::string CStr(std::int32_t x) { return std::to_string(x); }
-std::string CStr(bool b) { return b ? "True" : "False"; }
+std::string CStr(double x) {
+    return DecimalText(x, 15);
+}
+std::string CStr(float x) {
+    return DecimalText(static_cast<double>(x), 7);
+}
+std::string CStr(std::int32_t x) {
+    return std::to_string(x);
+}
+std::string CStr(bool b) {
+    return b ? "True" : "False";
+}
 
 std::string Mid(std::string_view text, std::int64_t start) {
     if (start < 1) Raise(ErrorNumber::InvalidProcedureCall, "start below 1");
@@ -364,12 +395,14 @@ std::string Mid(std::string_view text, std::int64_t start, std::int64_t length) 
 std::string Left(std::string_view text, std::int64_t length) {
     if (length < 0) Raise(ErrorNumber::InvalidProcedureCall, "negative length");
     return std::string(text.substr(0, static_cast<std::uint64_t>(length) < text.size()
-                                          ? static_cast<size_t>(length) : text.size()));
+                                          ? static_cast<size_t>(length)
+                                          : text.size()));
 }
 
 std::string Right(std::string_view text, std::int64_t length) {
     if (length < 0) Raise(ErrorNumber::InvalidProcedureCall, "negative length");
-    size_t n = static_cast<std::uint64_t>(length) < text.size() ? static_cast<size_t>(length) : text.size();
+    size_t n = static_cast<std::uint64_t>(length) < text.size() ? static_cast<size_t>(length)
+                                                                : text.size();
     return std::string(text.substr(text.size() - n));
 }
 

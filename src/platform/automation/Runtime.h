@@ -44,15 +44,15 @@ double Val(std::string_view text);
 // leading or trailing sign and "&H" hexadecimal are accepted.
 double CDbl(std::string_view text);
 float CSng(std::string_view text);
-std::int16_t CInt(std::string_view text);  // halves to even: "12,5" -> 12, "13,5" -> 14 (it_IT)
+std::int16_t CInt(std::string_view text); // halves to even: "12,5" -> 12, "13,5" -> 14 (it_IT)
 std::int32_t CLng(std::string_view text);
-bool CBool(std::string_view text);         // "True"/"False" (any case) or a number (<> 0)
+bool CBool(std::string_view text); // "True"/"False" (any case) or a number (<> 0)
 bool IsNumeric(std::string_view text) noexcept;
 
 // Numeric conversions between the runtime's types.
-std::int16_t CInt(double x);   // halves to even; 6 outside -32768..32767 (and for NaN)
-std::int32_t CLng(double x);   // halves to even; 6 outside 32-bit (and for NaN)
-float CSng(double x);          // 6 when |x| exceeds the single range
+std::int16_t CInt(double x); // halves to even; 6 outside -32768..32767 (and for NaN)
+std::int32_t CLng(double x); // halves to even; 6 outside 32-bit (and for NaN)
+float CSng(double x);        // 6 when |x| exceeds the single range
 
 // Date recognition from text with the user's regional settings: a date in the locale's
 // day/month/year order with "/", "-", "." or blanks between the numbers, month names
@@ -68,12 +68,24 @@ Date CDate(const Variant& v);
 bool IsDate(const Variant& v) noexcept;
 bool IsNumeric(const Variant& v) noexcept;
 // Plain text picks the text forms above, not the Variant ones.
-inline Date CDate(const char* text) { return CDate(std::string_view(text)); }
-inline Date CDate(const std::string& text) { return CDate(std::string_view(text)); }
-inline bool IsDate(const char* text) noexcept { return IsDate(std::string_view(text)); }
-inline bool IsDate(const std::string& text) noexcept { return IsDate(std::string_view(text)); }
-inline bool IsNumeric(const char* text) noexcept { return IsNumeric(std::string_view(text)); }
-inline bool IsNumeric(const std::string& text) noexcept { return IsNumeric(std::string_view(text)); }
+inline Date CDate(const char* text) {
+    return CDate(std::string_view(text));
+}
+inline Date CDate(const std::string& text) {
+    return CDate(std::string_view(text));
+}
+inline bool IsDate(const char* text) noexcept {
+    return IsDate(std::string_view(text));
+}
+inline bool IsDate(const std::string& text) noexcept {
+    return IsDate(std::string_view(text));
+}
+inline bool IsNumeric(const char* text) noexcept {
+    return IsNumeric(std::string_view(text));
+}
+inline bool IsNumeric(const std::string& text) noexcept {
+    return IsNumeric(std::string_view(text));
+}
 
 // Text of a number or date as CStr writes it: the shortest form that reads back to the
 // same value (at most 15 significant digits for Double, 7 for Single), the locale's

@@ -11,14 +11,16 @@ namespace {
 template <class... F> struct Overload : F... { using F::operator()...; };
 template <class... F> Overload(F...) -> Overload<F...>;
 
-[[noreturn]] void Mismatch(const char* what) { Raise(ErrorNumber::TypeMismatch, what); }
+[[noreturn]] void Mismatch(const char* what) {
+    Raise(ErrorNumber::TypeMismatch, what);
+}
 } // namespace
 
 VarType Variant::Type() const noexcept {
-    static constexpr VarType types[] = {VarType::Empty,  VarType::Null,   VarType::Boolean,
-                                        VarType::Integer, VarType::Long,  VarType::Single,
-                                        VarType::Double, VarType::Date,   VarType::String,
-                                        VarType::Object, VarType::Error};
+    static constexpr VarType types[] = {VarType::Empty,   VarType::Null, VarType::Boolean,
+                                        VarType::Integer, VarType::Long, VarType::Single,
+                                        VarType::Double,  VarType::Date, VarType::String,
+                                        VarType::Object,  VarType::Error};
     return types[v_.index()];
 }
 
@@ -66,9 +68,13 @@ float Variant::ToSingle() const {
     return CSng(ToDouble());
 }
 
-Date Variant::ToDate() const { return CDate(*this); }
+Date Variant::ToDate() const {
+    return CDate(*this);
+}
 
-std::string Variant::ToString() const { return CStr(*this); }
+std::string Variant::ToString() const {
+    return CStr(*this);
+}
 
 ObjectPtr Variant::ToObject() const {
     if (auto* o = std::get_if<ObjectPtr>(&v_)) return *o;
@@ -99,20 +105,21 @@ bool IsNumeric(const Variant& v) noexcept {
 }
 
 std::string CStr(const Variant& v) {
-    return std::visit(Overload{
-                          [](std::monostate) { return std::string(); },
-                          [](NullValue) -> std::string { Mismatch("Null has no text"); },
-                          [](bool b) { return CStr(b); },
-                          [](std::int16_t i) { return CStr(static_cast<std::int32_t>(i)); },
-                          [](std::int32_t l) { return CStr(l); },
-                          [](float f) { return CStr(f); },
-                          [](double d) { return CStr(d); },
-                          [](Date d) { return CStr(d); },
-                          [](const std::string& s) { return s; },
-                          [](const ObjectPtr&) -> std::string { Mismatch("an object has no text"); },
-                          [](ErrorValue e) { return "Error " + std::to_string(e.code); },
-                      },
-                      v.storage());
+    return std::visit(
+        Overload{
+            [](std::monostate) { return std::string(); },
+            [](NullValue) -> std::string { Mismatch("Null has no text"); },
+            [](bool b) { return CStr(b); },
+            [](std::int16_t i) { return CStr(static_cast<std::int32_t>(i)); },
+            [](std::int32_t l) { return CStr(l); },
+            [](float f) { return CStr(f); },
+            [](double d) { return CStr(d); },
+            [](Date d) { return CStr(d); },
+            [](const std::string& s) { return s; },
+            [](const ObjectPtr&) -> std::string { Mismatch("an object has no text"); },
+            [](ErrorValue e) { return "Error " + std::to_string(e.code); },
+        },
+        v.storage());
 }
 
 } // namespace tavelo::platform::automation

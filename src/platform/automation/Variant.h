@@ -17,7 +17,7 @@ namespace tavelo::platform::automation {
 // The base of every object a Variant can hold; the com layer derives its dispatchable
 // objects from it.
 class Object {
-public:
+  public:
     virtual ~Object() = default;
 };
 using ObjectPtr = std::shared_ptr<Object>;
@@ -48,7 +48,7 @@ struct NullValue {
 };
 
 class Variant {
-public:
+  public:
     Variant() noexcept = default; // Empty
     Variant(bool b) noexcept : v_(b) {}
     Variant(std::int16_t i) noexcept : v_(i) {}
@@ -81,23 +81,23 @@ public:
     // Empty counts as 0 / "" / False. Null, Error and Object values raise 13 (the library
     // never tells "invalid use of Null" apart from a type mismatch).
     bool ToBoolean() const;
-    std::int16_t ToInteger() const;  // halves to even; 6 outside -32768..32767
-    std::int32_t ToLong() const;     // halves to even; 6 outside 32-bit
-    float ToSingle() const;          // 6 when a finite double exceeds single range
+    std::int16_t ToInteger() const; // halves to even; 6 outside -32768..32767
+    std::int32_t ToLong() const;    // halves to even; 6 outside 32-bit
+    float ToSingle() const;         // 6 when a finite double exceeds single range
     double ToDouble() const;
-    Date ToDate() const;             // numbers as serial values, text through date recognition
-    std::string ToString() const;    // CStr: regional decimal separator, dates in short form
-    ObjectPtr ToObject() const;      // 13 unless an Object (an empty ObjectPtr is Nothing)
+    Date ToDate() const;          // numbers as serial values, text through date recognition
+    std::string ToString() const; // CStr: regional decimal separator, dates in short form
+    ObjectPtr ToObject() const;   // 13 unless an Object (an empty ObjectPtr is Nothing)
 
     // Equality of type and value (strings exactly, doubles bitwise-equal values).
     friend bool operator==(const Variant& a, const Variant& b) noexcept { return a.v_ == b.v_; }
 
     // The underlying std::variant, for std::visit over every type.
-    using Storage = std::variant<std::monostate, NullValue, bool, std::int16_t, std::int32_t,
-                                 float, double, Date, std::string, ObjectPtr, ErrorValue>;
+    using Storage = std::variant<std::monostate, NullValue, bool, std::int16_t, std::int32_t, float,
+                                 double, Date, std::string, ObjectPtr, ErrorValue>;
     const Storage& storage() const noexcept { return v_; }
 
-private:
+  private:
     Storage v_;
 };
 

@@ -16,7 +16,7 @@
 #include "platform/control/UserControl.h"
 #include "platform/persist/FormFile.h"
 #include "platform/persist/PropertyBag.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/Form.h"
 
 #include <filesystem>
 #include <functional>
@@ -80,7 +80,7 @@ public:
     Container& operator=(const Container&) = delete;
 
     const std::string& Name() const noexcept { return name_; }
-    ui::Window& Form() noexcept { return *form_; }
+    ui::Form& Form() noexcept { return *form_; }
     std::string Caption() const { return caption_; }
     void setCaption(std::string caption) { caption_ = std::move(caption); }
     // The form's client size in twips.
@@ -148,15 +148,18 @@ public:
 
 private:
     friend class SitedControl;
-    SitedControl& Site(com::DispatchPtr object, std::string progId, std::string name);
-    void BringUp(SitedControl& site, bool stored, persist::PropertyBag* bag,
-                 const ExtenderValues& placement);
+    // A control sited and brought up (Initialize, Init/ReadProperties, placed, Show), not
+    // yet in the list; on failure it is torn down again and the error propagates.
+    std::unique_ptr<SitedControl> BringUp(com::DispatchPtr object, std::string progId,
+                                          ExtenderValues placement, persist::PropertyBag* bag);
+    void TearDown(SitedControl& control);
+    void CheckName(std::string_view name) const;
     void DeliverEvent(SitedControl& control, const com::FuncInfo& event, std::span<Variant> args);
     void NotifyAmbient(std::string_view name);
 
     std::string name_;
     std::string caption_;
-    std::shared_ptr<ui::Window> form_;
+    std::shared_ptr<ui::Form> form_;
     std::int32_t widthTwips_ = 4800, heightTwips_ = 3600;
     AmbientValues ambient_;
     SitedControl* default_ = nullptr;

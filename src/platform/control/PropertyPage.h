@@ -9,7 +9,7 @@
 // with the properties written before the failure keeping their new values.
 #include "platform/automation/Variant.h"
 #include "platform/com/Dispatch.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/Control.h"
 
 #include <memory>
 #include <span>
@@ -40,7 +40,7 @@ class PropertyPage {
 public:
     // `events` is the page (outlives its host). widthTwips × heightTwips is the page's size.
     PropertyPage(PropertyPageEvents& events, std::int32_t widthTwips, std::int32_t heightTwips);
-    ~PropertyPage(); // Terminate
+    ~PropertyPage();
     PropertyPage(const PropertyPage&) = delete;
     PropertyPage& operator=(const PropertyPage&) = delete;
 
@@ -51,6 +51,9 @@ public:
     void Apply();
     // Paint (after making the window visible).
     void PaintPage();
+    // Terminate, once (the container closes the page before destroying it; a host never
+    // notifies from its destructor, when the page is half gone).
+    void Close();
 
     // ---- the page's side ----
     std::span<const com::DispatchPtr> SelectedControls() const noexcept { return selected_; }
@@ -72,8 +75,8 @@ public:
         com::SetProperty(control, name, value);
     }
 
-    // The page's surface; constituent controls are its children.
-    ui::Window& Window() noexcept { return *window_; }
+    // The page's surface (its size in twips); constituent controls are its children.
+    ui::Control& Window() noexcept { return *window_; }
     template <class T, class... Args> T& Add(Args&&... args) {
         return window_->template Add<T>(std::forward<Args>(args)...);
     }
@@ -84,11 +87,12 @@ private:
     void EnsureInitialized();
 
     PropertyPageEvents* events_;
-    std::shared_ptr<ui::Window> window_;
+    std::shared_ptr<ui::Control> window_;
     std::int32_t width_, height_;
     std::vector<com::DispatchPtr> selected_;
     bool changed_ = false;
     bool initialized_ = false;
+    bool closed_ = false;
 };
 
 } // namespace tavelo::platform::control

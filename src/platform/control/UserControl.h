@@ -21,6 +21,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Picture.h"
 #include "platform/persist/PropertyBag.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/Window.h"
 
 #include <array>
@@ -127,6 +128,7 @@ private:
 };
 
 class UserControl;
+class ControlWindow;
 
 // The extender as the control reads and writes it (Width and Height in container units).
 class Extender {
@@ -164,13 +166,16 @@ public:
     // ---- the container's side -------------------------------------------------------------
     void SetSite(ControlSite* site) noexcept { site_ = site; }
     ControlSite* Site() const noexcept { return site_; }
-    ui::Window& Window() noexcept;
-    std::shared_ptr<ui::Window> WindowPtr() const noexcept;
+    // The control's surface window (a child of the container's form once sited).
+    ui::Control& Window() noexcept;
+    std::shared_ptr<ui::Control> WindowPtr() const noexcept;
     com::ConnectionPointContainer& ConnectionPoints() noexcept { return points_; }
     com::ConnectionPoint* Events() noexcept { return events_; }
 
-    // Lifecycle, in the order a container drives it. Each runs once; Initialize runs
-    // before any other if it has not yet. Terminate also runs when the host is destroyed.
+    // Lifecycle, in the order a container drives it. Initialize runs once, before any
+    // other if it has not yet; Terminate runs once, and only after Initialize. A host never
+    // calls Terminate from its destructor (the control is half gone by then): the container,
+    // or whoever owns a control outside one, runs it before letting go.
     void RunInitialize();
     void RunInitProperties();
     void RunReadProperties(PropertyBag& bag);
@@ -225,6 +230,8 @@ public:
     gdi::HDC hDC();
     bool AutoRedraw() const noexcept { return autoRedraw_; }
     void setAutoRedraw(bool on) noexcept { autoRedraw_ = on; }
+    // The surface's colours as pixels (system colours resolved).
+    gdi::COLORREF BackPixel() const noexcept { return Resolve(backColor_); }
 
     ScaleModeKind ScaleMode() const noexcept { return scaleMode_; }
     void setScaleMode(ScaleModeKind mode) noexcept { scaleMode_ = mode; }
@@ -281,18 +288,22 @@ public:
 
     // The notification target (the window routes input here).
     UserControlEvents& Notifications() noexcept { return *events_target_; }
+    std::int16_t LastAccessKey() const noexcept { return lastAccessKey_; }
 
 private:
     friend class Extender;
     friend class ControlWindow;
     int BorderPixels() const noexcept;
+    void FontChanged();
     void BorderChanged();
     void PaintBorder();
+    gdi::HDC MeasuringDC() const;
     gdi::COLORREF Resolve(std::int64_t color) const noexcept;
+    int ToPixel(double units) const noexcept;
 
     UserControlEvents* events_target_;
     ControlSite* site_ = nullptr;
-    std::shared_ptr<ui::Window> window_;
+    std::shared_ptr<ControlWindow> window_;
     com::ConnectionPointContainer points_;
     com::ConnectionPoint* events_ = nullptr;
     ExtenderValues ownExtender_; // used while not sited
@@ -312,8 +323,10 @@ private:
     std::int16_t oleDropMode_ = 0;
     bool rightToLeft_ = false;
     std::vector<std::string> propertyPages_;
+    std::int16_t lastAccessKey_ = 0;
 
-    bool initialized_ = false, propertiesDone_ = false, shown_ = false, terminated_ = false;
+    mutable gdi::HDC measureDC_;
+    bool initialized_ = false, placed_ = false, terminated_ = false;
 };
 
 // The UserControl of a dispatchable control object, or nullptr when it has none.

@@ -1,5 +1,6 @@
 #include "platform/dates/Dates.h"
 
+#include "platform/automation/AsciiText.h"
 #include "platform/automation/RuntimeError.h"
 #include "platform/locale/Locale.h"
 
@@ -18,21 +19,17 @@ constexpr int EpochOffset = -25569;
 constexpr long long MinDay = -657434, MaxDay = 2958465;
 constexpr int SecondsPerDay = 86400;
 
-[[noreturn]] void OutOfRange() { Raise(ErrorNumber::InvalidProcedureCall, "date out of range"); }
+[[noreturn]] void OutOfRange() {
+    Raise(ErrorNumber::InvalidProcedureCall, "date out of range");
+}
 
 long long FloorDiv(long long a, long long b) {
     long long q = a / b;
     return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
 }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    return true;
-}
+using automation::ascii::EqualsNoCase;
+using automation::ascii::Lower;
 
 // The day number (from 30 December 1899) of the first of a month, for any year: the year
 // is first brought into chrono's range by whole 400-year cycles of 146097 days.
@@ -43,7 +40,9 @@ long long FirstOfMonth(long long y, unsigned m) {
     return first.time_since_epoch().count() - EpochOffset + cycles * 146097;
 }
 
-long long DayNumberOf(sys_days d) { return d.time_since_epoch().count() - EpochOffset; }
+long long DayNumberOf(sys_days d) {
+    return d.time_since_epoch().count() - EpochOffset;
+}
 
 // A valid date split into its calendar day and its time of day in whole seconds, rounded
 // to the nearest second (halves to even) with the carry into the next day.
@@ -101,8 +100,10 @@ sys_days WeekOneStart(int y, int firstDay, FirstWeekOfYear rule) {
     switch (rule) {
     case FirstWeekOfYear::FirstFourDays:
         return position <= 3 ? jan1 - days(position) : jan1 + days(7 - position);
-    case FirstWeekOfYear::FirstFullWeek: return position == 0 ? jan1 : jan1 + days(7 - position);
-    default: return jan1 - days(position);
+    case FirstWeekOfYear::FirstFullWeek:
+        return position == 0 ? jan1 : jan1 + days(7 - position);
+    default:
+        return jan1 - days(position);
     }
 }
 
@@ -120,8 +121,12 @@ int WeekNumber(sys_days d, int firstDay, FirstWeekOfYear rule) {
     return static_cast<int>((d - start).count() / 7) + 1;
 }
 
-int YearOf(sys_days d) { return static_cast<int>(year_month_day(d).year()); }
-int MonthOf(sys_days d) { return static_cast<int>(static_cast<unsigned>(year_month_day(d).month())); }
+int YearOf(sys_days d) {
+    return static_cast<int>(year_month_day(d).year());
+}
+int MonthOf(sys_days d) {
+    return static_cast<int>(static_cast<unsigned>(year_month_day(d).month()));
+}
 
 Date AddMonths(Date d, long long months) {
     Checked(d);
@@ -133,7 +138,8 @@ Date AddMonths(Date d, long long months) {
     unsigned m = static_cast<unsigned>(total - y * 12) + 1;
     year_month_day_last last{year(static_cast<int>(y)) / month(m) / std::chrono::last};
     day dd = ymd.day() > last.day() ? last.day() : ymd.day();
-    return Checked(Date::FromYearMonthDay(year(static_cast<int>(y)) / month(m) / dd, d.TimeOfDay()));
+    return Checked(
+        Date::FromYearMonthDay(year(static_cast<int>(y)) / month(m) / dd, d.TimeOfDay()));
 }
 
 Date AddDays(Date d, long long count) {
@@ -154,9 +160,9 @@ enum class Interval { Year, Quarter, Month, DayOfYear, Day, Weekday, Week, Hour,
 
 Interval ParseInterval(std::string_view name) {
     static constexpr std::pair<std::string_view, Interval> names[] = {
-        {"yyyy", Interval::Year}, {"q", Interval::Quarter},   {"m", Interval::Month},
+        {"yyyy", Interval::Year},   {"q", Interval::Quarter}, {"m", Interval::Month},
         {"y", Interval::DayOfYear}, {"d", Interval::Day},     {"w", Interval::Weekday},
-        {"ww", Interval::Week},   {"h", Interval::Hour},      {"n", Interval::Minute},
+        {"ww", Interval::Week},     {"h", Interval::Hour},    {"n", Interval::Minute},
         {"s", Interval::Second},
     };
     for (auto [text, interval] : names)
@@ -174,9 +180,33 @@ void AppendNumber(std::string& out, int value, int minDigits) {
         buf[n++] = static_cast<char>('0' + v % 10);
         v /= 10;
     } while (v != 0);
-    while (n < minDigits) buf[n++] = '0';
+    while (n < minDigits)
+        buf[n++] = '0';
     if (value < 0) out += '-';
-    while (n > 0) out += buf[--n];
+    while (n > 0)
+        out += buf[--n];
+}
+
+// True when a pattern has a "d" or "dd" field outside quoted and escaped text.
+bool HasDayOfMonth(std::string_view pattern) {
+    for (size_t i = 0; i < pattern.size();) {
+        char ch = pattern[i];
+        if (ch == '"') {
+            size_t end = pattern.find('"', i + 1);
+            i = end == std::string_view::npos ? pattern.size() : end + 1;
+            continue;
+        }
+        if (ch == '\\') {
+            i += 2;
+            continue;
+        }
+        size_t run = 1;
+        while (i + run < pattern.size() && Lower(pattern[i + run]) == Lower(ch))
+            ++run;
+        if (Lower(ch) == 'd' && run <= 2) return true;
+        i += run;
+    }
+    return false;
 }
 
 struct FormatContext {
@@ -185,11 +215,20 @@ struct FormatContext {
     int firstDay;
     FirstWeekOfYear firstWeek;
     bool twelveHour;
+    std::string_view pattern;
     const locale::RegionalSettings* settings = nullptr;
+    int withDay = -1; // does the pattern show the day of the month? -1 until asked
 
     const locale::RegionalSettings& Settings() {
         if (!settings) settings = &locale::Current();
         return *settings;
+    }
+    // A month name next to a day takes the format form ("5 marca"), alone the stand-alone
+    // form ("marzec"); the two differ only in some languages.
+    const std::string& MonthName(bool abbreviated) {
+        if (withDay < 0) withDay = HasDayOfMonth(pattern) ? 1 : 0;
+        return withDay ? Settings().MonthName(Month(), abbreviated)
+                       : Settings().StandAloneMonthName(Month(), abbreviated);
     }
     int Hour() const { return split.seconds / 3600; }
     int Minute() const { return split.seconds / 60 % 60; }
@@ -204,7 +243,8 @@ constexpr std::string_view AmPmTokens[] = {"am/pm", "ampm", "a/p"};
 
 size_t MatchAmPm(std::string_view pattern, size_t i) {
     for (std::string_view token : AmPmTokens)
-        if (pattern.size() - i >= token.size() && EqualsNoCase(pattern.substr(i, token.size()), token))
+        if (pattern.size() - i >= token.size() &&
+            EqualsNoCase(pattern.substr(i, token.size()), token))
             return token.size();
     return 0;
 }
@@ -228,6 +268,8 @@ void AppendHour(std::string& out, const FormatContext& c, int digits) {
 void AppendNamed(std::string& out, FormatContext& c, const std::string& pattern) {
     FormatContext inner = c;
     inner.twelveHour = HasAmPm(pattern);
+    inner.pattern = pattern;
+    inner.withDay = -1;
     FormatInto(out, inner, pattern, false);
 }
 
@@ -266,19 +308,32 @@ void FormatInto(std::string& out, FormatContext& c, std::string_view pattern, bo
         }
         char lc = Lower(ch);
         size_t run = 1;
-        while (i + run < pattern.size() && Lower(pattern[i + run]) == lc) ++run;
+        while (i + run < pattern.size() && Lower(pattern[i + run]) == lc)
+            ++run;
         switch (lc) {
         case 'd':
             for (size_t left = run; left > 0;) {
                 size_t take = left >= 6 ? 6 : left;
                 if (!named && take >= 5) take = left >= 4 ? 4 : left;
                 switch (take) {
-                case 1: AppendNumber(out, c.Day(), 1); break;
-                case 2: AppendNumber(out, c.Day(), 2); break;
-                case 3: out += c.Settings().WeekdayName(WeekPosition(c.split.day, 1) + 1, true); break;
-                case 4: out += c.Settings().WeekdayName(WeekPosition(c.split.day, 1) + 1, false); break;
-                case 5: AppendNamed(out, c, c.Settings().ShortDateFormat()); break;
-                default: AppendNamed(out, c, c.Settings().LongDateFormat()); break;
+                case 1:
+                    AppendNumber(out, c.Day(), 1);
+                    break;
+                case 2:
+                    AppendNumber(out, c.Day(), 2);
+                    break;
+                case 3:
+                    out += c.Settings().WeekdayName(WeekPosition(c.split.day, 1) + 1, true);
+                    break;
+                case 4:
+                    out += c.Settings().WeekdayName(WeekPosition(c.split.day, 1) + 1, false);
+                    break;
+                case 5:
+                    AppendNamed(out, c, c.Settings().ShortDateFormat());
+                    break;
+                default:
+                    AppendNamed(out, c, c.Settings().LongDateFormat());
+                    break;
                 }
                 left -= take;
             }
@@ -287,8 +342,10 @@ void FormatInto(std::string& out, FormatContext& c, std::string_view pattern, bo
         case 'w':
             for (size_t left = run; left > 0;) {
                 size_t take = left >= 2 ? 2 : 1;
-                if (take == 1) AppendNumber(out, WeekPosition(c.split.day, c.firstDay) + 1, 1);
-                else AppendNumber(out, WeekNumber(c.split.day, c.firstDay, c.firstWeek), 1);
+                if (take == 1)
+                    AppendNumber(out, WeekPosition(c.split.day, c.firstDay) + 1, 1);
+                else
+                    AppendNumber(out, WeekNumber(c.split.day, c.firstDay, c.firstWeek), 1);
                 left -= take;
             }
             afterHour = false;
@@ -299,22 +356,27 @@ void FormatInto(std::string& out, FormatContext& c, std::string_view pattern, bo
             } else {
                 for (size_t left = run; left > 0;) {
                     size_t take = left >= 4 ? 4 : left;
-                    if (take <= 2) AppendNumber(out, c.Month(), static_cast<int>(take));
-                    else out += c.Settings().MonthName(c.Month(), take == 3);
+                    if (take <= 2)
+                        AppendNumber(out, c.Month(), static_cast<int>(take));
+                    else
+                        out += c.MonthName(take == 3);
                     left -= take;
                 }
             }
             afterHour = false;
             break;
         case 'q':
-            for (size_t k = 0; k < run; ++k) AppendNumber(out, (c.Month() - 1) / 3 + 1, 1);
+            for (size_t k = 0; k < run; ++k)
+                AppendNumber(out, (c.Month() - 1) / 3 + 1, 1);
             afterHour = false;
             break;
         case 'y':
             for (size_t left = run; left > 0;) {
                 size_t take = left >= 4 ? 4 : left >= 2 ? 2 : 1;
-                if (take == 4) AppendNumber(out, c.Year(), 4);
-                else if (take == 2) AppendNumber(out, c.Year() % 100, 2);
+                if (take == 4)
+                    AppendNumber(out, c.Year(), 4);
+                else if (take == 2)
+                    AppendNumber(out, c.Year() % 100, 2);
                 else {
                     sys_days jan1{c.ymd.year() / January / day(1)};
                     AppendNumber(out, static_cast<int>((c.split.day - jan1).count()) + 1, 1);
@@ -364,7 +426,9 @@ void FormatInto(std::string& out, FormatContext& c, std::string_view pattern, bo
                 out.append(pattern.substr(i, run));
             }
             break;
-        default: out.append(pattern.substr(i, run)); break;
+        default:
+            out.append(pattern.substr(i, run));
+            break;
         }
         i += run;
     }
@@ -374,42 +438,62 @@ void FormatInto(std::string& out, FormatContext& c, std::string_view pattern, bo
 
 Date DateSerial(int yearValue, int monthValue, int dayValue) {
     long long y = yearValue;
-    if (y >= 0 && y <= 29) y += 2000;
-    else if (y >= 30 && y <= 99) y += 1900;
+    if (y >= 0 && y <= 29)
+        y += 2000;
+    else if (y >= 30 && y <= 99)
+        y += 1900;
     long long m = static_cast<long long>(monthValue) - 1;
     y += FloorDiv(m, 12);
     m -= FloorDiv(m, 12) * 12;
     // Years this far out can never come back into range through the day carry (at most
     // about 5.9 million years either way for a 32-bit day).
     if (y < -6000000 || y > 6000000) OutOfRange();
-    long long n = FirstOfMonth(y, static_cast<unsigned>(m) + 1) + (static_cast<long long>(dayValue) - 1);
+    long long n =
+        FirstOfMonth(y, static_cast<unsigned>(m) + 1) + (static_cast<long long>(dayValue) - 1);
     if (n < MinDay || n > MaxDay) OutOfRange();
     return Date(static_cast<double>(n));
 }
 
 Date TimeSerial(int hour, int minute, int second) {
-    long long total = static_cast<long long>(hour) * 3600 + static_cast<long long>(minute) * 60 + second;
-    if (total >= 0 && total < SecondsPerDay) return Date(static_cast<double>(total) / SecondsPerDay);
+    long long total =
+        static_cast<long long>(hour) * 3600 + static_cast<long long>(minute) * 60 + second;
+    if (total >= 0 && total < SecondsPerDay)
+        return Date(static_cast<double>(total) / SecondsPerDay);
     long long dayNumber = FloorDiv(total, SecondsPerDay);
     if (dayNumber < MinDay || dayNumber > MaxDay) OutOfRange();
     long long rest = total - dayNumber * SecondsPerDay;
-    return Date::FromDayAndTime(static_cast<double>(dayNumber), static_cast<double>(rest) / SecondsPerDay);
+    return Date::FromDayAndTime(static_cast<double>(dayNumber),
+                                static_cast<double>(rest) / SecondsPerDay);
 }
 
 Date CombineDateTime(Date datePart, Date timePart) noexcept {
     return Date::FromDayAndTime(datePart.DayNumber(), timePart.TimeOfDay());
 }
-Date DateOnly(Date d) noexcept { return Date(d.DayNumber()); }
-Date TimeOnly(Date d) noexcept { return Date(d.TimeOfDay()); }
+Date DateOnly(Date d) noexcept {
+    return Date(d.DayNumber());
+}
+Date TimeOnly(Date d) noexcept {
+    return Date(d.TimeOfDay());
+}
 
-int Year(Date d) { return YearOf(Split(d).day); }
-int Month(Date d) { return MonthOf(Split(d).day); }
+int Year(Date d) {
+    return YearOf(Split(d).day);
+}
+int Month(Date d) {
+    return MonthOf(Split(d).day);
+}
 int Day(Date d) {
     return static_cast<int>(static_cast<unsigned>(year_month_day(Split(d).day).day()));
 }
-int Hour(Date d) { return Split(d).seconds / 3600; }
-int Minute(Date d) { return Split(d).seconds / 60 % 60; }
-int Second(Date d) { return Split(d).seconds % 60; }
+int Hour(Date d) {
+    return Split(d).seconds / 3600;
+}
+int Minute(Date d) {
+    return Split(d).seconds / 60 % 60;
+}
+int Second(Date d) {
+    return Split(d).seconds % 60;
+}
 
 int Weekday(Date d, FirstDayOfWeek firstDayOfWeek) {
     int firstDay = CheckedFirstDay(firstDayOfWeek);
@@ -422,7 +506,9 @@ int DayOfYear(Date d) {
     return static_cast<int>((day - jan1).count()) + 1;
 }
 
-int Quarter(Date d) { return (Month(d) - 1) / 3 + 1; }
+int Quarter(Date d) {
+    return (Month(d) - 1) / 3 + 1;
+}
 
 int WeekOfYear(Date d, FirstDayOfWeek firstDayOfWeek, FirstWeekOfYear firstWeekOfYear) {
     int firstDay = CheckedFirstDay(firstDayOfWeek);
@@ -433,16 +519,26 @@ int WeekOfYear(Date d, FirstDayOfWeek firstDayOfWeek, FirstWeekOfYear firstWeekO
 int DatePart(std::string_view interval, Date d, FirstDayOfWeek firstDayOfWeek,
              FirstWeekOfYear firstWeekOfYear) {
     switch (ParseInterval(interval)) {
-    case Interval::Year: return Year(d);
-    case Interval::Quarter: return Quarter(d);
-    case Interval::Month: return Month(d);
-    case Interval::DayOfYear: return DayOfYear(d);
-    case Interval::Day: return Day(d);
-    case Interval::Weekday: return Weekday(d, firstDayOfWeek);
-    case Interval::Week: return WeekOfYear(d, firstDayOfWeek, firstWeekOfYear);
-    case Interval::Hour: return Hour(d);
-    case Interval::Minute: return Minute(d);
-    case Interval::Second: return Second(d);
+    case Interval::Year:
+        return Year(d);
+    case Interval::Quarter:
+        return Quarter(d);
+    case Interval::Month:
+        return Month(d);
+    case Interval::DayOfYear:
+        return DayOfYear(d);
+    case Interval::Day:
+        return Day(d);
+    case Interval::Weekday:
+        return Weekday(d, firstDayOfWeek);
+    case Interval::Week:
+        return WeekOfYear(d, firstDayOfWeek, firstWeekOfYear);
+    case Interval::Hour:
+        return Hour(d);
+    case Interval::Minute:
+        return Minute(d);
+    case Interval::Second:
+        return Second(d);
     }
     return 0;
 }
@@ -453,16 +549,24 @@ Date DateAdd(std::string_view interval, double number, Date d) {
     if (!(std::fabs(number) < 1e12)) OutOfRange();
     long long n = static_cast<long long>(std::trunc(number));
     switch (which) {
-    case Interval::Year: return AddMonths(d, n * 12);
-    case Interval::Quarter: return AddMonths(d, n * 3);
-    case Interval::Month: return AddMonths(d, n);
+    case Interval::Year:
+        return AddMonths(d, n * 12);
+    case Interval::Quarter:
+        return AddMonths(d, n * 3);
+    case Interval::Month:
+        return AddMonths(d, n);
     case Interval::DayOfYear:
     case Interval::Day:
-    case Interval::Weekday: return AddDays(d, n);
-    case Interval::Week: return AddDays(d, n * 7);
-    case Interval::Hour: return AddSeconds(d, n * 3600);
-    case Interval::Minute: return AddSeconds(d, n * 60);
-    case Interval::Second: return AddSeconds(d, n);
+    case Interval::Weekday:
+        return AddDays(d, n);
+    case Interval::Week:
+        return AddDays(d, n * 7);
+    case Interval::Hour:
+        return AddSeconds(d, n * 3600);
+    case Interval::Minute:
+        return AddSeconds(d, n * 60);
+    case Interval::Second:
+        return AddSeconds(d, n);
     }
     return d;
 }
@@ -476,40 +580,55 @@ std::int64_t DateDiff(std::string_view interval, Date a, Date b, FirstDayOfWeek 
     int firstDay = CheckedFirstDay(firstDayOfWeek);
     SplitTime sa = Split(a), sb = Split(b);
     long long da = DayNumberOf(sa.day), db = DayNumberOf(sb.day);
-    long long secondsA = da * SecondsPerDay + sa.seconds, secondsB = db * SecondsPerDay + sb.seconds;
+    long long secondsA = da * SecondsPerDay + sa.seconds,
+              secondsB = db * SecondsPerDay + sb.seconds;
     switch (which) {
-    case Interval::Year: return YearOf(sb.day) - YearOf(sa.day);
+    case Interval::Year:
+        return YearOf(sb.day) - YearOf(sa.day);
     case Interval::Quarter:
         return (YearOf(sb.day) * 4LL + (MonthOf(sb.day) - 1) / 3) -
                (YearOf(sa.day) * 4LL + (MonthOf(sa.day) - 1) / 3);
     case Interval::Month:
-        return (YearOf(sb.day) * 12LL + MonthOf(sb.day)) - (YearOf(sa.day) * 12LL + MonthOf(sa.day));
+        return (YearOf(sb.day) * 12LL + MonthOf(sb.day)) -
+               (YearOf(sa.day) * 12LL + MonthOf(sa.day));
     case Interval::DayOfYear:
-    case Interval::Day: return db - da;
-    case Interval::Weekday: return (db - da) / 7;
+    case Interval::Day:
+        return db - da;
+    case Interval::Weekday:
+        return (db - da) / 7;
     case Interval::Week: {
         long long startA = da - WeekPosition(sa.day, firstDay);
         long long startB = db - WeekPosition(sb.day, firstDay);
         return (startB - startA) / 7;
     }
-    case Interval::Hour: return FloorDiv(secondsB, 3600) - FloorDiv(secondsA, 3600);
-    case Interval::Minute: return FloorDiv(secondsB, 60) - FloorDiv(secondsA, 60);
-    case Interval::Second: return secondsB - secondsA;
+    case Interval::Hour:
+        return FloorDiv(secondsB, 3600) - FloorDiv(secondsA, 3600);
+    case Interval::Minute:
+        return FloorDiv(secondsB, 60) - FloorDiv(secondsA, 60);
+    case Interval::Second:
+        return secondsB - secondsA;
     }
     return 0;
 }
 
-Date Today() { return DateOnly(Now()); }
+Date Today() {
+    return DateOnly(Now());
+}
 
 float Timer() {
-    Date now = Now();
-    return static_cast<float>(now.TimeOfDay() * SecondsPerDay);
+    // In single precision the last instants of a day would round up to 86400.
+    float seconds = static_cast<float>(Now().TimeOfDay() * SecondsPerDay);
+    return seconds < 86400.0f ? seconds : std::nextafter(86400.0f, 0.0f);
 }
 
 std::string Format(Date d, std::string_view pattern, FirstDayOfWeek firstDayOfWeek,
                    FirstWeekOfYear firstWeekOfYear) {
-    FormatContext c{Split(d), {}, CheckedFirstDay(firstDayOfWeek),
-                    CheckedFirstWeek(firstWeekOfYear), HasAmPm(pattern)};
+    FormatContext c{Split(d),
+                    {},
+                    CheckedFirstDay(firstDayOfWeek),
+                    CheckedFirstWeek(firstWeekOfYear),
+                    HasAmPm(pattern),
+                    pattern};
     c.ymd = year_month_day(c.split.day);
     std::string out;
     out.reserve(pattern.size() + 8);
@@ -518,12 +637,13 @@ std::string Format(Date d, std::string_view pattern, FirstDayOfWeek firstDayOfWe
 }
 
 std::string MonthName(int month, bool abbreviated) {
-    return locale::Current().MonthName(month, abbreviated);
+    return locale::Current().StandAloneMonthName(month, abbreviated);
 }
 
 std::string WeekdayName(int weekday, bool abbreviated, FirstDayOfWeek firstDayOfWeek) {
     int firstDay = CheckedFirstDay(firstDayOfWeek);
-    if (weekday < 1 || weekday > 7) Raise(ErrorNumber::InvalidProcedureCall, "weekday out of range");
+    if (weekday < 1 || weekday > 7)
+        Raise(ErrorNumber::InvalidProcedureCall, "weekday out of range");
     return locale::Current().WeekdayName((weekday - 1 + firstDay - 1) % 7 + 1, abbreviated);
 }
 

@@ -21,8 +21,14 @@ using automation::Date;
 
 // The runtime's constants: 0 means "the system's setting" (Sunday / the week of 1 January).
 enum class FirstDayOfWeek : int {
-    System = 0, Sunday = 1, Monday = 2, Tuesday = 3, Wednesday = 4, Thursday = 5,
-    Friday = 6, Saturday = 7,
+    System = 0,
+    Sunday = 1,
+    Monday = 2,
+    Tuesday = 3,
+    Wednesday = 4,
+    Thursday = 5,
+    Friday = 6,
+    Saturday = 7,
 };
 enum class FirstWeekOfYear : int {
     System = 0,
@@ -79,11 +85,11 @@ std::int64_t DateDiff(std::string_view interval, Date a, Date b,
 // The clock (automation/Clock.h): the local date and time, replaceable so that tests and a
 // virtual clock can pin "now"; an empty function restores the system clock.
 using automation::Now;
-using automation::ScopedNow;
 using automation::NowProvider;
+using automation::ScopedNow;
 using automation::SetNowProvider;
-Date Today();    // the current date, no time of day (the runtime's Date function)
-float Timer();   // seconds since midnight, with fractions
+Date Today();  // the current date, no time of day (the runtime's Date function)
+float Timer(); // seconds since midnight, with fractions
 
 // Formats d with a pattern: "d", "dd", "ddd", "dddd", "ddddd" (short date), "dddddd" (long
 // date), "w", "ww", "m", "mm", "mmm", "mmmm", "q", "y", "yy", "yyyy", "h", "hh", "n", "nn",
@@ -96,7 +102,9 @@ std::string Format(Date d, std::string_view pattern,
                    FirstWeekOfYear firstWeekOfYear = FirstWeekOfYear::Jan1);
 
 // Month and weekday names of the current locale (the runtime's MonthName / WeekdayName):
-// month 1..12, weekday 1..7 counted from firstDayOfWeek; outside: 5.
+// month 1..12 (the stand-alone form, as a month is named by itself), weekday 1..7 counted
+// from firstDayOfWeek; outside: 5. In Format, "mmm"/"mmmm" take the stand-alone form too
+// unless the pattern also shows the day of the month.
 std::string MonthName(int month, bool abbreviated = false);
 std::string WeekdayName(int weekday, bool abbreviated = false,
                         FirstDayOfWeek firstDayOfWeek = FirstDayOfWeek::Sunday);

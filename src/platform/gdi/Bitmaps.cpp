@@ -30,8 +30,13 @@ std::unique_ptr<BitmapObj> MakeBitmap(int width, int height, int bitsPerPixel, b
     b->bitsPerPixel = bitsPerPixel;
     b->stride = static_cast<int>(rowBytes);
     b->byteCount = static_cast<std::size_t>(total);
-    b->pixels.reset(new (std::nothrow) std::uint8_t[b->byteCount]());
-    if (!b->pixels) return nullptr;
+    // Large bitmaps start at a different offset within a page each, so that copying between
+    // two of them does not make loads and stores alias on the same cache sets.
+    static unsigned serial = 0;
+    const std::size_t shift = b->byteCount >= 65536 ? (64 * (++serial % 48)) : 0;
+    b->storage.reset(new (std::nothrow) std::uint8_t[b->byteCount + shift]());
+    if (!b->storage) return nullptr;
+    b->pixels = b->storage.get() + shift;
     if (bitsPerPixel == 8) {
         b->palette.resize(256);
         for (int i = 0; i < 256; ++i) {
@@ -45,7 +50,7 @@ std::unique_ptr<BitmapObj> MakeBitmap(int width, int height, int bitsPerPixel, b
 std::unique_ptr<BitmapObj> CloneBitmap(const BitmapObj& source) {
     auto b = MakeBitmap(source.width, source.height, source.bitsPerPixel, source.topDown);
     if (!b) return nullptr;
-    std::memcpy(b->pixels.get(), source.pixels.get(), source.byteCount);
+    std::memcpy(b->pixels, source.pixels, source.byteCount);
     b->palette = source.palette;
     return b;
 }
@@ -251,7 +256,7 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
     if (b->bitsPerPixel == 8) {
         b->palette = PaletteOf(*info);
     }
-    std::uint8_t* memory = b->pixels.get();
+    std::uint8_t* memory = b->pixels;
     const HBITMAP handle{Register(std::move(b))};
     if (handle && bits) *bits = memory;
     return handle;

@@ -24,7 +24,7 @@ bool gForceReference = [] {
 }();
 
 template <unsigned G, class T> constexpr T Fn2(T s, T d) {
-    if constexpr (G == 0) return T(0);
+    if constexpr (G == 0) return s ^ s;
     else if constexpr (G == 1) return T(~(s | d));
     else if constexpr (G == 2) return T(~s & d);
     else if constexpr (G == 3) return T(~s);
@@ -39,7 +39,7 @@ template <unsigned G, class T> constexpr T Fn2(T s, T d) {
     else if constexpr (G == 12) return s;
     else if constexpr (G == 13) return T(s | ~d);
     else if constexpr (G == 14) return T(s | d);
-    else return T(~T(0));
+    else return ~(s ^ s);
 }
 
 template <unsigned R, class T> constexpr T Eval(T p, T s, T d) {
@@ -47,17 +47,62 @@ template <unsigned R, class T> constexpr T Eval(T p, T s, T d) {
     if constexpr (f1 == f0) {
         return Fn2<f0>(s, d);
     } else {
-        return T((p & Fn2<f1>(s, d)) | (T(~p) & Fn2<f0>(s, d)));
+        return (p & Fn2<f1>(s, d)) | (~p & Fn2<f0>(s, d));
     }
 }
 
 using RowOp = void (*)(std::uint8_t* d, const std::uint8_t* s, const std::uint8_t* p, std::size_t n);
+
+// Sixteen bytes at a time through the compiler's portable vector type (one SSE or NEON
+// register), then the tail byte by byte.
+using Vec = std::uint64_t __attribute__((vector_size(16)));
 
 template <unsigned R>
 void RopRow(std::uint8_t* d, const std::uint8_t* s, const std::uint8_t* p, std::size_t n) {
     constexpr bool usesS = ((R >> 2) ^ R) & 0x33;
     constexpr bool usesP = ((R >> 4) ^ R) & 0x0F;
     std::size_t i = 0;
+    // The pattern of a solid brush repeats every pixel (1 to 4 bytes), so every 48 bytes:
+    // three registers hold it for the whole row. Independent registers per step keep the
+    // processor's logic units busy.
+    Vec p0{}, p1{}, p2{};
+    if constexpr (usesP) {
+        if (n >= 48) {
+            std::memcpy(&p0, p, 16);
+            std::memcpy(&p1, p + 16, 16);
+            std::memcpy(&p2, p + 32, 16);
+        }
+    }
+    const auto step = [&](std::size_t at) __attribute__((always_inline)) {
+        Vec d0, d1, d2, s0{}, s1{}, s2{};
+        std::memcpy(&d0, d + at, 16);
+        std::memcpy(&d1, d + at + 16, 16);
+        std::memcpy(&d2, d + at + 32, 16);
+        if constexpr (usesS) {
+            std::memcpy(&s0, s + at, 16);
+            std::memcpy(&s1, s + at + 16, 16);
+            std::memcpy(&s2, s + at + 32, 16);
+        }
+        d0 = Eval<R>(p0, s0, d0);
+        d1 = Eval<R>(p1, s1, d1);
+        d2 = Eval<R>(p2, s2, d2);
+        std::memcpy(d + at, &d0, 16);
+        std::memcpy(d + at + 16, &d1, 16);
+        std::memcpy(d + at + 32, &d2, 16);
+    };
+    for (; i + 96 <= n; i += 96) {
+        step(i);
+        step(i + 48);
+    }
+    for (; i + 48 <= n; i += 48) step(i);
+    for (; i + 16 <= n; i += 16) {
+        Vec dv, sv{}, pv{};
+        std::memcpy(&dv, d + i, 16);
+        if constexpr (usesS) std::memcpy(&sv, s + i, 16);
+        if constexpr (usesP) std::memcpy(&pv, p + i, 16);
+        dv = Eval<R>(pv, sv, dv);
+        std::memcpy(d + i, &dv, 16);
+    }
     for (; i + 8 <= n; i += 8) {
         std::uint64_t dv, sv = 0, pv = 0;
         std::memcpy(&dv, d + i, 8);
@@ -163,6 +208,18 @@ BOOL Transfer(HDC destHandle, int x, int y, int width, int height, HDC srcHandle
     if (usesP) FillPattern(dest, brush, pattern, rowBytes);
     if (usesS && (!same || overlap)) sourceBytes.resize(rowBytes + 8);
     if (usesS && !same) colors.resize(static_cast<std::size_t>(w));
+
+    // A plain copy of whole, unpadded rows between bitmaps stored the same way is one block.
+    if (table == 0xCC && same && !reference && sx.dest == 0 && sx.src == 0 &&
+        static_cast<int>(rowBytes) == dest.stride && src->stride == dest.stride &&
+        src->topDown == dest.topDown && sy.length > 1) {
+        const std::int64_t firstRow = dest.topDown ? sy.dest : dest.height - (sy.dest + sy.length);
+        const std::int64_t firstSrc = src->topDown ? sy.src : src->height - (sy.src + sy.length);
+        std::memmove(dest.pixels + static_cast<std::size_t>(firstRow) * rowBytes,
+                     src->pixels + static_cast<std::size_t>(firstSrc) * rowBytes,
+                     rowBytes * static_cast<std::size_t>(sy.length));
+        return TRUE;
+    }
 
     // Within one bitmap, copy rows in the order that never reads a row already written.
     const bool upward = overlap && sy.dest > sy.src;

@@ -42,8 +42,9 @@ public:
     // Equal attributes (name compared without regard to case).
     bool operator==(const StdFont& other) const;
 
-    // The logical font for a context of the given vertical resolution: height
-    // -MulDiv(Size rounded, ppi, 72) with the fraction kept (round(Size * ppi / 72)).
+    // The logical font for a context of the given vertical resolution: character height
+    // -(Size * ppi / 72) rounded to whole pixels, weight, styles, charset and the name
+    // (at most 31 characters, in the system code page).
     LOGFONTA ToLogFont(int pixelsPerInch = kPixelsPerInch) const;
     // A font handle owned by this object, made on first use and remade after a change.
     // Valid until the next change or the object's end; select it, do not delete it.

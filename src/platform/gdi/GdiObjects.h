@@ -26,7 +26,8 @@ struct BitmapObj : Object {
     bool topDown = false;
     int bitsPerPixel = 0;
     int stride = 0; // bytes per row, a multiple of 4
-    std::unique_ptr<std::uint8_t[]> pixels;
+    std::uint8_t* pixels = nullptr; // inside storage
+    std::unique_ptr<std::uint8_t[]> storage;
     std::size_t byteCount = 0;
     std::vector<RGBQUAD> palette; // 8 bits only
     std::uint32_t selectedBy = 0; // context holding it (not for stock bitmaps)
@@ -35,7 +36,7 @@ struct BitmapObj : Object {
     // Row y counted from the top of the image, as contexts address it.
     std::uint8_t* Row(int y) const {
         const int stored = topDown ? y : height - 1 - y;
-        return pixels.get() + static_cast<std::size_t>(stored) * static_cast<std::size_t>(stride);
+        return pixels + static_cast<std::size_t>(stored) * static_cast<std::size_t>(stride);
     }
 };
 

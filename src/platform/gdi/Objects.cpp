@@ -190,7 +190,7 @@ int GetObjectA(HGDIOBJ object, int bufferSize, void* buffer) {
         bm.bmWidthBytes = b->stride;
         bm.bmPlanes = 1;
         bm.bmBitsPixel = static_cast<WORD>(b->bitsPerPixel);
-        bm.bmBits = b->stock ? nullptr : b->pixels.get();
+        bm.bmBits = b->stock ? nullptr : b->pixels;
         const int n = bufferSize >= static_cast<int>(sizeof(BITMAP)) ? static_cast<int>(sizeof(BITMAP))
                                                                      : BITMAP_RECORD_SIZE_32;
         std::memcpy(buffer, &bm, static_cast<std::size_t>(n));

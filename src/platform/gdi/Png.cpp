@@ -90,9 +90,8 @@ HBITMAP DecodePng(std::span<const std::uint8_t> bytes) {
         png_image_free(&image);
         automation::Raise(ErrorNumber::InvalidPicture, "PNG image too large");
     }
-    // Bottom-up storage: a negative row stride makes libpng fill the last row first.
-    std::uint8_t* lastRow = b->pixels.get() + static_cast<std::size_t>(b->height - 1) * static_cast<std::size_t>(b->stride);
-    if (!png_image_finish_read(&image, nullptr, lastRow, -b->stride, nullptr)) {
+    // Bottom-up storage: with a negative row stride libpng puts the top row last.
+    if (!png_image_finish_read(&image, nullptr, b->pixels, -b->stride, nullptr)) {
         png_image_free(&image);
         automation::Raise(ErrorNumber::InvalidPicture, "corrupt PNG image");
     }

@@ -61,30 +61,66 @@ std::string FromIcuPattern(const icu::UnicodeString& icuPattern, bool fourDigitY
             continue;
         }
         size_t run = 1;
-        while (i + run < pattern.size() && pattern[i + run] == ch) ++run;
+        while (i + run < pattern.size() && pattern[i + run] == ch)
+            ++run;
         switch (ch) {
-        case 'y': case 'Y': case 'u': out += (fourDigitYear || run != 2) ? "yyyy" : "yy"; break;
-        case 'M': case 'L': out += run >= 4 ? "mmmm" : run == 3 ? "mmm" : run == 2 ? "mm" : "m"; break;
-        case 'd': out += run >= 2 ? "dd" : "d"; break;
-        case 'E': case 'c': case 'e': out += run >= 4 ? "dddd" : "ddd"; break;
-        case 'h': case 'K': out += run >= 2 ? "hh" : "h"; break;
-        case 'H': case 'k': out += run >= 2 ? "hh" : "h"; break;
-        case 'm': out += run >= 2 ? "nn" : "n"; break;
-        case 's': out += run >= 2 ? "ss" : "s"; break;
-        case 'a': case 'b': case 'B': out += "AM/PM"; break;
-        case 'G': case 'z': case 'Z': case 'v': case 'V': case 'O': case 'X': case 'x': break;
+        case 'y':
+        case 'Y':
+        case 'u':
+            out += (fourDigitYear || run != 2) ? "yyyy" : "yy";
+            break;
+        case 'M':
+        case 'L':
+            out += run >= 4 ? "mmmm" : run == 3 ? "mmm" : run == 2 ? "mm" : "m";
+            break;
+        case 'd':
+            out += run >= 2 ? "dd" : "d";
+            break;
+        case 'E':
+        case 'c':
+        case 'e':
+            out += run >= 4 ? "dddd" : "ddd";
+            break;
+        case 'h': // 12- and 24-hour clocks alike: an AM/PM field decides which is shown
+        case 'K':
+        case 'H':
+        case 'k':
+            out += run >= 2 ? "hh" : "h";
+            break;
+        case 'm':
+            out += run >= 2 ? "nn" : "n";
+            break;
+        case 's':
+            out += run >= 2 ? "ss" : "s";
+            break;
+        case 'a':
+        case 'b':
+        case 'B':
+            out += "AM/PM";
+            break;
+        case 'G':
+        case 'z':
+        case 'Z':
+        case 'v':
+        case 'V':
+        case 'O':
+        case 'X':
+        case 'x':
+            break;
         default:
             // Letters that could be read as fields are escaped; everything else is literal.
             for (size_t k = 0; k < run; ++k) {
                 unsigned char c = static_cast<unsigned char>(ch);
-                if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || ch == '\\' || ch == '"') out += '\\';
+                if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || ch == '\\' || ch == '"')
+                    out += '\\';
                 out += ch;
             }
         }
         i += run;
     }
     // Drop blanks and commas left dangling by removed fields (era, zone).
-    while (!out.empty() && (out.back() == ' ' || out.back() == ',')) out.pop_back();
+    while (!out.empty() && (out.back() == ' ' || out.back() == ','))
+        out.pop_back();
     return out;
 }
 
@@ -111,12 +147,17 @@ RegionalSettings::RegionalSettings(std::string_view localeName) {
         int32_t count = 0;
         // Reads one name array; the count is only known after ICU's call returns.
         auto copy = [&](const icu::UnicodeString* names, std::string* dst, int want, int first) {
-            for (int k = 0; k < want && first + k < count; ++k) dst[k] = ToUtf8(names[first + k]);
+            for (int k = 0; k < want && first + k < count; ++k)
+                dst[k] = ToUtf8(names[first + k]);
         };
         const icu::UnicodeString* names = symbols.getMonths(count, Ctx::FORMAT, Ctx::WIDE);
         copy(names, months_, 12, 0);
         names = symbols.getMonths(count, Ctx::FORMAT, Ctx::ABBREVIATED);
         copy(names, monthsShort_, 12, 0);
+        names = symbols.getMonths(count, Ctx::STANDALONE, Ctx::WIDE);
+        copy(names, standAloneMonths_, 12, 0);
+        names = symbols.getMonths(count, Ctx::STANDALONE, Ctx::ABBREVIATED);
+        copy(names, standAloneMonthsShort_, 12, 0);
         // ICU's weekday arrays start at index 1 (Sunday).
         names = symbols.getWeekdays(count, Ctx::FORMAT, Ctx::WIDE);
         copy(names, weekdays_, 7, 1);
@@ -153,9 +194,12 @@ RegionalSettings::RegionalSettings(std::string_view localeName) {
         int32_t y = shortPattern.indexOf(u'y'), m = shortPattern.indexOf(u'M'),
                 d = shortPattern.indexOf(u'd');
         if (y >= 0 && m >= 0 && d >= 0) {
-            if (y < m && m < d) order_ = DateOrder::YearMonthDay;
-            else if (d < m) order_ = DateOrder::DayMonthYear;
-            else order_ = DateOrder::MonthDayYear;
+            if (y < m && m < d)
+                order_ = DateOrder::YearMonthDay;
+            else if (d < m)
+                order_ = DateOrder::DayMonthYear;
+            else
+                order_ = DateOrder::MonthDayYear;
         }
         // The separator is the first non-letter between the fields.
         for (int32_t i = 0; i < shortPattern.length(); ++i) {
@@ -176,6 +220,11 @@ const std::string& RegionalSettings::MonthName(int month, bool abbreviated) cons
     if (month < 1 || month > 12)
         automation::Raise(automation::ErrorNumber::InvalidProcedureCall, "month out of range");
     return abbreviated ? monthsShort_[month - 1] : months_[month - 1];
+}
+
+const std::string& RegionalSettings::StandAloneMonthName(int month, bool abbreviated) const {
+    MonthName(month); // the same range check
+    return abbreviated ? standAloneMonthsShort_[month - 1] : standAloneMonths_[month - 1];
 }
 
 const std::string& RegionalSettings::WeekdayName(int weekday, bool abbreviated) const {
@@ -200,8 +249,7 @@ const RegionalSettings& ForLocale(std::string_view localeName) {
     std::lock_guard lock(cacheMutex);
     auto& cache = Cache();
     auto it = cache.find(key);
-    if (it == cache.end())
-        it = cache.emplace(key, std::make_unique<RegionalSettings>(key)).first;
+    if (it == cache.end()) it = cache.emplace(key, std::make_unique<RegionalSettings>(key)).first;
     return *it->second;
 }
 

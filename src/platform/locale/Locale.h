@@ -14,14 +14,17 @@ namespace tavelo::platform::locale {
 enum class DateOrder { DayMonthYear, MonthDayYear, YearMonthDay };
 
 class RegionalSettings {
-public:
+  public:
     // Reads everything from ICU for a locale name such as "it_IT" or "en-US".
     explicit RegionalSettings(std::string_view localeName);
 
     const std::string& Name() const noexcept { return name_; } // canonical, e.g. "it_IT"
 
-    // month 1..12. Names as they stand inside a formatted date (not the stand-alone form).
+    // month 1..12. The format form is the name as it stands next to a day ("5 marca" in
+    // Polish); the stand-alone form names the month by itself ("marzec"). Many languages,
+    // English and Italian among them, use one form for both.
     const std::string& MonthName(int month, bool abbreviated = false) const;
+    const std::string& StandAloneMonthName(int month, bool abbreviated = false) const;
     // weekday 1 (Sunday) .. 7 (Saturday).
     const std::string& WeekdayName(int weekday, bool abbreviated = false) const;
 
@@ -39,9 +42,10 @@ public:
     const std::string& AmText() const noexcept { return am_; }
     const std::string& PmText() const noexcept { return pm_; }
 
-private:
+  private:
     std::string name_;
     std::string months_[12], monthsShort_[12];
+    std::string standAloneMonths_[12], standAloneMonthsShort_[12];
     std::string weekdays_[7], weekdaysShort_[7];
     std::string decimal_ = ".", grouping_ = ",", dateSeparator_ = "/";
     std::string shortDate_ = "m/d/yyyy", longDate_ = "dddd, mmmm d, yyyy";
@@ -65,7 +69,7 @@ std::string LocaleOverride();
 
 // Pins the locale for a scope (tests) and puts the previous override back afterwards.
 class ScopedLocale {
-public:
+  public:
     explicit ScopedLocale(std::string_view localeName) : previous_(LocaleOverride()) {
         SetLocale(localeName);
     }
@@ -73,7 +77,7 @@ public:
     ScopedLocale(const ScopedLocale&) = delete;
     ScopedLocale& operator=(const ScopedLocale&) = delete;
 
-private:
+  private:
     std::string previous_;
 };
 

@@ -3,6 +3,9 @@
 #include "platform/com/StdObjects.h"
 #include "platform/com/TypeInfo.h"
 
+#include <bit>
+#include <cstdint>
+
 namespace tavelo::platform::persist {
 
 using automation::VarType;
@@ -112,13 +115,26 @@ bool PropertyBag::Remove(std::string_view name) noexcept {
     return false;
 }
 
+namespace {
+// Stored values are identical: same type, and numbers to the bit (NaN, -0 and dates before
+// 1899 included), objects as SameValue has them.
+bool Identical(const Variant& a, const Variant& b) {
+    if (a.Type() != b.Type()) return false;
+    if (a.IsObject()) return SameValue(a, b);
+    if (const auto* d = a.Get<double>()) return std::bit_cast<std::uint64_t>(*d) == std::bit_cast<std::uint64_t>(*b.Get<double>());
+    if (const auto* f = a.Get<float>()) return std::bit_cast<std::uint32_t>(*f) == std::bit_cast<std::uint32_t>(*b.Get<float>());
+    if (const auto* t = a.Get<automation::Date>())
+        return std::bit_cast<std::uint64_t>(t->value()) == std::bit_cast<std::uint64_t>(b.Get<automation::Date>()->value());
+    return a == b;
+}
+} // namespace
+
 bool operator==(const PropertyBag& a, const PropertyBag& b) {
     if (a.entries_.size() != b.entries_.size()) return false;
     for (std::size_t i = 0; i < a.entries_.size(); ++i) {
         const auto& x = a.entries_[i];
         const auto& y = b.entries_[i];
-        if (x.name != y.name || x.value.Type() != y.value.Type()) return false;
-        if (x.value.IsObject() ? !SameValue(x.value, y.value) : !(x.value == y.value)) return false;
+        if (x.name != y.name || !Identical(x.value, y.value)) return false;
     }
     return true;
 }

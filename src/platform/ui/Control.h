@@ -44,8 +44,11 @@ public:
     // Any of top, width, height left out keeps its value. Negative sizes raise 380.
     void Move(double left, std::optional<double> top = {}, std::optional<double> width = {},
               std::optional<double> height = {});
-    // Re-derives the pixel rectangle (the container's scale changed).
+    // Re-derives the pixel rectangle from the position in scale units.
     void UpdatePixelRect();
+    // Re-derives the position in scale units from the pixel rectangle (the container's scale
+    // changed, the control stays where it is).
+    void RescaleFromPixels();
 
     // ---- State ----------------------------------------------------------------------------
     bool Visible() const noexcept { return IsVisibleFlag(); }
@@ -197,6 +200,7 @@ private:
     OLE_COLOR foreColor_ = 0x80000012u;  // button text
     OLE_COLOR backColor_ = 0x8000000Fu;  // button face
     int pressedButtons_ = 0;             // buttons pressed over this control
+    int refusedButtons_ = 0;             // presses swallowed because Validate kept the focus
     bool doubleClicked_ = false;         // the press in progress was a double click
     friend class WindowSystem;
     friend class Window;

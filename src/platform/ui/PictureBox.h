@@ -45,6 +45,7 @@ private:
     std::shared_ptr<gdi::StdPicture> picture_;
     int borderStyle_ = 1;
     bool autoSize_ = false;
+    bool painted_ = false;  // cleared once before the first paint
 };
 
 } // namespace tavelo::platform::ui

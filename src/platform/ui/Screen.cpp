@@ -3,6 +3,7 @@
 // parent's client area; transparent windows paint over a copy of what lies beneath them.
 #include "platform/ui/Screen.h"
 
+#include "platform/automation/OleColor.h"
 #include "platform/automation/RuntimeError.h"
 #include "platform/gdi/Png.h"
 #include "platform/ui/WindowSystemState.h"
@@ -74,6 +75,23 @@ void DrawEdge3D(Window& w, RECT r, bool sunken) {
         Edge(w, r, light, dark);
         Edge(w, RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, highlight, shadow);
     }
+}
+
+WholeSurfaceDC::WholeSurfaceDC(Window& w) {
+    if (!w.SurfaceBitmap()) return;
+    dc_ = gdi::CreateCompatibleDC(HDC{});
+    if (dc_) previous_ = gdi::SelectObject(dc_, w.SurfaceBitmap());
+    if (dc_ && !previous_) {
+        gdi::DeleteDC(dc_);
+        dc_ = HDC{};
+    }
+    WindowSystem::Get().MarkDirty(w.ScreenRect());
+}
+
+WholeSurfaceDC::~WholeSurfaceDC() {
+    if (!dc_) return;
+    gdi::SelectObject(dc_, previous_);
+    gdi::DeleteDC(dc_);
 }
 
 void WindowSystem::Invalidate(Window& window) {

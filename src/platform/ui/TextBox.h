@@ -59,7 +59,7 @@ private:
     friend BOOL ShowCaret(HWND hwnd);
     void ReplaceSelection(const std::string& with);
     void SetSelection(int anchor, int caret);
-    void ChangeText(std::string text);
+    void ChangeText(std::string text, int caret);
 
     std::string text_;
     int selStart_ = 0, selLength_ = 0;

@@ -24,18 +24,6 @@ constexpr int kIdleWithoutProgressBound = 1000;
 constexpr std::uint64_t kDoubleClickMilliseconds = 500;
 constexpr int kDoubleClickDistance = 2;
 
-int ButtonOfMessage(UINT msg) {
-    switch (msg) {
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-    case WM_LBUTTONDBLCLK: return vbLeftButton;
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP:
-    case WM_RBUTTONDBLCLK: return vbRightButton;
-    default: return vbMiddleButton;
-    }
-}
-
 WPARAM MouseKeyFlags(int buttons, int shift) {
     WPARAM w = 0;
     if (buttons & vbLeftButton) w |= MK_LBUTTON;
@@ -412,7 +400,7 @@ void WindowSystem::RouteMouse(const InputEvent& event) {
                                    : (down ? WM_MBUTTONDOWN : WM_MBUTTONUP);
     }
     if (down && event.button == vbLeftButton) {
-        const std::uint64_t now = Now();
+        const std::uint64_t now = Now() + 1;  // 0 stays "no click yet"
         if (lastClickWindow == target->hWnd() && lastClickTime != 0 &&
             now - lastClickTime <= kDoubleClickMilliseconds &&
             std::abs(cursor.x - lastClickPoint.x) <= kDoubleClickDistance &&
@@ -421,7 +409,7 @@ void WindowSystem::RouteMouse(const InputEvent& event) {
             lastClickTime = 0;
         } else {
             lastClickWindow = target->hWnd();
-            lastClickTime = now == 0 ? 1 : now;  // 0 means "no click yet"
+            lastClickTime = now;
             lastClickPoint = cursor;
         }
     }
@@ -649,5 +637,20 @@ void WindowSystem::AdvanceClock(std::uint32_t milliseconds) {
     headless->SetNow(target);
     DoEvents();
 }
+
+} // namespace tavelo::platform::ui
+
+namespace tavelo::platform::ui {
+
+void StartWindowSystem(std::unique_ptr<Backend> backend) {
+    if (!backend) throw automation::RuntimeError(5, "Invalid procedure call: no backend");
+    WindowSystem::Get().Start(std::move(backend));
+}
+
+void ResetWindowSystem(int screenWidth, int screenHeight) {
+    WindowSystem::Get().Start(CreateBackend("headless", screenWidth, screenHeight));
+}
+
+Backend& CurrentBackend() { return WindowSystem::Get().backend(); }
 
 } // namespace tavelo::platform::ui

@@ -149,6 +149,21 @@ private:
     std::vector<InputEvent> pumped_;
 };
 
+// A memory context over a window's whole surface (frame included), for the window's own
+// painting; released at the end of the scope.
+class WholeSurfaceDC {
+public:
+    explicit WholeSurfaceDC(Window& w);
+    ~WholeSurfaceDC();
+    WholeSurfaceDC(const WholeSurfaceDC&) = delete;
+    WholeSurfaceDC& operator=(const WholeSurfaceDC&) = delete;
+    HDC get() const noexcept { return dc_; }
+
+private:
+    HDC dc_;
+    gdi::HGDIOBJ previous_;
+};
+
 // 0x00BBGGRR (or a system OLE colour) to the 32-bit surface pixel 0x00RRGGBB.
 std::uint32_t ToPixel(std::uint32_t colour) noexcept;
 // The other way: a surface pixel to an RGB value, red in the low byte.

@@ -2,6 +2,8 @@
 #include "platform/automation/RuntimeError.h"
 #include "platform/locale/Locale.h"
 
+#include "ErrorOf.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,21 +14,14 @@ namespace tavelo::platform::automation {
 namespace {
 
 using locale::ScopedLocale;
-
-int ErrorOf(auto&& call) {
-    try {
-        call();
-    } catch (const RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
+using test_support::ErrorOf;
 
 TEST(Rounding, HalvesGoToTheEvenNeighbour) {
-    const std::pair<double, double> whole[] = {{0.5, 0},  {1.5, 2},   {2.5, 2},   {3.5, 4},
-                                               {-0.5, 0}, {-1.5, -2}, {-2.5, -2}, {2.4999, 2},
+    const std::pair<double, double> whole[] = {{0.5, 0},  {1.5, 2},   {2.5, 2},      {3.5, 4},
+                                               {-0.5, 0}, {-1.5, -2}, {-2.5, -2},    {2.4999, 2},
                                                {2.6, 3},  {-2.6, -3}, {1e300, 1e300}};
-    for (auto [x, expected] : whole) EXPECT_EQ(Round(x), expected) << x;
+    for (auto [x, expected] : whole)
+        EXPECT_EQ(Round(x), expected) << x;
     EXPECT_EQ(Round(0.125, 2), 0.12);
     EXPECT_EQ(Round(0.375, 2), 0.38);
     EXPECT_EQ(Round(-0.125, 2), -0.12);
@@ -61,13 +56,13 @@ TEST(IntegerArithmetic, TruncatesAndRaises) {
 
 TEST(Val, ReadsTheLeadingNumber) {
     const std::pair<const char*, double> cases[] = {
-        {"5_", 5},     {"_5", 0},      {"-1", -1},   {"03", 3},       {"12abc", 12},
-        {"", 0},       {"1 2", 1},     {"  42", 42}, {"\t-3.5x", -3.5}, {"1.5.6", 1.5},
-        {".5", 0.5},   {"1e3", 1000},  {"1e", 1},    {"2D2", 200},    {"+7", 7},
-        {"&H1F", 31},  {"&HFFFF", -1}, {"&O17", 15}, {"&H", 0},       {"- 5", 0},
-        {"1e-400", 0}, {"12,5", 12},
+        {"5_", 5},  {"_5", 0},    {"-1", -1},        {"03", 3},      {"12abc", 12},  {"", 0},
+        {"1 2", 1}, {"  42", 42}, {"\t-3.5x", -3.5}, {"1.5.6", 1.5}, {".5", 0.5},    {"1e3", 1000},
+        {"1e", 1},  {"2D2", 200}, {"+7", 7},         {"&H1F", 31},   {"&HFFFF", -1}, {"&O17", 15},
+        {"&H", 0},  {"- 5", 0},   {"1e-400", 0},     {"12,5", 12},
     };
-    for (auto [text, expected] : cases) EXPECT_EQ(Val(text), expected) << '"' << text << '"';
+    for (auto [text, expected] : cases)
+        EXPECT_EQ(Val(text), expected) << '"' << text << '"';
     ScopedLocale it("it_IT");
     EXPECT_EQ(Val("12,5"), 12); // the full stop only, whatever the locale
     EXPECT_EQ(Val("12.5"), 12.5);
@@ -82,9 +77,9 @@ struct ConversionCase {
 
 TEST(LocaleConversions, HonourTheSeparators) {
     const ConversionCase cases[] = {
-        {"it_IT", "12,5", 12.5},      {"it_IT", "1.234,5", 1234.5}, {"it_IT", " -3 ", -3},
-        {"it_IT", "1,5E2", 150},      {"en_US", "12.5", 12.5},      {"en_US", "1,234.5", 1234.5},
-        {"en_US", "5-", -5},          {"en_US", "&H10", 16},        {"en_US", "+.5", 0.5},
+        {"it_IT", "12,5", 12.5}, {"it_IT", "1.234,5", 1234.5}, {"it_IT", " -3 ", -3},
+        {"it_IT", "1,5E2", 150}, {"en_US", "12.5", 12.5},      {"en_US", "1,234.5", 1234.5},
+        {"en_US", "5-", -5},     {"en_US", "&H10", 16},        {"en_US", "+.5", 0.5},
         {"en_US", "1e-400", 0},
     };
     for (const auto& c : cases) {
@@ -122,13 +117,22 @@ TEST(LocaleConversions, BadTextIs13AndTooLargeIs6) {
 
 TEST(CStr, WritesTheShortestTextWithTheLocaleSeparator) {
     const std::pair<double, const char*> cases[] = {
-        {1.5, "1.5"},     {0.1, "0.1"},      {100, "100"},        {-2.5, "-2.5"},
-        {1.0 / 3, "0.333333333333333"},      {1e20, "1E+20"},     {1e15, "1E+15"},
-        {123456789012345.0, "123456789012345"}, {0.0001, "0.0001"}, {0.00001, "1E-05"},
-        {0, "0"},         {-1.25e-7, "-1.25E-07"},
+        {1.5, "1.5"},
+        {0.1, "0.1"},
+        {100, "100"},
+        {-2.5, "-2.5"},
+        {1.0 / 3, "0.333333333333333"},
+        {1e20, "1E+20"},
+        {1e15, "1E+15"},
+        {123456789012345.0, "123456789012345"},
+        {0.0001, "0.0001"},
+        {0.00001, "1E-05"},
+        {0, "0"},
+        {-1.25e-7, "-1.25E-07"},
     };
     ScopedLocale en("en_US");
-    for (auto [x, text] : cases) EXPECT_EQ(CStr(x), text) << x;
+    for (auto [x, text] : cases)
+        EXPECT_EQ(CStr(x), text) << x;
     EXPECT_EQ(CStr(0.1f), "0.1");
     EXPECT_EQ(CStr(true), "True");
     ScopedLocale it("it_IT");

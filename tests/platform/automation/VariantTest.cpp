@@ -1,10 +1,12 @@
-#include "platform/automation/Clock.h"
-#include "platform/automation/Random.h"
-#include "platform/automation/RuntimeError.h"
-#include "platform/automation/OleColor.h"
-#include "platform/automation/Runtime.h"
 #include "platform/automation/Variant.h"
+#include "platform/automation/Clock.h"
+#include "platform/automation/OleColor.h"
+#include "platform/automation/Random.h"
+#include "platform/automation/Runtime.h"
+#include "platform/automation/RuntimeError.h"
 #include "platform/locale/Locale.h"
+
+#include "ErrorOf.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +17,7 @@ namespace tavelo::platform::automation {
 namespace {
 
 using locale::ScopedLocale;
-
-int ErrorOf(auto&& call) {
-    try {
-        call();
-    } catch (const RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
+using test_support::ErrorOf;
 
 struct Widget : Object {};
 
@@ -81,18 +75,31 @@ struct DateTextCase {
 TEST(CDate, RecognisesDatesInTheLocaleOrder) {
     const double mar5 = 38051.0;
     const DateTextCase cases[] = {
-        {"en_US", "3/5/2004", mar5},          {"it_IT", "5/3/2004", mar5},
-        {"it_IT", "05-03-04", mar5},          {"it_IT", "5.3.2004", mar5},
-        {"en_US", "2004-03-05", mar5},        {"it_IT", "2004/3/5", mar5},
-        {"en_US", "March 5, 2004", mar5},     {"en_US", "5 mar 2004", mar5},
-        {"it_IT", "5 marzo 2004", mar5},      {"it_IT", "venerdì 5 marzo 2004", mar5},
-        {"en_US", "13/5/2004", 38120.0},      {"it_IT", "5/13/2004", 38120.0}, // day and month swap
-        {"en_US", "3/5/2004 18:00", mar5 + 0.75}, {"en_US", "3/5/2004 6:00 PM", mar5 + 0.75},
-        {"it_IT", "5/3/2004 12:00 AM", mar5}, {"en_US", "18:00", 0.75},
-        {"en_US", "6 pm", 0.75},              {"en_US", "6:00:30.6", 0.25 + 31 / 86400.0},
-        {"en_US", "1/1/30", 10959.0},         {"en_US", "1/1/29", 47119.0},
-        {"en_US", "1/1/0100", -657434.0},     {"en_US", "12/31/9999", 2958465.0},
+        {"en_US", "3/5/2004", mar5},
+        {"it_IT", "5/3/2004", mar5},
+        {"it_IT", "05-03-04", mar5},
+        {"it_IT", "5.3.2004", mar5},
+        {"en_US", "2004-03-05", mar5},
+        {"it_IT", "2004/3/5", mar5},
+        {"en_US", "March 5, 2004", mar5},
+        {"en_US", "5 mar 2004", mar5},
+        {"it_IT", "5 marzo 2004", mar5},
+        {"it_IT", "venerdì 5 marzo 2004", mar5},
+        {"en_US", "13/5/2004", 38120.0},
+        {"it_IT", "5/13/2004", 38120.0}, // day and month swap
+        {"en_US", "3/5/2004 18:00", mar5 + 0.75},
+        {"en_US", "3/5/2004 6:00 PM", mar5 + 0.75},
+        {"it_IT", "5/3/2004 12:00 AM", mar5},
+        {"en_US", "18:00", 0.75},
+        {"en_US", "6 pm", 0.75},
+        {"en_US", "6:00:30.6", 0.25 + 31 / 86400.0},
+        {"en_US", "1/1/30", 10959.0},
+        {"en_US", "1/1/29", 47119.0},
+        {"en_US", "1/1/0100", -657434.0},
+        {"en_US", "12/31/9999", 2958465.0},
         {"en_US", "3/2004", 38047.0}, // a month and a year: its first day
+        {"pl_PL", "5 marca 2004", mar5},
+        {"pl_PL", "marzec 2004", 38047.0},
     };
     for (const auto& c : cases) {
         ScopedLocale pinned(c.locale);
@@ -109,10 +116,26 @@ TEST(CDate, TextWithoutAYearTakesTheCurrentOne) {
 
 TEST(CDate, NonDatesAreError13) {
     ScopedLocale en("en_US");
-    for (const char* text : {"", "  ", "5", "abc", "31/2/2004", "2/30/2004", "1/1/10000",
-                             "1/1/99999999", "25:00", "12:60", "13:00 PM", "1/2/3/4",
-                             "3/5/2004 18:", ":30", "1:2:3:4", "PM 6", "1/1/0099",
-                             "12/31/9999 24:00", "5 pippo 2004", "march april 2004"}) {
+    for (const char* text : {"",
+                             "  ",
+                             "5",
+                             "abc",
+                             "31/2/2004",
+                             "2/30/2004",
+                             "1/1/10000",
+                             "1/1/99999999",
+                             "25:00",
+                             "12:60",
+                             "13:00 PM",
+                             "1/2/3/4",
+                             "3/5/2004 18:",
+                             ":30",
+                             "1:2:3:4",
+                             "PM 6",
+                             "1/1/0099",
+                             "12/31/9999 24:00",
+                             "5 pippo 2004",
+                             "march april 2004"}) {
         EXPECT_EQ(ErrorOf([&] { CDate(text); }), 13) << '"' << text << '"';
         EXPECT_FALSE(IsDate(text)) << '"' << text << '"';
     }
@@ -147,7 +170,8 @@ TEST(Random, DeterministicMultiplesOf2To24) {
     EXPECT_TRUE(differs);
     // Reseeding restarts the sequence regardless of what was drawn before.
     Randomize(12.5f);
-    for (double x : first) ASSERT_EQ(Rnd(), x);
+    for (double x : first)
+        ASSERT_EQ(Rnd(), x);
 }
 
 TEST(Random, VisitsEveryStateOncePerCycle) {

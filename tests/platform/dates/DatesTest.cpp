@@ -1,6 +1,8 @@
-#include "platform/automation/RuntimeError.h"
 #include "platform/dates/Dates.h"
+#include "platform/automation/RuntimeError.h"
 #include "platform/locale/Locale.h"
+
+#include "../automation/ErrorOf.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@ namespace tavelo::platform::dates {
 namespace {
 
 using automation::RuntimeError;
+using automation::test_support::ErrorOf;
 using locale::ScopedLocale;
 
 constexpr double Mar5_2004 = 38051.0; // a Friday; 1 January 2004 was a Thursday
@@ -18,15 +21,6 @@ constexpr double Mar5_2004 = 38051.0; // a Friday; 1 January 2004 was a Thursday
 // A date with a time of day, built as the controls build it.
 Date At(int y, int m, int d, int hh = 0, int nn = 0, int ss = 0) {
     return CombineDateTime(DateSerial(y, m, d), TimeSerial(hh, nn, ss));
-}
-
-int ErrorOf(auto&& call) {
-    try {
-        call();
-    } catch (const RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
 }
 
 struct FormatCase {
@@ -37,15 +31,24 @@ struct FormatCase {
 
 TEST(Format, EveryFieldPatternInBothLanguages) {
     const FormatCase cases[] = {
-        {"dd", "05", "05"},           {"mm", "03", "03"},
-        {"yyyy", "2004", "2004"},     {"hh", "18", "18"},
-        {"nn", "07", "07"},           {"ss", "09", "09"},
-        {"ddd", "Fri", "ven"},        {"dddd", "Friday", "venerdì"},
-        {"mmm", "Mar", "mar"},        {"mmmm", "March", "marzo"},
-        {"w", "6", "6"},              {"ww", "10", "10"},
-        {"q", "1", "1"},              {"y", "65", "65"},
-        {"d", "5", "5"},              {"m", "3", "3"},
-        {"yy", "04", "04"},           {"dd/mm/yyyy", "05/03/2004", "05/03/2004"},
+        {"dd", "05", "05"},
+        {"mm", "03", "03"},
+        {"yyyy", "2004", "2004"},
+        {"hh", "18", "18"},
+        {"nn", "07", "07"},
+        {"ss", "09", "09"},
+        {"ddd", "Fri", "ven"},
+        {"dddd", "Friday", "venerdì"},
+        {"mmm", "Mar", "mar"},
+        {"mmmm", "March", "marzo"},
+        {"w", "6", "6"},
+        {"ww", "10", "10"},
+        {"q", "1", "1"},
+        {"y", "65", "65"},
+        {"d", "5", "5"},
+        {"m", "3", "3"},
+        {"yy", "04", "04"},
+        {"dd/mm/yyyy", "05/03/2004", "05/03/2004"},
         {"hh:mm:ss", "18:07:09", "18:07:09"}, // "m" after an hour is minutes
         {"mm/hh", "03/18", "03/18"},
         {"dd mmmm, yyyy", "05 March, 2004", "05 marzo, 2004"},
@@ -61,6 +64,15 @@ TEST(Format, EveryFieldPatternInBothLanguages) {
         ScopedLocale it("it_IT");
         EXPECT_EQ(Format(d, c.pattern), c.italian) << c.pattern;
     }
+}
+
+TEST(Format, MonthNamesAloneTakeTheStandAloneForm) {
+    ScopedLocale pl("pl_PL"); // a language whose two forms differ
+    Date d(Mar5_2004);
+    EXPECT_EQ(Format(d, "mmmm yyyy"), "marzec 2004");
+    EXPECT_EQ(Format(d, "d mmmm yyyy"), "5 marca 2004");
+    EXPECT_EQ(Format(d, "\"d\" mmmm"), "d marzec"); // a quoted d is no day field
+    EXPECT_EQ(MonthName(3), "marzec");
 }
 
 TEST(Format, YearHasLeadingZerosAndWeekdayFollowsFirstDay) {
@@ -83,11 +95,11 @@ struct SerialCase {
 
 TEST(DateSerial, CarriesBothWaysAndWindowsTwoDigitYears) {
     const SerialCase cases[] = {
-        {2004, 13, 1, 2005, 1, 1},   {2004, 0, 1, 2003, 12, 1},  {2004, -1, 1, 2003, 11, 1},
-        {2004, 3, 0, 2004, 2, 29},   {2003, 3, 0, 2003, 2, 28},  {2004, 4, 31, 2004, 5, 1},
-        {2004, 1, -1, 2003, 12, 30}, {2004, 1, 366, 2004, 12, 31}, {2004, 25, 1, 2006, 1, 1},
-        {0, 1, 1, 2000, 1, 1},       {29, 6, 15, 2029, 6, 15},   {30, 6, 15, 1930, 6, 15},
-        {99, 12, 31, 1999, 12, 31},  {99, 13, 1, 2000, 1, 1},    {100, 1, 1, 100, 1, 1},
+        {2004, 13, 1, 2005, 1, 1},    {2004, 0, 1, 2003, 12, 1},    {2004, -1, 1, 2003, 11, 1},
+        {2004, 3, 0, 2004, 2, 29},    {2003, 3, 0, 2003, 2, 28},    {2004, 4, 31, 2004, 5, 1},
+        {2004, 1, -1, 2003, 12, 30},  {2004, 1, 366, 2004, 12, 31}, {2004, 25, 1, 2006, 1, 1},
+        {0, 1, 1, 2000, 1, 1},        {29, 6, 15, 2029, 6, 15},     {30, 6, 15, 1930, 6, 15},
+        {99, 12, 31, 1999, 12, 31},   {99, 13, 1, 2000, 1, 1},      {100, 1, 1, 100, 1, 1},
         {9999, 12, 31, 9999, 12, 31},
     };
     for (const auto& c : cases) {
@@ -103,8 +115,12 @@ TEST(DateSerial, CarriesBothWaysAndWindowsTwoDigitYears) {
 }
 
 TEST(DateSerial, OutsideTheRangeIsError5) {
-    for (auto [y, m, d] : {std::tuple{10000, 1, 1}, {9999, 12, 32}, {100, 1, 0}, {-1, 1, 1},
-                           {2004, 2147483647, 1}, {2004, 1, -2147483647 - 1}})
+    for (auto [y, m, d] : {std::tuple{10000, 1, 1},
+                           {9999, 12, 32},
+                           {100, 1, 0},
+                           {-1, 1, 1},
+                           {2004, 2147483647, 1},
+                           {2004, 1, -2147483647 - 1}})
         EXPECT_EQ(ErrorOf([&] { DateSerial(y, m, d); }), 5) << y << " " << m << " " << d;
 }
 
@@ -201,10 +217,14 @@ TEST(WeekOfYear, AtYearBoundaries) {
     using F = FirstDayOfWeek;
     using R = FirstWeekOfYear;
     const WeekCase cases[] = {
-        {At(2004, 12, 31), F::Sunday, R::Jan1, 53},  {At(2005, 1, 1), F::Sunday, R::Jan1, 1},
-        {At(2005, 1, 2), F::Sunday, R::Jan1, 2},     {At(2005, 1, 2), F::Monday, R::Jan1, 1},
-        {At(2005, 1, 3), F::Monday, R::Jan1, 2},     {At(2000, 12, 31), F::Sunday, R::Jan1, 54},
-        {At(2004, 3, 5), F::Sunday, R::Jan1, 10},    {At(2004, 3, 5), F::System, R::System, 10},
+        {At(2004, 12, 31), F::Sunday, R::Jan1, 53},
+        {At(2005, 1, 1), F::Sunday, R::Jan1, 1},
+        {At(2005, 1, 2), F::Sunday, R::Jan1, 2},
+        {At(2005, 1, 2), F::Monday, R::Jan1, 1},
+        {At(2005, 1, 3), F::Monday, R::Jan1, 2},
+        {At(2000, 12, 31), F::Sunday, R::Jan1, 54},
+        {At(2004, 3, 5), F::Sunday, R::Jan1, 10},
+        {At(2004, 3, 5), F::System, R::System, 10},
         // Week 1 as the first with four days, Monday first.
         {At(2005, 1, 1), F::Monday, R::FirstFourDays, 53},
         {At(2003, 12, 29), F::Monday, R::FirstFourDays, 1},
@@ -225,10 +245,11 @@ TEST(WeekOfYear, AtYearBoundaries) {
 
 TEST(DatePart, EveryInterval) {
     Date d = At(2004, 3, 5, 18, 7, 9);
-    const std::pair<const char*, int> cases[] = {{"yyyy", 2004}, {"q", 1}, {"m", 3}, {"y", 65},
-                                                 {"d", 5},       {"w", 6}, {"h", 18}, {"n", 7},
-                                                 {"s", 9}};
-    for (auto [interval, value] : cases) EXPECT_EQ(DatePart(interval, d), value) << interval;
+    const std::pair<const char*, int> cases[] = {{"yyyy", 2004}, {"q", 1}, {"m", 3},
+                                                 {"y", 65},      {"d", 5}, {"w", 6},
+                                                 {"h", 18},      {"n", 7}, {"s", 9}};
+    for (auto [interval, value] : cases)
+        EXPECT_EQ(DatePart(interval, d), value) << interval;
     EXPECT_EQ(DatePart("w", d, FirstDayOfWeek::Monday), 5);
     EXPECT_EQ(ErrorOf([&] { DatePart("yy", d); }), 5);
 }
@@ -249,6 +270,8 @@ TEST(Clock, APinnedNowDrivesTodayAndTimer) {
     EXPECT_EQ(Today().value(), Mar5_2004);
     EXPECT_EQ(Now(), At(2004, 3, 5, 18, 0, 30));
     EXPECT_FLOAT_EQ(Timer(), 64830.0f);
+    ScopedNow lastInstant(Date(Mar5_2004 + 86399.999 / 86400));
+    EXPECT_LT(Timer(), 86400.0f);
 }
 
 TEST(Clock, SystemClockIsPlausible) {

@@ -1,5 +1,5 @@
-#include "platform/automation/RuntimeError.h"
 #include "platform/locale/Locale.h"
+#include "platform/automation/RuntimeError.h"
 
 #include <gtest/gtest.h>
 
@@ -13,23 +13,27 @@ namespace {
 
 // Sets or clears environment variables for one test and restores them afterwards.
 class ScopedEnvironment {
-public:
+  public:
     void Set(const char* name, const char* value) {
         if (!saved_.count(name)) {
             const char* old = std::getenv(name);
             saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
         }
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
     }
     ~ScopedEnvironment() {
         for (auto& [name, value] : saved_) {
-            if (value) setenv(name.c_str(), value->c_str(), 1);
-            else unsetenv(name.c_str());
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
         }
     }
 
-private:
+  private:
     std::map<std::string, std::optional<std::string>> saved_;
 };
 

@@ -1,0 +1,393 @@
+// Row kernels of the colour operations. The vector loops split sixteen 24-bit pixels into
+// three 16-byte planes (blue, green, red) with byte shuffles, work on the planes (floats in
+// 8-lane registers where the rule is in single precision, so every step rounds exactly as
+// the scalar rule does: no fused multiply-add, IEEE division, round-half-even), and weave
+// the planes back. The rest of a row goes pixel by pixel through the scalar rules.
+#include "gfx/PixelRows.h"
+
+#include "gfx/ColorModel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define GFX_ROWS_X86 1
+#endif
+
+namespace tavelo::gfx::rows {
+
+using namespace color;
+
+namespace {
+
+// ---- scalar pixels ----
+
+inline void GrayPixel(std::uint8_t* p, Mask mask, bool standard) {
+    if (p[0] == mask.blue && p[1] == mask.green && p[2] == mask.red) return;
+    p[0] = p[1] = p[2] = standard ? WeightedGray(p[2], p[1], p[0]) : MaxGray(p[2], p[1], p[0]);
+}
+inline void ComponentPixel(std::uint8_t* p, int code) {
+    const Hls hls = RgbToHls(p[2], p[1], p[0]);
+    p[0] = p[1] = p[2] = RoundToByte(code == 4 ? hls.h : (code == 8 ? hls.s : hls.l));
+}
+inline void RgbToHslPixel(std::uint8_t* p) {
+    const Hls hls = RgbToHls(p[2], p[1], p[0]);
+    p[2] = RoundToByte(hls.h), p[1] = RoundToByte(hls.s), p[0] = RoundToByte(hls.l);
+}
+inline void HslToRgbPixel(std::uint8_t* p) {
+    const Rgb rgb = HlsToRgb(p[2], p[1], p[0]);
+    p[0] = rgb.b, p[1] = rgb.g, p[2] = rgb.r;
+}
+inline void TablePixel(std::uint8_t* p, Mask mask, const ChannelTables& t) {
+    if (p[0] == mask.blue && p[1] == mask.green && p[2] == mask.red) return;
+    p[0] = t.table[0][p[0]], p[1] = t.table[1][p[1]], p[2] = t.table[2][p[2]];
+}
+
+#ifdef GFX_ROWS_X86
+
+#define GFX_AVX2 __attribute__((target("avx2")))
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// Shuffle masks: split[c][s] takes plane c's bytes out of source vector s; weave[s][c] puts
+// plane c's bytes into output vector s. -128 marks a byte the shuffle leaves zero.
+struct ShuffleMasks {
+    alignas(16) std::int8_t split[3][3][16];
+    alignas(16) std::int8_t weave[3][3][16];
+};
+constexpr ShuffleMasks MakeMasks() {
+    ShuffleMasks m{};
+    for (int c = 0; c < 3; ++c)
+        for (int s = 0; s < 3; ++s)
+            for (int j = 0; j < 16; ++j) {
+                const int k = 3 * j + c;
+                m.split[c][s][j] = static_cast<std::int8_t>(k / 16 == s ? k % 16 : -128);
+                const int out = 16 * s + j;
+                m.weave[s][c][j] = static_cast<std::int8_t>(out % 3 == c ? out / 3 : -128);
+            }
+    return m;
+}
+constexpr ShuffleMasks kMasks = MakeMasks();
+
+struct Planes {
+    __m128i b, g, r;
+};
+
+GFX_AVX2 inline __m128i Mask128(const std::int8_t* m) { return _mm_load_si128(reinterpret_cast<const __m128i*>(m)); }
+
+GFX_AVX2 inline Planes Split(const std::uint8_t* p) {
+    const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+    const auto plane = [&](int c) GFX_AVX2 {
+        return _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(v0, Mask128(kMasks.split[c][0])),
+                                         _mm_shuffle_epi8(v1, Mask128(kMasks.split[c][1]))),
+                            _mm_shuffle_epi8(v2, Mask128(kMasks.split[c][2])));
+    };
+    return {plane(0), plane(1), plane(2)};
+}
+
+GFX_AVX2 inline void Weave(std::uint8_t* p, const Planes& q) {
+    for (int s = 0; s < 3; ++s) {
+        const __m128i v = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(q.b, Mask128(kMasks.weave[s][0])),
+                                                    _mm_shuffle_epi8(q.g, Mask128(kMasks.weave[s][1]))),
+                                       _mm_shuffle_epi8(q.r, Mask128(kMasks.weave[s][2])));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16 * s), v);
+    }
+}
+
+// Sixteen bytes as two vectors of eight floats, and back (values 0..255).
+struct Floats {
+    __m256 lo, hi;
+};
+GFX_AVX2 inline Floats ToFloats(__m128i bytes) {
+    return {_mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes)),
+            _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_srli_si128(bytes, 8)))};
+}
+GFX_AVX2 inline __m128i PackInts(__m256i lo, __m256i hi) {
+    const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(lo, hi), 0xD8);
+    return _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+}
+// Round half to even, to a byte.
+GFX_AVX2 inline __m128i RoundBytes(const Floats& f) {
+    constexpr int mode = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
+    return PackInts(_mm256_cvtps_epi32(_mm256_round_ps(f.lo, mode)), _mm256_cvtps_epi32(_mm256_round_ps(f.hi, mode)));
+}
+// Int (round down), to a byte; the values are known to lie in 0..255.
+GFX_AVX2 inline __m128i FloorBytes(__m256 lo, __m256 hi) {
+    return PackInts(_mm256_cvttps_epi32(_mm256_floor_ps(lo)), _mm256_cvttps_epi32(_mm256_floor_ps(hi)));
+}
+GFX_AVX2 inline __m128i MaskOf(const Planes& q, Mask mask) {
+    return _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(q.b, _mm_set1_epi8(static_cast<char>(mask.blue))),
+                                       _mm_cmpeq_epi8(q.g, _mm_set1_epi8(static_cast<char>(mask.green)))),
+                         _mm_cmpeq_epi8(q.r, _mm_set1_epi8(static_cast<char>(mask.red))));
+}
+
+GFX_AVX2 void GrayAvx2(std::uint8_t* row, std::int32_t blocks, Mask mask, bool standard) {
+    const __m256 wr = _mm256_set1_ps(222.0f), wg = _mm256_set1_ps(707.0f), wb = _mm256_set1_ps(71.0f);
+    const __m256 thousand = _mm256_set1_ps(1000.0f);
+    for (std::int32_t n = 0; n < blocks; ++n, row += 48) {
+        const Planes q = Split(row);
+        __m128i v;
+        if (standard) {
+            // The weighted sum is a whole number below 2^24, exact in a float; its quotient by
+            // 1000 is rounded once, and no quotient lies within rounding of a half but a half.
+            const Floats r = ToFloats(q.r), g = ToFloats(q.g), b = ToFloats(q.b);
+            const __m256 lo = _mm256_div_ps(
+                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(r.lo, wr), _mm256_mul_ps(g.lo, wg)), _mm256_mul_ps(b.lo, wb)),
+                thousand);
+            const __m256 hi = _mm256_div_ps(
+                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(r.hi, wr), _mm256_mul_ps(g.hi, wg)), _mm256_mul_ps(b.hi, wb)),
+                thousand);
+            v = RoundBytes({lo, hi});
+        } else {
+            v = _mm_max_epu8(_mm_max_epu8(q.r, q.g), q.b);
+        }
+        const __m128i keep = MaskOf(q, mask);
+        Weave(row, {_mm_blendv_epi8(v, q.b, keep), _mm_blendv_epi8(v, q.g, keep), _mm_blendv_epi8(v, q.r, keep)});
+    }
+}
+
+GFX_AVX2 void ChannelAvx2(std::uint8_t* row, std::int32_t blocks, int k) {
+    for (std::int32_t n = 0; n < blocks; ++n, row += 48) {
+        const Planes q = Split(row);
+        const __m128i v = k == 0 ? q.b : (k == 1 ? q.g : q.r);
+        Weave(row, {v, v, v});
+    }
+}
+
+// The conversion of eight pixels to hue, saturation and lightness (0..255, before rounding),
+// step for step as RgbToHls.
+struct HlsLanes {
+    __m256 h, s, l;
+};
+GFX_AVX2 inline HlsLanes RgbToHls8(__m256 r, __m256 g, __m256 b) {
+    const __m256 k255 = _mm256_set1_ps(255.0f), two = _mm256_set1_ps(2.0f);
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 rf = _mm256_div_ps(r, k255), gf = _mm256_div_ps(g, k255), bf = _mm256_div_ps(b, k255);
+    const __m256 max = _mm256_max_ps(_mm256_max_ps(rf, gf), bf);
+    const __m256 min = _mm256_min_ps(_mm256_min_ps(rf, gf), bf);
+    const __m256 lum = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(gf, _mm256_set1_ps(0.59f)),
+                                                   _mm256_mul_ps(rf, _mm256_set1_ps(0.3f))),
+                                     _mm256_mul_ps(bf, _mm256_set1_ps(0.11f)));
+    const __m256 delta = _mm256_sub_ps(max, min);
+    const __m256 grey = _mm256_cmp_ps(max, min, _CMP_EQ_OQ);
+    const __m256 satLow = _mm256_div_ps(delta, _mm256_add_ps(max, min));
+    const __m256 satHigh = _mm256_div_ps(delta, _mm256_sub_ps(_mm256_sub_ps(two, max), min));
+    __m256 sat = _mm256_blendv_ps(satHigh, satLow, _mm256_cmp_ps(lum, _mm256_set1_ps(0.5f), _CMP_LE_OQ));
+    const __m256 hueR = _mm256_div_ps(_mm256_sub_ps(gf, bf), delta);
+    const __m256 hueG = _mm256_add_ps(_mm256_div_ps(_mm256_sub_ps(bf, rf), delta), two);
+    const __m256 hueB = _mm256_add_ps(_mm256_div_ps(_mm256_sub_ps(rf, gf), delta), _mm256_set1_ps(4.0f));
+    __m256 hue = _mm256_blendv_ps(hueB, hueG, _mm256_cmp_ps(gf, max, _CMP_EQ_OQ));
+    hue = _mm256_blendv_ps(hue, hueR, _mm256_cmp_ps(rf, max, _CMP_EQ_OQ));
+    hue = _mm256_blendv_ps(hue, zero, grey);
+    sat = _mm256_blendv_ps(sat, zero, grey);
+    hue = _mm256_blendv_ps(hue, _mm256_add_ps(hue, _mm256_set1_ps(6.0f)), _mm256_cmp_ps(hue, zero, _CMP_LT_OQ));
+    const __m256 h = _mm256_mul_ps(_mm256_div_ps(hue, _mm256_set1_ps(6.0f)), k255);
+    const __m256 s = _mm256_mul_ps(sat, k255);
+    const __m256 l = _mm256_mul_ps(lum, k255);
+    return {_mm256_min_ps(h, k255), _mm256_min_ps(s, k255), _mm256_min_ps(l, k255)};
+}
+
+GFX_AVX2 void ComponentAvx2(std::uint8_t* row, std::int32_t blocks, int code) {
+    for (std::int32_t n = 0; n < blocks; ++n, row += 48) {
+        const Planes q = Split(row);
+        const Floats r = ToFloats(q.r), g = ToFloats(q.g), b = ToFloats(q.b);
+        const HlsLanes lo = RgbToHls8(r.lo, g.lo, b.lo), hi = RgbToHls8(r.hi, g.hi, b.hi);
+        const __m128i v = code == 4 ? RoundBytes({lo.h, hi.h}) : (code == 8 ? RoundBytes({lo.s, hi.s}) : RoundBytes({lo.l, hi.l}));
+        Weave(row, {v, v, v});
+    }
+}
+
+GFX_AVX2 void RgbToHslAvx2(std::uint8_t* row, std::int32_t blocks) {
+    for (std::int32_t n = 0; n < blocks; ++n, row += 48) {
+        const Planes q = Split(row);
+        const Floats r = ToFloats(q.r), g = ToFloats(q.g), b = ToFloats(q.b);
+        const HlsLanes lo = RgbToHls8(r.lo, g.lo, b.lo), hi = RgbToHls8(r.hi, g.hi, b.hi);
+        // Hue goes to the red byte, saturation to green, lightness to blue.
+        Weave(row, {RoundBytes({lo.l, hi.l}), RoundBytes({lo.s, hi.s}), RoundBytes({lo.h, hi.h})});
+    }
+}
+
+// Eight pixels back to channel values times 255 (before Int), step for step as HlsToRgb.
+struct RgbLanes {
+    __m256 r, g, b;
+};
+GFX_AVX2 inline RgbLanes HlsToRgb8(__m256 H, __m256 s, __m256 l) {
+    const __m256 k255 = _mm256_set1_ps(255.0f), one = _mm256_set1_ps(1.0f), half = _mm256_set1_ps(0.5f);
+    const __m256 h6 = _mm256_div_ps(_mm256_mul_ps(H, _mm256_set1_ps(6.0f)), k255);
+    const __m256 sf = _mm256_div_ps(s, k255), lf = _mm256_div_ps(l, k255);
+    const __m256 m1Low = _mm256_mul_ps(_mm256_sub_ps(one, sf), lf);
+    const __m256 m1High = _mm256_sub_ps(lf, _mm256_mul_ps(_mm256_sub_ps(one, lf), sf));
+    const __m256 m1 = _mm256_blendv_ps(m1High, m1Low, _mm256_cmp_ps(lf, half, _CMP_LE_OQ));
+    const __m256 m2 = _mm256_sub_ps(_mm256_add_ps(lf, lf), m1);
+    const __m256 d = _mm256_sub_ps(m2, m1);
+    const __m256 k2 = _mm256_set1_ps(2.0f), k4 = _mm256_set1_ps(4.0f), k6 = _mm256_set1_ps(6.0f);
+    const __m256 rise0 = _mm256_add_ps(_mm256_mul_ps(d, h6), m1);                  // sector 0, green
+    const __m256 fall1 = _mm256_sub_ps(m1, _mm256_mul_ps(d, _mm256_sub_ps(h6, k2))); // sector 1, red
+    const __m256 rise2 = _mm256_add_ps(_mm256_mul_ps(d, _mm256_sub_ps(h6, k2)), m1); // sector 2, blue
+    const __m256 fall3 = _mm256_sub_ps(m1, _mm256_mul_ps(d, _mm256_sub_ps(h6, k4))); // sector 3, green
+    const __m256 rise4 = _mm256_add_ps(_mm256_mul_ps(d, _mm256_sub_ps(h6, k4)), m1); // sector 4, red
+    const __m256 fall5 = _mm256_sub_ps(m1, _mm256_mul_ps(d, _mm256_sub_ps(h6, k6))); // sector 5, blue
+    const __m256 lt1 = _mm256_cmp_ps(h6, one, _CMP_LT_OQ), lt2 = _mm256_cmp_ps(h6, k2, _CMP_LT_OQ);
+    const __m256 lt3 = _mm256_cmp_ps(h6, _mm256_set1_ps(3.0f), _CMP_LT_OQ), lt4 = _mm256_cmp_ps(h6, k4, _CMP_LT_OQ);
+    const __m256 lt5 = _mm256_cmp_ps(h6, _mm256_set1_ps(5.0f), _CMP_LT_OQ);
+    // Pick by sector, from the last test back to the first, so the first that holds wins.
+    const auto pick = [&](__m256 s0, __m256 s1, __m256 s2, __m256 s3, __m256 s4, __m256 s5) GFX_AVX2 {
+        __m256 v = _mm256_blendv_ps(s5, s4, lt5);
+        v = _mm256_blendv_ps(v, s3, lt4);
+        v = _mm256_blendv_ps(v, s2, lt3);
+        v = _mm256_blendv_ps(v, s1, lt2);
+        return _mm256_blendv_ps(v, s0, lt1);
+    };
+    __m256 rf = pick(m2, fall1, m1, m1, rise4, m2);
+    __m256 gf = pick(rise0, m2, m2, fall3, m1, m1);
+    __m256 bf = pick(m1, m1, rise2, m2, m2, fall5);
+    const __m256 grey = _mm256_cmp_ps(sf, _mm256_setzero_ps(), _CMP_EQ_OQ);
+    rf = _mm256_blendv_ps(rf, lf, grey);
+    gf = _mm256_blendv_ps(gf, lf, grey);
+    bf = _mm256_blendv_ps(bf, lf, grey);
+    return {_mm256_mul_ps(rf, k255), _mm256_mul_ps(gf, k255), _mm256_mul_ps(bf, k255)};
+}
+
+GFX_AVX2 inline bool InByteRange(__m256 v) {
+    const __m256 ok = _mm256_and_ps(_mm256_cmp_ps(v, _mm256_setzero_ps(), _CMP_GE_OQ),
+                                    _mm256_cmp_ps(v, _mm256_set1_ps(256.0f), _CMP_LT_OQ));
+    return _mm256_movemask_ps(ok) == 0xFF;
+}
+
+// Returns the number of whole blocks converted; a block with a channel outside a byte is
+// left to the scalar rule, which raises the overflow the runtime would.
+GFX_AVX2 std::int32_t HslToRgbAvx2(std::uint8_t* row, std::int32_t blocks) {
+    for (std::int32_t n = 0; n < blocks; ++n, row += 48) {
+        const Planes q = Split(row);
+        const Floats H = ToFloats(q.r), s = ToFloats(q.g), l = ToFloats(q.b);
+        const RgbLanes lo = HlsToRgb8(H.lo, s.lo, l.lo), hi = HlsToRgb8(H.hi, s.hi, l.hi);
+        if (!(InByteRange(lo.r) && InByteRange(lo.g) && InByteRange(lo.b) && InByteRange(hi.r) &&
+              InByteRange(hi.g) && InByteRange(hi.b)))
+            return n;
+        Weave(row, {FloorBytes(lo.b, hi.b), FloorBytes(lo.g, hi.g), FloorBytes(lo.r, hi.r)});
+    }
+    return blocks;
+}
+
+GFX_AVX2 void AffineAvx2(std::uint8_t* row, std::int32_t blocks, Mask mask, const ChannelTables& t) {
+    const __m256i mul = _mm256_set1_epi32(static_cast<int>(t.multiplier));
+    const __m128i shift = _mm_cvtsi32_si128(t.shift);
+    const auto channel = [&](__m128i bytes, int c) GFX_AVX2 {
+        const __m256i offset = _mm256_set1_epi32(static_cast<int>(t.offset[c]));
+        const __m256i lo = _mm256_add_epi32(_mm256_cvtepu8_epi32(bytes), offset);
+        const __m256i hi = _mm256_add_epi32(_mm256_cvtepu8_epi32(_mm_srli_si128(bytes, 8)), offset);
+        return PackInts(_mm256_srl_epi32(_mm256_mullo_epi32(lo, mul), shift),
+                        _mm256_srl_epi32(_mm256_mullo_epi32(hi, mul), shift));
+    };
+    for (std::int32_t n = 0; n < blocks; ++n, row += 48) {
+        const Planes q = Split(row);
+        const __m128i keep = MaskOf(q, mask);
+        Weave(row, {_mm_blendv_epi8(channel(q.b, 0), q.b, keep), _mm_blendv_epi8(channel(q.g, 1), q.g, keep),
+                    _mm_blendv_epi8(channel(q.r, 2), q.r, keep)});
+    }
+}
+
+#else
+bool HasAvx2() { return false; }
+#endif
+
+} // namespace
+
+void Gray(std::uint8_t* row, std::int32_t width, Mask mask, bool standard) {
+    std::int32_t x = 0;
+#ifdef GFX_ROWS_X86
+    if (HasAvx2()) {
+        GrayAvx2(row, width / 16, mask, standard);
+        x = width / 16 * 16;
+    }
+#endif
+    for (; x < width; ++x) GrayPixel(row + 3 * static_cast<std::ptrdiff_t>(x), mask, standard);
+}
+
+void Channel(std::uint8_t* row, std::int32_t width, int k) {
+    std::int32_t x = 0;
+#ifdef GFX_ROWS_X86
+    if (HasAvx2()) {
+        ChannelAvx2(row, width / 16, k);
+        x = width / 16 * 16;
+    }
+#endif
+    for (std::uint8_t* p = row + 3 * static_cast<std::ptrdiff_t>(x); x < width; ++x, p += 3) p[0] = p[1] = p[2] = p[k];
+}
+
+void Component(std::uint8_t* row, std::int32_t width, int code) {
+    std::int32_t x = 0;
+#ifdef GFX_ROWS_X86
+    if (HasAvx2()) {
+        ComponentAvx2(row, width / 16, code);
+        x = width / 16 * 16;
+    }
+#endif
+    for (; x < width; ++x) ComponentPixel(row + 3 * static_cast<std::ptrdiff_t>(x), code);
+}
+
+void RgbToHsl(std::uint8_t* row, std::int32_t width) {
+    std::int32_t x = 0;
+#ifdef GFX_ROWS_X86
+    if (HasAvx2()) {
+        RgbToHslAvx2(row, width / 16);
+        x = width / 16 * 16;
+    }
+#endif
+    for (; x < width; ++x) RgbToHslPixel(row + 3 * static_cast<std::ptrdiff_t>(x));
+}
+
+void HslToRgb(std::uint8_t* row, std::int32_t width) {
+    std::int32_t x = 0;
+#ifdef GFX_ROWS_X86
+    if (HasAvx2()) x = HslToRgbAvx2(row, width / 16) * 16;
+#endif
+    for (; x < width; ++x) HslToRgbPixel(row + 3 * static_cast<std::ptrdiff_t>(x));
+}
+
+void FindAffineForm(ChannelTables& t, double divisor) {
+    t.affine = false;
+#ifdef GFX_ROWS_X86
+    if (!(divisor >= 1.0)) return;
+    std::uint64_t top = 0;
+    for (std::uint32_t o : t.offset) top = std::max<std::uint64_t>(top, o + 255ull);
+    for (int shift = 31; shift >= 1; --shift) {
+        const double scaled = std::ldexp(1.0, shift) / divisor;
+        for (const double candidate : {std::ceil(scaled), std::floor(scaled)}) {
+            const auto m = static_cast<std::uint64_t>(candidate);
+            if (m == 0 || top * m > 0xFFFFFFFFull) continue;
+            bool all = true;
+            for (int c = 0; c < 3 && all; ++c)
+                for (int p = 0; p < 256 && all; ++p)
+                    all = ((t.offset[c] + static_cast<std::uint64_t>(p)) * m >> shift) == t.table[c][p];
+            if (all) {
+                t.multiplier = static_cast<std::uint32_t>(m);
+                t.shift = shift;
+                t.affine = true;
+                return;
+            }
+        }
+    }
+#else
+    (void)divisor;
+#endif
+}
+
+void ApplyTables(std::uint8_t* row, std::int32_t width, Mask mask, const ChannelTables& tables) {
+    std::int32_t x = 0;
+#ifdef GFX_ROWS_X86
+    if (tables.affine && HasAvx2()) {
+        AffineAvx2(row, width / 16, mask, tables);
+        x = width / 16 * 16;
+    }
+#endif
+    for (; x < width; ++x) TablePixel(row + 3 * static_cast<std::ptrdiff_t>(x), mask, tables);
+}
+
+} // namespace tavelo::gfx::rows

@@ -1,0 +1,280 @@
+#include "platform/control/Container.h"
+
+#include "platform/automation/RuntimeError.h"
+#include "platform/com/Registry.h"
+#include "platform/ui/Screen.h"
+
+namespace tavelo::platform::control {
+
+using automation::ErrorNumber;
+using automation::RuntimeError;
+
+// ---- SitedControl ----
+
+SitedControl::SitedControl(Container& form, com::DispatchPtr object, std::string progId, std::string name)
+    : form_(&form), object_(std::move(object)), progId_(std::move(progId)) {
+    extender_.name = std::move(name);
+    host_ = HostOf(*object_);
+    if (host_) host_->SetSite(this);
+    // Connect to the class's default event interface through its connection point.
+    if (com::ConnectionPointContainer* cpc = object_->ConnectionPoints()) {
+        const com::CoClassInfo* cls = object_->ClassInfo();
+        const com::InterfaceInfo* source = cls ? cls->DefaultSource() : nullptr;
+        point_ = source ? cpc->Find(source->Iid()) : nullptr;
+        if (!point_ && !cpc->All().empty()) point_ = cpc->All().front().get();
+        if (point_) {
+            cookie_ = point_->Advise(std::make_shared<com::FunctionSink>(
+                [this](const com::FuncInfo& e, std::span<Variant> args) { form_->DeliverEvent(*this, e, args); }));
+        }
+    }
+}
+
+SitedControl::~SitedControl() {
+    if (point_) point_->Unadvise(cookie_);
+    if (host_) {
+        host_->SetSite(nullptr);
+        auto& window = host_->Window();
+        if (window.Parent()) window.Parent()->RemoveChild(window);
+    }
+}
+
+void SitedControl::Move(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) {
+    extender_.left = left;
+    extender_.top = top;
+    extender_.width = std::max(0, width);
+    extender_.height = std::max(0, height);
+    OnExtenderChanged();
+}
+
+void SitedControl::setVisible(bool visible) {
+    extender_.visible = visible;
+    OnExtenderChanged();
+}
+
+void SitedControl::OnPropertyChanged(std::string_view persistedName) {
+    form_->dirty_ = true;
+    if (form_->changedHandler_) form_->changedHandler_(*this, persistedName);
+}
+
+const AmbientValues& SitedControl::Ambient() const {
+    auto& self = const_cast<SitedControl&>(*this);
+    self.ambient_ = form_->ambient_;
+    self.ambient_.displayAsDefault = form_->default_ == this;
+    self.ambient_.displayName = extender_.name;
+    return ambient_;
+}
+
+void SitedControl::OnExtenderChanged() {
+    if (!host_) return;
+    host_->Window().setVisible(extender_.visible);
+    host_->Place(extender_.left, extender_.top, extender_.width, extender_.height);
+}
+
+// ---- Container ----
+
+Container::Container(std::string name) : name_(std::move(name)), caption_(name_), form_(std::make_shared<ui::Form>()) {
+    form_->setName(name_);
+    form_->setCaption(caption_);
+    form_->Move(0, 0, widthTwips_, heightTwips_);
+}
+
+Container::~Container() {
+    Clear();
+    if (form_->IsLoaded()) form_->Unload();
+}
+
+void Container::SetSize(std::int32_t widthTwips, std::int32_t heightTwips) {
+    widthTwips_ = std::max(0, widthTwips);
+    heightTwips_ = std::max(0, heightTwips);
+    form_->Move(form_->Left(), form_->Top(), widthTwips_, heightTwips_);
+}
+
+void Container::NotifyAmbient(std::string_view name) {
+    for (auto& c : controls_)
+        if (c->host_) c->host_->NotifyAmbientChanged(name);
+}
+
+void Container::SetAmbientFont(const gdi::StdFont& font) {
+    ambient_.font = std::make_shared<gdi::StdFont>(font);
+    NotifyAmbient("Font");
+}
+
+void Container::SetUserMode(bool runMode) {
+    if (ambient_.userMode == runMode) return;
+    ambient_.userMode = runMode;
+    NotifyAmbient("UserMode");
+}
+
+void Container::SetDefaultButton(SitedControl* control) {
+    SitedControl* old = default_;
+    if (old == control) return;
+    default_ = control;
+    if (old && old->host_) old->host_->NotifyAmbientChanged("DisplayAsDefault");
+    if (control && control->host_) control->host_->NotifyAmbientChanged("DisplayAsDefault");
+}
+
+void Container::CheckName(std::string_view name) const {
+    if (name.empty()) throw RuntimeError(ErrorNumber::InvalidProcedureCall, "a control needs a name");
+    if (Find(name)) throw RuntimeError(ErrorNumber::InvalidProcedureCall, "a control named " + std::string(name) + " exists");
+}
+
+std::unique_ptr<SitedControl> Container::BringUp(com::DispatchPtr object, std::string progId,
+                                                 ExtenderValues placement, persist::PropertyBag* bag) {
+    if (!object) throw RuntimeError(ErrorNumber::InvalidProcedureCall, "no object to site");
+    auto site = std::make_unique<SitedControl>(*this, std::move(object), std::move(progId), placement.name);
+    site->extender_ = placement;
+    if (UserControl* host = site->host_) {
+        form_->AdoptChild(host->WindowPtr());
+        try {
+            host->RunInitialize();
+            if (bag) host->RunReadProperties(*bag);
+            else host->RunInitProperties();
+            host->Window().setTabStop(placement.tabStop);
+            site->OnExtenderChanged(); // placed: Resize
+            if (placement.visible) host->RunShow();
+        } catch (...) {
+            TearDown(*site);
+            throw;
+        }
+    }
+    return site;
+}
+
+void Container::TearDown(SitedControl& control) {
+    if (default_ == &control) default_ = nullptr;
+    if (control.host_) control.host_->RunTerminate();
+}
+
+SitedControl& Container::AddControl(std::string_view progIdOrClsid, std::string name, std::int32_t left,
+                                    std::int32_t top, std::int32_t width, std::int32_t height) {
+    CheckName(name);
+    com::DispatchPtr object = creator_ ? creator_(progIdOrClsid) : com::CreateObject(progIdOrClsid);
+    return AddControl(std::move(object), std::string(progIdOrClsid), std::move(name), left, top, width, height);
+}
+
+SitedControl& Container::AddControl(com::DispatchPtr object, std::string progId, std::string name,
+                                    std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) {
+    CheckName(name);
+    ExtenderValues placement;
+    placement.name = std::move(name);
+    placement.left = left;
+    placement.top = top;
+    placement.width = width;
+    placement.height = height;
+    placement.tabIndex = static_cast<std::int32_t>(controls_.size());
+    controls_.push_back(BringUp(std::move(object), std::move(progId), std::move(placement), nullptr));
+    dirty_ = true;
+    return *controls_.back();
+}
+
+namespace {
+ExtenderValues PlacementOf(const persist::ControlRecord& record) {
+    ExtenderValues p;
+    p.name = record.name;
+    p.left = record.extender.left;
+    p.top = record.extender.top;
+    p.width = record.extender.width;
+    p.height = record.extender.height;
+    p.visible = record.extender.visible;
+    p.tabIndex = record.extender.tabIndex;
+    p.tabStop = record.extender.tabStop;
+    return p;
+}
+} // namespace
+
+SitedControl& Container::LoadControl(const persist::ControlRecord& record) {
+    CheckName(record.name);
+    com::DispatchPtr object = creator_ ? creator_(record.progId) : com::CreateObject(record.progId);
+    return LoadControl(std::move(object), record);
+}
+
+SitedControl& Container::LoadControl(com::DispatchPtr object, const persist::ControlRecord& record) {
+    CheckName(record.name);
+    persist::PropertyBag bag = record.properties;
+    controls_.push_back(BringUp(std::move(object), record.progId, PlacementOf(record), &bag));
+    return *controls_.back();
+}
+
+void Container::RemoveControl(SitedControl& control) {
+    for (auto it = controls_.begin(); it != controls_.end(); ++it) {
+        if (it->get() != &control) continue;
+        std::unique_ptr<SitedControl> gone = std::move(*it);
+        controls_.erase(it);
+        TearDown(*gone);
+        return;
+    }
+}
+
+void Container::Clear() {
+    // Last sited first, as a form unloads its controls.
+    while (!controls_.empty()) RemoveControl(*controls_.back());
+}
+
+SitedControl* Container::Find(std::string_view name) const noexcept {
+    const std::string key = com::LowerAscii(name);
+    for (const auto& c : controls_)
+        if (com::LowerAscii(c->Name()) == key) return c.get();
+    return nullptr;
+}
+
+void Container::Show() {
+    form_->Show(ui::vbModeless);
+    ui::UpdateWindows();
+}
+
+void Container::Hide() { form_->Hide(); }
+
+persist::FormRecord Container::Save() {
+    persist::FormRecord form;
+    form.name = name_;
+    form.caption = caption_;
+    form.width = widthTwips_;
+    form.height = heightTwips_;
+    for (const auto& c : controls_) {
+        persist::ControlRecord r;
+        r.progId = c->progId_;
+        r.name = c->extender_.name;
+        const auto& e = c->extender_;
+        r.extender = {e.left, e.top, e.width, e.height, e.visible, e.tabIndex, e.tabStop};
+        if (c->host_) c->host_->RunWriteProperties(r.properties);
+        form.controls.push_back(std::move(r));
+    }
+    dirty_ = false;
+    return form;
+}
+
+void Container::Load(const persist::FormRecord& form) {
+    // Bring every control of the record up beside the present ones; only when all came up
+    // do they replace the present ones.
+    std::vector<std::unique_ptr<SitedControl>> staged;
+    try {
+        for (const auto& record : form.controls) {
+            for (const auto& s : staged)
+                if (com::LowerAscii(s->Name()) == com::LowerAscii(record.name))
+                    throw RuntimeError(ErrorNumber::InvalidProcedureCall, "a second control named " + record.name);
+            com::DispatchPtr object = creator_ ? creator_(record.progId) : com::CreateObject(record.progId);
+            persist::PropertyBag bag = record.properties;
+            staged.push_back(BringUp(std::move(object), record.progId, PlacementOf(record), &bag));
+        }
+    } catch (...) {
+        while (!staged.empty()) {
+            TearDown(*staged.back());
+            staged.pop_back();
+        }
+        throw;
+    }
+    Clear();
+    controls_ = std::move(staged);
+    name_ = form.name;
+    caption_ = form.caption;
+    form_->setName(name_);
+    form_->setCaption(caption_);
+    SetSize(form.width, form.height);
+    dirty_ = false;
+}
+
+void Container::DeliverEvent(SitedControl& control, const com::FuncInfo& event, std::span<Variant> args) {
+    if (eventHandler_) eventHandler_(control, event, args);
+}
+
+} // namespace tavelo::platform::control

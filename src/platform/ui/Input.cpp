@@ -1,0 +1,106 @@
+// Input as data: injected events join the queue; a key down also queues the character it types.
+#include "platform/ui/Input.h"
+
+#include "platform/ui/Messages.h"
+#include "platform/ui/WindowSystemState.h"
+
+#include <cctype>
+
+namespace tavelo::platform::ui {
+
+namespace {
+
+// The character a key types with the given shift state, 0 for none (US keyboard layout).
+int CharacterOf(int vk, int shift) {
+    if (shift & (vbCtrlMask | vbAltMask)) return 0;
+    const bool shifted = (shift & vbShiftMask) != 0;
+    if (vk >= 'A' && vk <= 'Z') return shifted ? vk : vk - 'A' + 'a';
+    if (vk >= '0' && vk <= '9') return shifted ? ")!@#$%^&*("[vk - '0'] : vk;
+    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9) return '0' + (vk - VK_NUMPAD0);
+    switch (vk) {
+    case VK_SPACE: return ' ';
+    case VK_RETURN: return 13;
+    case VK_BACK: return 8;
+    case VK_ESCAPE: return 27;
+    default: return 0;
+    }
+}
+
+InputEvent Event(InputEvent::Kind kind) {
+    InputEvent e;
+    e.kind = kind;
+    return e;
+}
+
+} // namespace
+
+void InjectInput(const InputEvent& event) { WindowSystem::Get().PostInput(event); }
+
+void InjectKeyDown(int virtualKey, int shift, bool repeat) {
+    InputEvent e = Event(InputEvent::Kind::KeyDown);
+    e.key = virtualKey;
+    e.shift = shift;
+    e.repeat = repeat;
+    InjectInput(e);
+    if (const int ch = CharacterOf(virtualKey, shift)) {
+        InputEvent c = Event(InputEvent::Kind::Char);
+        c.key = ch;
+        c.shift = shift;
+        InjectInput(c);
+    }
+}
+
+void InjectKeyUp(int virtualKey, int shift) {
+    InputEvent e = Event(InputEvent::Kind::KeyUp);
+    e.key = virtualKey;
+    e.shift = shift;
+    InjectInput(e);
+}
+
+void InjectKey(int virtualKey, int shift) {
+    InjectKeyDown(virtualKey, shift);
+    InjectKeyUp(virtualKey, shift);
+}
+
+void InjectChar(int character) {
+    InputEvent c = Event(InputEvent::Kind::Char);
+    c.key = character & 0xFF;
+    InjectInput(c);
+}
+
+void InjectText(std::string_view text) {
+    for (const char raw : text) {
+        const int ch = static_cast<unsigned char>(raw);
+        if (ch >= 'a' && ch <= 'z') InjectKey(ch - 'a' + 'A');
+        else if (ch >= 'A' && ch <= 'Z') InjectKey(ch, vbShiftMask);
+        else if (ch >= '0' && ch <= '9') InjectKey(ch);
+        else if (ch == ' ') InjectKey(VK_SPACE);
+        else InjectChar(ch);
+    }
+}
+
+static void Mouse(InputEvent::Kind kind, int button, int x, int y, int shift) {
+    InputEvent e = Event(kind);
+    e.button = button;
+    e.x = x;
+    e.y = y;
+    e.shift = shift;
+    InjectInput(e);
+}
+
+void InjectMouseMove(int x, int y, int shift) { Mouse(InputEvent::Kind::MouseMove, 0, x, y, shift); }
+void InjectMouseDown(int button, int x, int y, int shift) {
+    Mouse(InputEvent::Kind::MouseDown, button, x, y, shift);
+}
+void InjectMouseUp(int button, int x, int y, int shift) {
+    Mouse(InputEvent::Kind::MouseUp, button, x, y, shift);
+}
+void InjectClick(int button, int x, int y, int shift) {
+    InjectMouseMove(x, y, shift);
+    InjectMouseDown(button, x, y, shift);
+    InjectMouseUp(button, x, y, shift);
+}
+
+void AdvanceClock(std::uint32_t milliseconds) { WindowSystem::Get().AdvanceClock(milliseconds); }
+
+} // namespace tavelo::platform::ui

@@ -1,0 +1,230 @@
+// A DateBox sited on a container form in the headless window system, driven by real key and
+// mouse input: event order, the look of the fields in the font actually used, persistence.
+#include "datebox/DateBox.h"
+#include "datebox/DateBoxHost.h"
+#include "support/UiHarness.h"
+
+#include "platform/com/Dispatch.h"
+#include "platform/com/StdObjects.h"
+#include "platform/control/Container.h"
+#include "platform/dates/Dates.h"
+#include "platform/ui/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace tavelo::datebox {
+namespace {
+
+namespace control = platform::control;
+namespace com = platform::com;
+namespace dates = platform::dates;
+namespace persist = platform::persist;
+namespace ui = platform::ui;
+using automation::Date;
+using automation::Variant;
+
+Date Ymd(int y, int m, int d) { return dates::DateSerial(y, m, d); }
+long Nearest(double x) { return std::lround(x); }
+
+class DateBoxOnForm : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dates::SetNowProvider([] { return Date(Ymd(2024, 6, 15).value() + 0.5); });
+        Watch(form);
+        form.Show();
+        box = DateBox::Create();
+        sited = &form.AddControl(box, "Tavelo.DateBox", "DateBox1", 150, 150, 1800, 330);
+        events.clear();
+        changed.clear();
+    }
+    void TearDown() override { dates::SetNowProvider({}); }
+
+    void Watch(control::Container& c) {
+        c.OnEvent([this](control::SitedControl&, const com::FuncInfo& e, std::span<Variant> args) {
+            std::string s = e.name;
+            for (const auto& a : args)
+                s += " " + a.ToString();
+            events.push_back(s);
+        });
+        c.OnPropertyChanged([this](control::SitedControl&, std::string_view name) {
+            changed.emplace_back(name);
+        });
+    }
+    ui::TextBox& Box(int i) { return box->Controls()->txtData(i); }
+    ui::Label& Separator(int i) { return box->Controls()->lblSeparator(i); }
+    std::string Texts() {
+        return Box(1).Text() + "|" + Box(2).Text() + "|" + Box(3).Text();
+    }
+    int Count(const std::string& name) { return static_cast<int>(std::count(events.begin(), events.end(), name)); }
+
+    testsupport::UiHarness harness; // first: a fresh window system
+    control::Container form;
+    std::shared_ptr<DateBox> box;
+    control::SitedControl* sited = nullptr;
+    std::vector<std::string> events;
+    std::vector<std::string> changed;
+};
+
+TEST_F(DateBoxOnForm, TypedDigitsFillTheFieldsWithEventsInOrder) {
+    harness.ClickOn(Box(1), 2, 2);
+    EXPECT_TRUE(Box(1).HasFocus());
+    EXPECT_EQ(Box(1).SelLength(), 2); // the click selects the whole field
+    events.clear();
+    harness.Key('3');
+    EXPECT_EQ(events, (std::vector<std::string>{"Change", "KeyDown 51 0", "KeyPress 51", "KeyUp 51 0"}));
+    EXPECT_EQ(Box(1).Text(), "3_");
+    EXPECT_EQ(Box(1).SelStart(), 1); // the selected character is the overwrite cursor
+    EXPECT_EQ(Box(1).SelLength(), 1);
+    EXPECT_TRUE(Box(1).CaretHidden());
+
+    for (int key : {'1', '0', '2', ui::VK_NUMPAD0 + 2, '0', '0', '4'})
+        harness.Key(key);
+    EXPECT_EQ(Texts(), "29|02|2004");
+    EXPECT_TRUE(Box(1).HasFocus()); // the year's last digit wrapped to the first field
+    EXPECT_EQ(box->Value().value(), Ymd(2004, 2, 29).value());
+    EXPECT_EQ(sited->Get("Value").ToDate().value(), Ymd(2004, 2, 29).value());
+}
+
+TEST_F(DateBoxOnForm, StepsTodayAndLockedThroughKeys) {
+    harness.ClickOn(Box(1), 2, 2);
+    harness.Key(ui::VK_UP);
+    EXPECT_EQ(Texts(), "02|__|____");
+    harness.Key(ui::VK_F5);
+    EXPECT_EQ(Texts(), "15|06|2024");
+    harness.Key(ui::VK_PRIOR);
+    EXPECT_EQ(Texts(), "25|06|2024");
+    box->setLocked(true);
+    events.clear();
+    harness.Key('7');
+    harness.Key(ui::VK_DELETE);
+    EXPECT_EQ(Texts(), "25|06|2024");
+    for (const auto& e : events)
+        EXPECT_NE(e.rfind("KeyDown", 0), 0u) << e;
+}
+
+TEST_F(DateBoxOnForm, FieldsSitEdgeToEdgeInTheFontUsed) {
+    control::UserControl& uc = *box->Host();
+    const long day = Nearest(uc.TextWidth("00"));
+    const long slash = Nearest(uc.TextWidth("/"));
+    const long year = Nearest(uc.TextWidth("0000"));
+    ASSERT_GT(day, 0);
+    EXPECT_EQ(Box(1).Left(), 0);
+    EXPECT_EQ(Box(1).Width(), day);
+    EXPECT_EQ(Separator(1).Left(), day);
+    EXPECT_EQ(Box(2).Left(), day + slash);
+    EXPECT_EQ(Separator(2).Left(), 2 * day + slash);
+    EXPECT_EQ(Box(3).Left(), 2 * day + 2 * slash);
+    EXPECT_EQ(Box(3).Width(), year);
+    EXPECT_EQ(box->TextWidth(), 2 * day + 2 * slash + year + 240);
+    EXPECT_EQ(box->TextHeight(), Nearest(uc.TextHeight("0")));
+    EXPECT_EQ(box->TextTop(), (Nearest(uc.ScaleHeight()) - box->TextHeight()) / 2);
+    EXPECT_EQ(Box(2).Top(), box->TextTop());
+    EXPECT_EQ(Box(2).Height(), box->TextHeight());
+
+    ui::CommandButton& button = box->Controls()->cmdSelezione;
+    EXPECT_EQ(button.Caption(), "u");
+    EXPECT_EQ(button.Font().Name(), "Marlett");
+    EXPECT_EQ(button.Left() + button.Width(), uc.ScaleWidth());
+    EXPECT_EQ(button.Height(), Nearest(uc.ScaleHeight()));
+    EXPECT_EQ(button.Font().Size(), 9); // 330 twips high
+
+    // Right alignment puts the last field against the button.
+    box->setAlignment(1);
+    EXPECT_EQ(Box(3).Left() + Box(3).Width(), button.Left());
+}
+
+TEST_F(DateBoxOnForm, MouseOnASeparatorReportsSurfaceCoordinates) {
+    harness.ClickOn(Separator(1), 1, 2);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front(), "MouseDown 1 0 " + Variant(static_cast<float>(Separator(1).Left() + 15)).ToString() +
+                                  " " + Variant(static_cast<float>(Separator(1).Top() + 30)).ToString());
+}
+
+TEST_F(DateBoxOnForm, DefaultsWriteNothingAndMaxDateIsLoweredOnLoad) {
+    persist::FormRecord saved = form.Save();
+    ASSERT_EQ(saved.controls.size(), 1u);
+    EXPECT_EQ(saved.controls[0].properties.Size(), 0u);
+
+    control::Container again("Form2");
+    Watch(again);
+    again.SetObjectCreator([](std::string_view) { return std::static_pointer_cast<com::Dispatchable>(DateBox::Create()); });
+    again.Load(saved);
+    auto& loaded = *again.Controls()[0];
+    EXPECT_EQ(loaded.Get("MaxDate").ToDate().value(), Ymd(9980, 12, 31).value());
+    EXPECT_EQ(changed, (std::vector<std::string>{"MaxDate"}));
+    EXPECT_EQ(loaded.Get("DateFormat").ToString(), "dd/mm/yyyy");
+    EXPECT_TRUE(loaded.Get("ValueDB").IsNull());
+    EXPECT_TRUE(Count("Change") == 0);
+}
+
+TEST_F(DateBoxOnForm, EveryPersistedPropertyRoundTrips) {
+    sited->Set("Appearance", Variant(std::int32_t{0}));
+    sited->Set("BackColor", Variant(std::int32_t{0x00336699}));
+    sited->Set("BorderStyle", Variant(std::int32_t{0}));
+    sited->Set("ForeColor", Variant(std::int32_t{0x000000FF}));
+    sited->Set("Enabled", Variant(false));
+    auto font = std::make_shared<platform::gdi::StdFont>("Arial", 12, true);
+    sited->Set("Font", com::FontVariant(font));
+    sited->Set("Locked", Variant(true));
+    sited->Set("MinDate", Variant(Ymd(2000, 1, 1)));
+    sited->Set("MaxDate", Variant(Ymd(2030, 12, 31)));
+    sited->Set("Value", Variant(Ymd(2004, 3, 5)));
+    sited->Set("DateFormat", Variant("dd mmm yyyy"));
+    sited->Set("SmallChange", Variant(std::int32_t{2}));
+    sited->Set("LargeChange", Variant(std::int32_t{5}));
+    sited->Set("Nullable", Variant(false));
+    sited->Set("Alignment", Variant(std::int32_t{2}));
+    sited->Set("CalendarButton", Variant(false));
+    persist::FormRecord saved = form.Save();
+    const auto& bag = saved.controls.at(0).properties;
+    std::vector<std::string> names;
+    for (const auto& e : bag.Entries())
+        names.push_back(e.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Appearance", "BackColor", "BorderStyle", "ForeColor",
+                                               "Enabled", "Font", "Locked", "Value", "DateFormat",
+                                               "SmallChange", "LargeChange", "Nullable", "Alignment",
+                                               "CalendarButton", "MinDate", "MaxDate"}));
+
+    control::Container again("Form2");
+    Watch(again);
+    again.SetObjectCreator([](std::string_view) { return std::static_pointer_cast<com::Dispatchable>(DateBox::Create()); });
+    again.Load(saved);
+    EXPECT_TRUE(changed.empty());
+    EXPECT_EQ(again.Save().controls.at(0).properties, bag);
+    auto& loaded = *again.Controls()[0];
+    EXPECT_EQ(loaded.Get("BackColor").ToLong(), 0x00336699);
+    EXPECT_EQ(com::FontOf(loaded.Get("Font"))->Name(), "Arial");
+    EXPECT_FALSE(loaded.Get("Enabled").ToBoolean());
+    EXPECT_EQ(loaded.Get("Value").ToDate().value(), Ymd(2004, 3, 5).value());
+}
+
+TEST_F(DateBoxOnForm, StoredValueOutsideItsLimitsIsPulledIn) {
+    persist::FormRecord saved = form.Save();
+    auto& bag = saved.controls.at(0).properties;
+    bag.Put("Value", Variant(Ymd(1990, 1, 1)));
+    bag.Put("MinDate", Variant(Ymd(2000, 1, 1)));
+    control::Container again("Form2");
+    Watch(again);
+    again.SetObjectCreator([](std::string_view) { return std::static_pointer_cast<com::Dispatchable>(DateBox::Create()); });
+    again.Load(saved);
+    EXPECT_EQ(again.Controls()[0]->Get("Value").ToDate().value(), Ymd(2000, 1, 1).value());
+    EXPECT_EQ(changed, (std::vector<std::string>{"MaxDate", "Value"}));
+}
+
+TEST_F(DateBoxOnForm, BadlyTypedStoredPropertyNamesItself) {
+    persist::FormRecord saved = form.Save();
+    saved.controls.at(0).properties.Put("SmallChange", Variant("many"));
+    control::Container again("Form2");
+    again.SetObjectCreator([](std::string_view) { return std::static_pointer_cast<com::Dispatchable>(DateBox::Create()); });
+    try {
+        again.Load(saved);
+        FAIL() << "loaded a text as SmallChange";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("SmallChange"), std::string::npos) << e.what();
+    }
+}
+
+} // namespace
+} // namespace tavelo::datebox

@@ -1,0 +1,178 @@
+#include "Probe.h"
+
+#include "platform/com/Registry.h"
+#include "platform/control/Container.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/MessageQueue.h"
+#include "platform/persist/FormFile.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/WindowSystem.h"
+
+#include <gtest/gtest.h>
+
+using namespace tavelo::platform;
+using automation::Variant;
+using control::Container;
+
+namespace {
+
+class ContainerFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::ResetWindowSystem();
+        form = std::make_unique<Container>("frmTest");
+        form->SetObjectCreator([](std::string_view progId) -> com::DispatchPtr {
+            if (progId == "Probe.Probe") return std::make_shared<probe::Probe>();
+            throw automation::RuntimeError(com::CannotCreateObject, "unknown " + std::string(progId));
+        });
+    }
+    void TearDown() override { form.reset(); }
+
+    probe::Probe& ProbeOf(control::SitedControl& site) { return static_cast<probe::Probe&>(site.Object()); }
+
+    std::unique_ptr<Container> form;
+};
+
+std::string Joined(const std::vector<std::string>& v) {
+    std::string s;
+    for (const auto& e : v) s += (s.empty() ? "" : ", ") + e;
+    return s;
+}
+
+} // namespace
+
+TEST_F(ContainerFixture, NewAndStoredControlsGetTheirNotificationsInOrder) {
+    auto& site = form->AddControl("Probe.Probe", "Probe1", 120, 120, 1500, 450);
+    auto& p = ProbeOf(site);
+    EXPECT_EQ(Joined(p.log), "Initialize, InitProperties, Resize, Show");
+    EXPECT_EQ(p.Caption(), "Probe1"); // the extender name, as a new control's default
+
+    persist::ControlRecord stored{"Probe.Probe", "Probe2", std::nullopt, {0, 0, 900, 300, true, 1, true}, {}};
+    stored.properties.Put("Caption", Variant("stored"));
+    auto& p2 = ProbeOf(form->LoadControl(stored));
+    EXPECT_EQ(Joined(p2.log), "Initialize, ReadProperties, Resize, Show");
+    EXPECT_EQ(p2.Caption(), "stored");
+
+    auto object = site.ObjectPtr(); // the container lets go; Terminate runs once
+    form->RemoveControl(site);
+    EXPECT_EQ(p.log.back(), "Terminate");
+    EXPECT_EQ(form->Find("probe1"), nullptr);
+    EXPECT_NE(form->Find("PROBE2"), nullptr);
+    EXPECT_THROW(form->AddControl("Probe.Probe", "probe2"), automation::RuntimeError); // names are unique
+}
+
+TEST_F(ContainerFixture, SavingWritesOnlyNonDefaultsAndLoadingRestoresThemExactly) {
+    auto& a = form->AddControl("Probe.Probe", "A");
+    form->AddControl("Probe.Probe", "B", 60, 600, 2000, 500);
+    persist::FormRecord saved = form->Save();
+    ASSERT_EQ(saved.controls.size(), 2u);
+    EXPECT_EQ(saved.controls[0].properties.Size(), 0u); // all defaults: nothing stored
+    EXPECT_EQ(saved.controls[1].extender.top, 600);
+
+    a.Set("Value", Variant(0.1 + 0.2));
+    a.Set("Caption", Variant("hello"));
+    a.Set("Enabled", Variant(false));
+    auto font = std::make_shared<gdi::StdFont>("Arial", 11.25, true);
+    a.Set("Font", com::FontVariant(font));
+    EXPECT_TRUE(form->Dirty());
+    saved = form->Save();
+    EXPECT_FALSE(form->Dirty());
+    EXPECT_EQ(saved.controls[0].properties.Size(), 4u);
+
+    // Through the text of a form file into another container.
+    persist::FormRecord read = persist::ParseForm(persist::SerializeForm(saved));
+    Container other("frmOther");
+    other.SetObjectCreator([](std::string_view) { return std::make_shared<probe::Probe>(); });
+    other.Load(read);
+    auto& back = static_cast<probe::Probe&>(other.Find("A")->Object());
+    EXPECT_EQ(Joined(back.log), "Initialize, ReadProperties, Resize, Show");
+    EXPECT_EQ(back.Value(), 0.1 + 0.2);
+    EXPECT_EQ(back.Caption(), "hello");
+    EXPECT_FALSE(back.Enabled());
+    EXPECT_EQ(*back.Font(), *font);
+    EXPECT_EQ(other.Find("B")->ExtenderProperties().width, 2000);
+    EXPECT_EQ(other.Save(), saved);
+}
+
+TEST_F(ContainerFixture, AFormThatCannotBeLoadedLeavesTheFormAsItWas) {
+    form->AddControl("Probe.Probe", "Keep");
+    persist::FormRecord bad;
+    bad.controls.push_back({"Probe.Probe", "New1", std::nullopt, {}, {}});
+    bad.controls.push_back({"Missing.Class", "New2", std::nullopt, {}, {}});
+    EXPECT_THROW(form->Load(bad), automation::RuntimeError);
+    ASSERT_EQ(form->Controls().size(), 1u);
+    EXPECT_EQ(form->Controls()[0]->Name(), "Keep");
+    EXPECT_EQ(ProbeOf(*form->Controls()[0]).log.back(), "Show"); // untouched, not terminated
+}
+
+TEST_F(ContainerFixture, ByReferenceEventArgumentsChangedByTheSinkAreReadBack) {
+    auto& site = form->AddControl("Probe.Probe", "P");
+    std::vector<std::string> seen;
+    form->OnEvent([&](control::SitedControl& c, const com::FuncInfo& e, std::span<Variant> args) {
+        seen.push_back(c.Name() + "." + e.name);
+        if (e.name == "Query") args[1] = Variant("from the sink");
+    });
+    auto& p = ProbeOf(site);
+    p.Ask();
+    EXPECT_EQ(p.Caption(), "from the sink");
+    form->OnEvent([](control::SitedControl&, const com::FuncInfo&, std::span<Variant> args) {
+        if (args.size() == 2) args[0] = Variant(true); // cancel
+    });
+    p.setCaption("mine");
+    p.Ask();
+    EXPECT_EQ(p.Caption(), "mine");
+    EXPECT_EQ(seen, std::vector<std::string>{"P.Query"});
+}
+
+TEST_F(ContainerFixture, PropertyChangesAmbientsAndExtenderReachTheRightSide) {
+    auto& a = form->AddControl("Probe.Probe", "A", 0, 0, 1500, 450);
+    auto& b = form->AddControl("Probe.Probe", "B");
+    std::vector<std::string> changed;
+    form->OnPropertyChanged([&](control::SitedControl& c, std::string_view n) { changed.push_back(c.Name() + "." + std::string(n)); });
+    b.Set("Value", Variant(3));
+    EXPECT_EQ(changed, std::vector<std::string>{"B.Value"});
+
+    auto& pa = ProbeOf(a);
+    auto& pb = ProbeOf(b);
+    pa.log.clear();
+    pb.log.clear();
+    form->SetDefaultButton(&a);
+    EXPECT_TRUE(pa.UserControl.Ambient().DisplayAsDefault());
+    EXPECT_FALSE(pb.UserControl.Ambient().DisplayAsDefault());
+    form->SetDefaultButton(&b);
+    EXPECT_EQ(Joined(pa.log), "AmbientChanged DisplayAsDefault, AmbientChanged DisplayAsDefault");
+    EXPECT_EQ(Joined(pb.log), "AmbientChanged DisplayAsDefault");
+    EXPECT_FALSE(pa.UserControl.Ambient().DisplayAsDefault());
+
+    form->SetUserMode(false);
+    EXPECT_FALSE(pa.UserControl.Ambient().UserMode());
+    EXPECT_EQ(pb.log.back(), "AmbientChanged UserMode");
+    gdi::StdFont big("Arial", 14);
+    form->SetAmbientFont(big);
+    EXPECT_EQ(*pa.UserControl.Ambient().Font(), big);
+
+    // Extender: name, and the width in the container's units (twips); setting it resizes.
+    EXPECT_EQ(pa.UserControl.Extender().Name(), "A");
+    EXPECT_EQ(pa.UserControl.Extender().Width(), 1500);
+    EXPECT_EQ(pa.UserControl.Width(), 1500);
+    EXPECT_EQ(pa.UserControl.ScaleWidth(), 1500); // twips, no border
+    pa.log.clear();
+    pa.UserControl.Extender().setWidth(3000);
+    EXPECT_EQ(Joined(pa.log), "Resize");
+    EXPECT_EQ(a.ExtenderProperties().width, 3000);
+    EXPECT_EQ(pa.UserControl.Window().PixelWidth(), 200);
+}
+
+TEST_F(ContainerFixture, AccessKeysReachAccessKeyPress) {
+    auto& site = form->AddControl("Probe.Probe", "P");
+    auto& p = ProbeOf(site);
+    p.UserControl.setAccessKeys("k");
+    EXPECT_TRUE(p.UserControl.HasAccessKey('K'));
+    EXPECT_FALSE(p.UserControl.HasAccessKey('J'));
+    form->Show();
+    p.log.clear();
+    ui::InjectKey('K', control::vbAltMask);
+    ui::DoEvents();
+    ASSERT_FALSE(p.log.empty());
+    EXPECT_EQ(p.log.back(), "AccessKeyPress 75");
+}
