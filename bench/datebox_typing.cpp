@@ -21,9 +21,17 @@ void BM_TypedDigit(benchmark::State& state) {
     form.Show();
     auto box = datebox::DateBox::Create();
     form.AddControl(box, "Tavelo.DateBox", "DateBox1", 150, 150, 1800, 330);
-    box->setDateFormat(state.range(0) ? "dd mmmm yyyy hh:nn:ss" : "dd/mm/yyyy");
-    box->Controls()->txtData(1).SetFocus();
+    // Every field numeric, so that every digit edits a field.
+    box->setDateFormat(state.range(0) ? "dd/mm/yyyy hh:nn:ss" : "dd/mm/yyyy");
+    auto& first = box->Controls()->txtData(1);
+    first.SetFocus();
     ui::DoEvents();
+    ui::InjectKey('7');
+    ui::DoEvents();
+    if (first.Text() != "7_") {
+        state.SkipWithError("typed digits do not reach the field box");
+        return;
+    }
     int digit = 0;
     for (auto _ : state) {
         ui::InjectKey('0' + digit);

@@ -19,7 +19,9 @@ std::map<com::CLSID, std::unique_ptr<com::FunctionClassFactory>>& Factories() {
 } // namespace
 
 com::ModuleCounts& LibraryCounts() noexcept {
-    static com::ModuleCounts counts;
+    // Never destroyed: an object in some other static storage may release its count on
+    // the way out of the process, after this file's statics are gone.
+    static com::ModuleCounts& counts = *new com::ModuleCounts;
     return counts;
 }
 

@@ -6,17 +6,6 @@
 
 namespace tavelo::frame::modControls {
 
-std::int32_t TranslateOleColor(OLE_COLOR colour) noexcept {
-    if (!platform::automation::IsSystemColor(colour)) return static_cast<std::int32_t>(colour);
-    return static_cast<std::int32_t>(
-        platform::gdi::GetSysColor(static_cast<int>(colour & 0x7FFFFFFFu)));
-}
-
-OLE_COLOR CalendarFillColor = 0;
-OLE_COLOR CalendarHeadingColor = 0;
-OLE_COLOR CalendarDimColor = 0;
-OLE_COLOR CalendarForeColor = 0;
-OLE_COLOR CalendarBackColor = 0;
 namespace {
 // Storage that is never destroyed (see the header); still reachable, so no leak is reported.
 template <class T> T& Immortal() {
@@ -28,6 +17,18 @@ CalendarFormFactory& FormFactory() {
     return factory;
 }
 } // namespace
+
+std::int32_t TranslateOleColor(OLE_COLOR colour) noexcept {
+    if (!platform::automation::IsSystemColor(colour)) return static_cast<std::int32_t>(colour);
+    return static_cast<std::int32_t>(
+        platform::gdi::GetSysColor(static_cast<int>(colour & 0x7FFFFFFFu)));
+}
+
+OLE_COLOR CalendarFillColor = 0;
+OLE_COLOR CalendarHeadingColor = 0;
+OLE_COLOR CalendarDimColor = 0;
+OLE_COLOR CalendarForeColor = 0;
+OLE_COLOR CalendarBackColor = 0;
 
 std::shared_ptr<platform::gdi::StdFont>& CalendarFont =
     Immortal<std::shared_ptr<platform::gdi::StdFont>>();

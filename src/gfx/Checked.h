@@ -1,6 +1,7 @@
 #pragma once
 // 32-bit arithmetic as the surface's callers expect it: a result that does not fit raises
 // the runtime's overflow error (6) instead of wrapping.
+#include "platform/automation/Runtime.h"
 #include "platform/automation/RuntimeError.h"
 
 #include <cstdint>
@@ -30,7 +31,7 @@ inline std::int32_t Abs(std::int32_t a) {
 }
 // A double held in a 32-bit integer after rounding half to even; NaN or out of range: 6.
 inline std::int32_t RoundToInt32(double x) {
-    const double r = __builtin_nearbyint(x);
+    const double r = platform::automation::Round(x);
     if (!(r >= -2147483648.0 && r <= 2147483647.0)) Overflow();
     return static_cast<std::int32_t>(r);
 }

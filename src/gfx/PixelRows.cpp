@@ -127,7 +127,7 @@ GFX_AVX2 inline __m128i MaskOf(const Planes& q, Mask mask) {
                          _mm_cmpeq_epi8(q.r, _mm_set1_epi8(static_cast<char>(mask.red))));
 }
 
-GFX_AVX2 void GrayAvx2(std::uint8_t* row, std::int32_t blocks, Mask mask, bool standard) {
+GFX_AVX2 std::int32_t GrayAvx2(std::uint8_t* row, std::int32_t blocks, Mask mask, bool standard) {
     const __m256 wr = _mm256_set1_ps(222.0f), wg = _mm256_set1_ps(707.0f), wb = _mm256_set1_ps(71.0f);
     const __m256 thousand = _mm256_set1_ps(1000.0f);
     for (std::int32_t n = 0; n < blocks; ++n, row += 48) {
@@ -150,14 +150,16 @@ GFX_AVX2 void GrayAvx2(std::uint8_t* row, std::int32_t blocks, Mask mask, bool s
         const __m128i keep = MaskOf(q, mask);
         Weave(row, {_mm_blendv_epi8(v, q.b, keep), _mm_blendv_epi8(v, q.g, keep), _mm_blendv_epi8(v, q.r, keep)});
     }
+    return blocks;
 }
 
-GFX_AVX2 void ChannelAvx2(std::uint8_t* row, std::int32_t blocks, int k) {
+GFX_AVX2 std::int32_t ChannelAvx2(std::uint8_t* row, std::int32_t blocks, int k) {
     for (std::int32_t n = 0; n < blocks; ++n, row += 48) {
         const Planes q = Split(row);
         const __m128i v = k == 0 ? q.b : (k == 1 ? q.g : q.r);
         Weave(row, {v, v, v});
     }
+    return blocks;
 }
 
 // The conversion of eight pixels to hue, saturation and lightness (0..255, before rounding),
@@ -193,7 +195,7 @@ GFX_AVX2 inline HlsLanes RgbToHls8(__m256 r, __m256 g, __m256 b) {
     return {_mm256_min_ps(h, k255), _mm256_min_ps(s, k255), _mm256_min_ps(l, k255)};
 }
 
-GFX_AVX2 void ComponentAvx2(std::uint8_t* row, std::int32_t blocks, int code) {
+GFX_AVX2 std::int32_t ComponentAvx2(std::uint8_t* row, std::int32_t blocks, int code) {
     for (std::int32_t n = 0; n < blocks; ++n, row += 48) {
         const Planes q = Split(row);
         const Floats r = ToFloats(q.r), g = ToFloats(q.g), b = ToFloats(q.b);
@@ -201,9 +203,10 @@ GFX_AVX2 void ComponentAvx2(std::uint8_t* row, std::int32_t blocks, int code) {
         const __m128i v = code == 4 ? RoundBytes({lo.h, hi.h}) : (code == 8 ? RoundBytes({lo.s, hi.s}) : RoundBytes({lo.l, hi.l}));
         Weave(row, {v, v, v});
     }
+    return blocks;
 }
 
-GFX_AVX2 void RgbToHslAvx2(std::uint8_t* row, std::int32_t blocks) {
+GFX_AVX2 std::int32_t RgbToHslAvx2(std::uint8_t* row, std::int32_t blocks) {
     for (std::int32_t n = 0; n < blocks; ++n, row += 48) {
         const Planes q = Split(row);
         const Floats r = ToFloats(q.r), g = ToFloats(q.g), b = ToFloats(q.b);
@@ -211,6 +214,7 @@ GFX_AVX2 void RgbToHslAvx2(std::uint8_t* row, std::int32_t blocks) {
         // Hue goes to the red byte, saturation to green, lightness to blue.
         Weave(row, {RoundBytes({lo.l, hi.l}), RoundBytes({lo.s, hi.s}), RoundBytes({lo.h, hi.h})});
     }
+    return blocks;
 }
 
 // Eight pixels back to channel values times 255 (before Int), step for step as HlsToRgb.
@@ -275,10 +279,18 @@ GFX_AVX2 std::int32_t HslToRgbAvx2(std::uint8_t* row, std::int32_t blocks) {
     return blocks;
 }
 
-GFX_AVX2 void AffineAvx2(std::uint8_t* row, std::int32_t blocks, Mask mask, const ChannelTables& t) {
-    const __m256i mul = _mm256_set1_epi32(static_cast<int>(t.multiplier));
+GFX_AVX2 std::int32_t AffineAvx2(std::uint8_t* row, std::int32_t blocks, Mask mask, const ChannelTables& t) {
     const __m128i shift = _mm_cvtsi32_si128(t.shift);
     const auto channel = [&](__m128i bytes, int c) GFX_AVX2 {
+        if (t.narrow) {
+            // Products within 16 bits: sixteen lanes at once.
+            const __m256i v = _mm256_add_epi16(_mm256_cvtepu8_epi16(bytes),
+                                               _mm256_set1_epi16(static_cast<short>(t.offset[c])));
+            const __m256i w = _mm256_srl_epi16(
+                _mm256_mullo_epi16(v, _mm256_set1_epi16(static_cast<short>(t.multiplier))), shift);
+            return _mm_packus_epi16(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1));
+        }
+        const __m256i mul = _mm256_set1_epi32(static_cast<int>(t.multiplier));
         const __m256i offset = _mm256_set1_epi32(static_cast<int>(t.offset[c]));
         const __m256i lo = _mm256_add_epi32(_mm256_cvtepu8_epi32(bytes), offset);
         const __m256i hi = _mm256_add_epi32(_mm256_cvtepu8_epi32(_mm_srli_si128(bytes, 8)), offset);
@@ -291,6 +303,7 @@ GFX_AVX2 void AffineAvx2(std::uint8_t* row, std::int32_t blocks, Mask mask, cons
         Weave(row, {_mm_blendv_epi8(channel(q.b, 0), q.b, keep), _mm_blendv_epi8(channel(q.g, 1), q.g, keep),
                     _mm_blendv_epi8(channel(q.r, 2), q.r, keep)});
     }
+    return blocks;
 }
 
 #else
@@ -299,56 +312,44 @@ bool HasAvx2() { return false; }
 
 } // namespace
 
-void Gray(std::uint8_t* row, std::int32_t width, Mask mask, bool standard) {
+namespace {
+// Sixteen-pixel blocks through the vector kernel where the processor has one, then the rest
+// of the row pixel by pixel. The kernel returns how many blocks it did.
+template <class Blocks, class Pixel> void ForRow(std::uint8_t* row, std::int32_t width, Blocks blocks, Pixel pixel) {
     std::int32_t x = 0;
 #ifdef GFX_ROWS_X86
-    if (HasAvx2()) {
-        GrayAvx2(row, width / 16, mask, standard);
-        x = width / 16 * 16;
-    }
+    if (HasAvx2()) x = blocks(row, width / 16) * 16;
+#else
+    (void)blocks;
 #endif
-    for (; x < width; ++x) GrayPixel(row + 3 * static_cast<std::ptrdiff_t>(x), mask, standard);
+    for (; x < width; ++x) pixel(row + 3 * static_cast<std::ptrdiff_t>(x));
+}
+#ifdef GFX_ROWS_X86
+#define GFX_KERNEL(call) [&](std::uint8_t* r, std::int32_t n) { return call; }
+#else
+#define GFX_KERNEL(call) 0
+#endif
+} // namespace
+
+void Gray(std::uint8_t* row, std::int32_t width, Mask mask, bool standard) {
+    ForRow(row, width, GFX_KERNEL(GrayAvx2(r, n, mask, standard)),
+           [&](std::uint8_t* p) { GrayPixel(p, mask, standard); });
 }
 
 void Channel(std::uint8_t* row, std::int32_t width, int k) {
-    std::int32_t x = 0;
-#ifdef GFX_ROWS_X86
-    if (HasAvx2()) {
-        ChannelAvx2(row, width / 16, k);
-        x = width / 16 * 16;
-    }
-#endif
-    for (std::uint8_t* p = row + 3 * static_cast<std::ptrdiff_t>(x); x < width; ++x, p += 3) p[0] = p[1] = p[2] = p[k];
+    ForRow(row, width, GFX_KERNEL(ChannelAvx2(r, n, k)), [&](std::uint8_t* p) { p[0] = p[1] = p[2] = p[k]; });
 }
 
 void Component(std::uint8_t* row, std::int32_t width, int code) {
-    std::int32_t x = 0;
-#ifdef GFX_ROWS_X86
-    if (HasAvx2()) {
-        ComponentAvx2(row, width / 16, code);
-        x = width / 16 * 16;
-    }
-#endif
-    for (; x < width; ++x) ComponentPixel(row + 3 * static_cast<std::ptrdiff_t>(x), code);
+    ForRow(row, width, GFX_KERNEL(ComponentAvx2(r, n, code)), [&](std::uint8_t* p) { ComponentPixel(p, code); });
 }
 
 void RgbToHsl(std::uint8_t* row, std::int32_t width) {
-    std::int32_t x = 0;
-#ifdef GFX_ROWS_X86
-    if (HasAvx2()) {
-        RgbToHslAvx2(row, width / 16);
-        x = width / 16 * 16;
-    }
-#endif
-    for (; x < width; ++x) RgbToHslPixel(row + 3 * static_cast<std::ptrdiff_t>(x));
+    ForRow(row, width, GFX_KERNEL(RgbToHslAvx2(r, n)), RgbToHslPixel);
 }
 
 void HslToRgb(std::uint8_t* row, std::int32_t width) {
-    std::int32_t x = 0;
-#ifdef GFX_ROWS_X86
-    if (HasAvx2()) x = HslToRgbAvx2(row, width / 16) * 16;
-#endif
-    for (; x < width; ++x) HslToRgbPixel(row + 3 * static_cast<std::ptrdiff_t>(x));
+    ForRow(row, width, GFX_KERNEL(HslToRgbAvx2(r, n)), HslToRgbPixel);
 }
 
 void FindAffineForm(ChannelTables& t, double divisor) {
@@ -357,20 +358,24 @@ void FindAffineForm(ChannelTables& t, double divisor) {
     if (!(divisor >= 1.0)) return;
     std::uint64_t top = 0;
     for (std::uint32_t o : t.offset) top = std::max<std::uint64_t>(top, o + 255ull);
-    for (int shift = 31; shift >= 1; --shift) {
-        const double scaled = std::ldexp(1.0, shift) / divisor;
-        for (const double candidate : {std::ceil(scaled), std::floor(scaled)}) {
-            const auto m = static_cast<std::uint64_t>(candidate);
-            if (m == 0 || top * m > 0xFFFFFFFFull) continue;
-            bool all = true;
-            for (int c = 0; c < 3 && all; ++c)
-                for (int p = 0; p < 256 && all; ++p)
-                    all = ((t.offset[c] + static_cast<std::uint64_t>(p)) * m >> shift) == t.table[c][p];
-            if (all) {
-                t.multiplier = static_cast<std::uint32_t>(m);
-                t.shift = shift;
-                t.affine = true;
-                return;
+    // Products within 16 bits first (twice the lanes), then within 32.
+    for (const std::uint64_t limit : {std::uint64_t{0xFFFF}, std::uint64_t{0xFFFFFFFF}}) {
+        for (int shift = limit == 0xFFFF ? 15 : 31; shift >= 1; --shift) {
+            const double scaled = std::ldexp(1.0, shift) / divisor;
+            for (const double candidate : {std::ceil(scaled), std::floor(scaled)}) {
+                const auto m = static_cast<std::uint64_t>(candidate);
+                if (m == 0 || top * m > limit) continue;
+                bool all = true;
+                for (int c = 0; c < 3 && all; ++c)
+                    for (int p = 0; p < 256 && all; ++p)
+                        all = ((t.offset[c] + static_cast<std::uint64_t>(p)) * m >> shift) == t.table[c][p];
+                if (all) {
+                    t.multiplier = static_cast<std::uint32_t>(m);
+                    t.shift = shift;
+                    t.narrow = limit == 0xFFFF;
+                    t.affine = true;
+                    return;
+                }
             }
         }
     }
@@ -380,14 +385,12 @@ void FindAffineForm(ChannelTables& t, double divisor) {
 }
 
 void ApplyTables(std::uint8_t* row, std::int32_t width, Mask mask, const ChannelTables& tables) {
-    std::int32_t x = 0;
-#ifdef GFX_ROWS_X86
-    if (tables.affine && HasAvx2()) {
-        AffineAvx2(row, width / 16, mask, tables);
-        x = width / 16 * 16;
+    if (!tables.affine) {
+        for (std::int32_t x = 0; x < width; ++x) TablePixel(row + 3 * static_cast<std::ptrdiff_t>(x), mask, tables);
+        return;
     }
-#endif
-    for (; x < width; ++x) TablePixel(row + 3 * static_cast<std::ptrdiff_t>(x), mask, tables);
+    ForRow(row, width, GFX_KERNEL(AffineAvx2(r, n, mask, tables)),
+           [&](std::uint8_t* p) { TablePixel(p, mask, tables); });
 }
 
 } // namespace tavelo::gfx::rows

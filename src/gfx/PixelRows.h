@@ -31,6 +31,7 @@ struct ChannelTables {
     std::uint32_t offset[3] = {};
     std::uint32_t multiplier = 0;
     int shift = 0;
+    bool narrow = false; // every product fits in 16 bits
 };
 // Looks for the multiplier and shift above, for tables of floor((v + offset) / divisor);
 // leaves affine false when there is none.

@@ -78,8 +78,7 @@ bool clsGFX_2D::Surface_CreateDIB(HDC hDC, std::int32_t lWidth, std::int32_t lHe
     if (stride > INT32_MAX || imageSize > INT32_MAX) return false;
     m_Header.biSizeImage = static_cast<gdi::DWORD>(imageSize);
 
-    static gdi::BITMAPINFO info; // large; the surface lives on the one UI thread
-    info = gdi::BITMAPINFO{};
+    gdi::BITMAPINFO info{};
     info.bmiHeader = m_Header;
     m_ColorTable.clear();
     if (BitPerPixels == 8) {
@@ -208,8 +207,7 @@ clsGFX_2D::Picture clsGFX_2D::Get_Picture() {
     const std::uint8_t* pixels = Surface_Row(0);
     const HDC memory = gdi::CreateCompatibleDC(HDC{});
     if (!memory) return nullptr;
-    static gdi::BITMAPINFO info;
-    info = gdi::BITMAPINFO{};
+    gdi::BITMAPINFO info{};
     info.bmiHeader.biSize = 40;
     info.bmiHeader.biWidth = Get_Width();
     info.bmiHeader.biHeight = Get_Height();

@@ -55,7 +55,11 @@ public:
     std::uint8_t Get_BytesPerPixel() const noexcept { return static_cast<std::uint8_t>(m_BytesPerPixel); }
     const std::string& Get_LastError() const noexcept { return m_LastError; }
     Picture Get_Picture();
+    // A bitmap picture keeps its size and depth (and an 8-bit colour table); an icon becomes
+    // 24 bits over lngBackColorForTransparentIcon, or black when that is negative.
     bool Create_FromPicture(const Picture& picThis, std::int32_t lngBackColorForTransparentIcon = -1);
+    // False for a width or height below 1, a depth other than 8, 16, 24 or 32 bits, or a
+    // byte count beyond 32 bits; the surface then reports no size and holds no pixels.
     bool Create(std::int32_t lWidth, std::int32_t lHeight, std::int32_t BitPerPixels = 24);
 
     // ---- pixel view and sessions ----
@@ -242,6 +246,10 @@ private:
     }
     // True when this surface has pixel memory of 3 bytes per pixel.
     bool Is24Bit() const noexcept { return m_BytesPerPixel == 3 && m_ptrDIB != nullptr; }
+    // Copies the pixels of the open session into `columns` column by column (pixel (x, y) at
+    // (x * height + y) * 3) and back, for walks that run down the columns of a 24-bit surface.
+    void Columns_Load(std::vector<std::uint8_t>& columns);
+    void Columns_Store(const std::vector<std::uint8_t>& columns);
     void Halftone_ErrorDiffusion_Reference();
     void Halftone_ErrorDiffusion_Fast();
     void Image_ResampleInto(clsGFX_2D& cDest, bool& blnResult);

@@ -23,6 +23,14 @@ using namespace color;
 using platform::automation::ErrorNumber;
 using platform::automation::Raise;
 
+namespace {
+// The plain loops' walk: every pixel, row by row from the bottom, its blue, green and red
+// bytes reached through the checked view.
+template <class F> void EachPixel(const PixelView& view, std::int32_t width, std::int32_t height, F f) {
+    for (std::int32_t y = 0; y < height; ++y)
+        for (std::int32_t x = 0; x < width; ++x) f(view(3 * x, y), view(3 * x + 1, y), view(3 * x + 2, y));
+}
+} // namespace
 
 float clsGFX_2D::GFX2D_Max3(float a, float b, float c) noexcept { return Max3(a, b, c); }
 float clsGFX_2D::GFX2D_Min3(float a, float b, float c) noexcept { return Min3(a, b, c); }
@@ -55,12 +63,11 @@ void clsGFX_2D::Color_Invert(bool blnRed, bool blnGreen, bool blnBlue) {
             tGreen[v] = static_cast<std::uint8_t>(blnGreen ? 255 - v : v);
             tBlue[v] = static_cast<std::uint8_t>(blnBlue ? 255 - v : v);
         }
-        for (std::int32_t y = 0; y < height; ++y)
-            for (std::int32_t x = 0; x < width; ++x) {
-                m_Pixels(3 * x + 2, y) = tRed[m_Pixels(3 * x + 2, y)];
-                m_Pixels(3 * x + 1, y) = tGreen[m_Pixels(3 * x + 1, y)];
-                m_Pixels(3 * x, y) = tBlue[m_Pixels(3 * x, y)];
-            }
+        EachPixel(m_Pixels, width, height, [&](std::uint8_t& b, std::uint8_t& g, std::uint8_t& r) {
+            r = tRed[r];
+            g = tGreen[g];
+            b = tBlue[b];
+        });
         return;
     }
     // 255 - v is v xor 255: one xor pattern, repeating every pixel, covers the chosen channels.
@@ -117,17 +124,12 @@ void clsGFX_2D::Color_Gray(std::int32_t lngMaskColor, bool blnStdAverageCalc) {
     GFX2D_SplitColor(lngMaskColor, maskR, maskG, maskB);
     const std::int32_t width = Get_Width(), height = Get_Height();
     if (ReferenceLoops()) {
-        for (std::int32_t y = 0; y < height; ++y)
-            for (std::int32_t x = 0; x < width; ++x) {
-                const std::uint8_t b = m_Pixels(3 * x, y), g = m_Pixels(3 * x + 1, y), r = m_Pixels(3 * x + 2, y);
-                if (r == maskR && g == maskG && b == maskB) continue;
-                double v;
-                if (blnStdAverageCalc)
-                    v = std::nearbyint((222.0 * r + 707.0 * g + 71.0 * b) / 1000.0);
-                else
-                    v = MaxGray(r, g, b);
-                m_Pixels(3 * x, y) = m_Pixels(3 * x + 1, y) = m_Pixels(3 * x + 2, y) = static_cast<std::uint8_t>(v);
-            }
+        EachPixel(m_Pixels, width, height, [&](std::uint8_t& b, std::uint8_t& g, std::uint8_t& r) {
+            if (r == maskR && g == maskG && b == maskB) return;
+            const double v =
+                blnStdAverageCalc ? std::nearbyint((222.0 * r + 707.0 * g + 71.0 * b) / 1000.0) : MaxGray(r, g, b);
+            b = g = r = static_cast<std::uint8_t>(v);
+        });
         return;
     }
     for (std::int32_t y = 0; y < height; ++y)
@@ -195,14 +197,12 @@ void clsGFX_2D::Color_FadeTo(std::int32_t lngMaskColor, std::int32_t lngFadeTo, 
         }
     }
     if (ReferenceLoops()) {
-        for (std::int32_t y = 0; y < height; ++y)
-            for (std::int32_t x = 0; x < width; ++x) {
-                const std::uint8_t b = m_Pixels(3 * x, y), g = m_Pixels(3 * x + 1, y), r = m_Pixels(3 * x + 2, y);
-                if (b == maskB && g == maskG && r == maskR) continue;
-                m_Pixels(3 * x, y) = static_cast<std::uint8_t>(std::floor((b + target[0]) / divisor));
-                m_Pixels(3 * x + 1, y) = static_cast<std::uint8_t>(std::floor((g + target[1]) / divisor));
-                m_Pixels(3 * x + 2, y) = static_cast<std::uint8_t>(std::floor((r + target[2]) / divisor));
-            }
+        EachPixel(m_Pixels, width, height, [&](std::uint8_t& b, std::uint8_t& g, std::uint8_t& r) {
+            if (b == maskB && g == maskG && r == maskR) return;
+            b = static_cast<std::uint8_t>(std::floor((b + target[0]) / divisor));
+            g = static_cast<std::uint8_t>(std::floor((g + target[1]) / divisor));
+            r = static_cast<std::uint8_t>(std::floor((r + target[2]) / divisor));
+        });
         return;
     }
     // The targets are whole numbers; when they are small enough the tables have an exact
@@ -222,14 +222,11 @@ void clsGFX_2D::Color_Colourise(std::uint8_t bytHue, std::uint8_t bytSaturation)
     }
     SessionBracket session(*this);
     const std::int32_t width = Get_Width(), height = Get_Height();
-    for (std::int32_t y = 0; y < height; ++y) {
-        std::uint8_t* p = Surface_Row(y);
-        for (std::int32_t x = 0; x < width; ++x, p += 3) {
-            const Hls hls = RgbToHls(p[2], p[1], p[0]);
-            const Rgb rgb = HlsToRgb(bytHue, bytSaturation, hls.l);
-            p[0] = rgb.b, p[1] = rgb.g, p[2] = rgb.r;
-        }
-    }
+    EachPixel(m_Pixels, width, height, [&](std::uint8_t& b, std::uint8_t& g, std::uint8_t& r) {
+        float H, S, L;
+        GFX2D_conv_cRGB_cHLS(r, g, b, H, S, L);
+        GFX2D_conv_cHLS_cRGB(bytHue, bytSaturation, L, r, g, b);
+    });
 }
 
 void clsGFX_2D::Color_ChannelComponent(std::int32_t lngChannel) {
@@ -245,24 +242,21 @@ void clsGFX_2D::Color_ChannelComponent(std::int32_t lngChannel) {
     if (lngChannel <= 2) {
         const std::int32_t k = 2 - lngChannel; // red is byte 2, blue byte 0
         if (ReferenceLoops()) {
-            for (std::int32_t y = 0; y < height; ++y)
-                for (std::int32_t x = 0; x < width; ++x) {
-                    const std::uint8_t v = m_Pixels(3 * x + k, y);
-                    m_Pixels(3 * x, y) = m_Pixels(3 * x + 1, y) = m_Pixels(3 * x + 2, y) = v;
-                }
+            EachPixel(m_Pixels, width, height, [&](std::uint8_t& b, std::uint8_t& g, std::uint8_t& r) {
+                const std::uint8_t v = k == 0 ? b : (k == 1 ? g : r);
+                b = g = r = v;
+            });
             return;
         }
         for (std::int32_t y = 0; y < height; ++y) rows::Channel(Surface_Row(y), width, k);
         return;
     }
     if (ReferenceLoops()) {
-        for (std::int32_t y = 0; y < height; ++y)
-            for (std::int32_t x = 0; x < width; ++x) {
-                float H, s, l;
-                GFX2D_conv_cRGB_cHLS(m_Pixels(3 * x + 2, y), m_Pixels(3 * x + 1, y), m_Pixels(3 * x, y), H, s, l);
-                const std::uint8_t v = RoundToByte(lngChannel == 4 ? H : (lngChannel == 8 ? s : l));
-                m_Pixels(3 * x, y) = m_Pixels(3 * x + 1, y) = m_Pixels(3 * x + 2, y) = v;
-            }
+        EachPixel(m_Pixels, width, height, [&](std::uint8_t& b, std::uint8_t& g, std::uint8_t& r) {
+            float H, s, l;
+            GFX2D_conv_cRGB_cHLS(r, g, b, H, s, l);
+            b = g = r = RoundToByte(lngChannel == 4 ? H : (lngChannel == 8 ? s : l));
+        });
         return;
     }
     for (std::int32_t y = 0; y < height; ++y) rows::Component(Surface_Row(y), width, lngChannel);
@@ -276,14 +270,11 @@ void clsGFX_2D::Color_ConvertRGBToHSL() {
     SessionBracket session(*this);
     const std::int32_t width = Get_Width(), height = Get_Height();
     if (ReferenceLoops()) {
-        for (std::int32_t y = 0; y < height; ++y)
-            for (std::int32_t x = 0; x < width; ++x) {
-                float H, s, l;
-                GFX2D_conv_cRGB_cHLS(m_Pixels(3 * x + 2, y), m_Pixels(3 * x + 1, y), m_Pixels(3 * x, y), H, s, l);
-                m_Pixels(3 * x + 2, y) = RoundToByte(H);
-                m_Pixels(3 * x + 1, y) = RoundToByte(s);
-                m_Pixels(3 * x, y) = RoundToByte(l);
-            }
+        EachPixel(m_Pixels, width, height, [&](std::uint8_t& b, std::uint8_t& g, std::uint8_t& r) {
+            float H, s, l;
+            GFX2D_conv_cRGB_cHLS(r, g, b, H, s, l);
+            r = RoundToByte(H), g = RoundToByte(s), b = RoundToByte(l);
+        });
         return;
     }
     for (std::int32_t y = 0; y < height; ++y) rows::RgbToHsl(Surface_Row(y), width);
@@ -297,14 +288,9 @@ void clsGFX_2D::Color_ConvertHSLToRGB() {
     SessionBracket session(*this);
     const std::int32_t width = Get_Width(), height = Get_Height();
     if (ReferenceLoops()) {
-        for (std::int32_t y = 0; y < height; ++y)
-            for (std::int32_t x = 0; x < width; ++x) {
-                std::uint8_t r, g, b;
-                GFX2D_conv_cHLS_cRGB(m_Pixels(3 * x + 2, y), m_Pixels(3 * x + 1, y), m_Pixels(3 * x, y), r, g, b);
-                m_Pixels(3 * x + 2, y) = r;
-                m_Pixels(3 * x + 1, y) = g;
-                m_Pixels(3 * x, y) = b;
-            }
+        EachPixel(m_Pixels, width, height, [&](std::uint8_t& b, std::uint8_t& g, std::uint8_t& r) {
+            GFX2D_conv_cHLS_cRGB(r, g, b, r, g, b);
+        });
         return;
     }
     for (std::int32_t y = 0; y < height; ++y) rows::HslToRgb(Surface_Row(y), width);

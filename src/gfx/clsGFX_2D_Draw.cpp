@@ -2,9 +2,10 @@
 // open session's view; coordinates come from callers, so every write goes through the view's
 // index checks and every coordinate sum through checked 32-bit arithmetic.
 #include "gfx/Checked.h"
+#include "gfx/ReferenceMode.h"
 #include "gfx/clsGFX_2D.h"
 
-#include "platform/automation/Runtime.h"
+#include "platform/automation/RuntimeError.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,8 @@
 namespace tavelo::gfx {
 
 namespace ck = checked;
-using platform::automation::Round;
+using platform::automation::ErrorNumber;
+using platform::automation::Raise;
 
 namespace {
 constexpr const char* kPixelRGBOnly24 = "Draw_PixelRGB is only for 24bit depth images";
@@ -36,7 +38,7 @@ bool WritesDepth(std::int32_t bytesPerPixel) { return bytesPerPixel >= 1 && byte
 } // namespace
 
 void clsGFX_2D::Session_Require() const {
-    if (!m_Pixels.Attached()) PixelView().Row(0); // throws the view's out-of-range error
+    if (!m_Pixels.Attached()) Raise(ErrorNumber::SubscriptOutOfRange);
 }
 
 void clsGFX_2D::Pixel_Write(std::int32_t X, std::int32_t Y, const std::uint8_t* bytes) {
@@ -71,7 +73,7 @@ void clsGFX_2D::Draw_PixelRGB(std::int32_t X, std::int32_t Y, std::span<const st
         return;
     }
     if (m_BytesPerPixel != 3) return;
-    if (RGBbyte.size() < 3) PixelView().Row(0);
+    if (RGBbyte.size() < 3) Raise(ErrorNumber::SubscriptOutOfRange);
     const std::uint8_t bytes[3] = {RGBbyte[2], RGBbyte[1], RGBbyte[0]};
     Pixel_Write(X, Y, bytes);
 }
@@ -101,7 +103,7 @@ bool clsGFX_2D::Draw_ReadPixelRGB(std::int32_t X, std::int32_t Y, std::span<std:
         return false;
     }
     if (m_BytesPerPixel != 3) return false;
-    if (RGBbyte.size() < 3) PixelView().Row(0);
+    if (RGBbyte.size() < 3) Raise(ErrorNumber::SubscriptOutOfRange);
     const std::int32_t i = ck::Mul(X, 3);
     RGBbyte[2] = m_Pixels(i, Y);
     RGBbyte[1] = m_Pixels(ck::Add(i, 1), Y);
@@ -133,7 +135,7 @@ void clsGFX_2D::Draw_Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std
     const std::int64_t left = std::min(x1, x2), right = std::max(x1, x2);
     const std::int32_t bottom = std::min(y1, y2), top = std::max(y1, y2);
     const std::int32_t boxBytes = static_cast<std::int32_t>(std::min<std::int64_t>((right - left + 1) * bpp, INT32_MAX));
-    if (m_Pixels.Bytes(left * bpp, bottom, boxBytes) && m_Pixels.Bytes(left * bpp, top, boxBytes)) {
+    if (!ReferenceLoops() && m_Pixels.Bytes(left * bpp, bottom, boxBytes) && m_Pixels.Bytes(left * bpp, top, boxBytes)) {
         std::uint8_t* p = m_Pixels.Bytes(static_cast<std::int64_t>(x1) * bpp, y1, bpp);
         const std::ptrdiff_t stride = m_Pixels.Columns();
         const std::ptrdiff_t step = static_cast<std::ptrdiff_t>(px) * bpp + py * stride;

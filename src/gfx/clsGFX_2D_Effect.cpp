@@ -256,51 +256,24 @@ bool clsGFX_2D::Effect_Fire(std::int32_t lngOffsetX, std::int32_t lngOffsetY, st
     std::uint8_t keyRed, keyGreen, keyBlue;
     GFX2D_SplitColor(lngMaskColor, keyRed, keyGreen, keyBlue);
     const bool reference = ReferenceLoops();
-    // Pixel (x, y) of an area of a surface: through the checked view in the plain loop; in
-    // the fast one from a copy of the area stored column by column, so that the walk down
-    // each column stays in cache, written back at the end.
+    // Pixel (x, y) of an area of a surface: through the checked view in the plain loop, by
+    // plain arithmetic over the rows checked above in the fast one.
     struct Area {
-        const PixelView* view = nullptr;
-        std::int32_t x0 = 0, y0 = 0, rows = 0;
-        std::vector<std::uint8_t> columns; // pixel (x, y) at (x * rows + y) * 3
-        std::uint8_t* At(std::int32_t x, std::int32_t y) {
-            if (view) return &(*view)((x + x0) * 3, y + y0);
-            return columns.data() + (static_cast<std::size_t>(x) * static_cast<std::size_t>(rows) + y) * 3;
-        }
-        // Copies the area in (load) or its rows 1 and up back out, in tiles.
-        void Transfer(const PixelView& v, std::int32_t width, bool load) {
-            constexpr std::int32_t kTile = 32;
-            if (load) columns.resize(static_cast<std::size_t>(width) * rows * 3);
-            for (std::int32_t yb = load ? 0 : 1; yb < rows; yb += kTile)
-                for (std::int32_t xb = 0; xb < width; xb += kTile)
-                    for (std::int32_t y = yb; y < std::min(rows, yb + kTile); ++y) {
-                        std::uint8_t* row = v.Row(y + y0) + (x0 + xb) * 3;
-                        for (std::int32_t x = xb; x < std::min(width, xb + kTile); ++x, row += 3) {
-                            std::uint8_t* c = At(x, y);
-                            if (load)
-                                c[0] = row[0], c[1] = row[1], c[2] = row[2];
-                            else
-                                row[0] = c[0], row[1] = c[1], row[2] = c[2];
-                        }
-                    }
+        const PixelView* view;
+        std::uint8_t* base; // pixel (0, 0) of the area
+        std::ptrdiff_t stride;
+        std::int32_t x0, y0;
+        std::uint8_t* At(std::int32_t x, std::int32_t y) const {
+            return view ? &(*view)((x + x0) * 3, y + y0) : base + y * stride + x * 3;
         }
     };
-    const std::int32_t width = maxX + 1;
-    auto area = [&](const PixelView& v, std::int32_t x0, std::int32_t y0, bool load) {
-        Area a;
-        a.x0 = x0, a.y0 = y0, a.rows = maxY + 1;
-        if (reference) {
-            a.view = &v;
-        } else if (load) {
-            a.Transfer(v, width, true);
-        } else {
-            a.columns.resize(static_cast<std::size_t>(width) * a.rows * 3);
-        }
-        return a;
+    auto area = [&](const PixelView& v, std::int32_t x0, std::int32_t y0) {
+        if (reference) return Area{&v, nullptr, 0, x0, y0};
+        return Area{nullptr, v.Row(y0) + x0 * 3, v.Columns(), 0, 0};
     };
-    Area maskArea = area(mask, 0, 0, true), fireArea = area(fire, 0, 0, true);
-    Area outArea = area(m_Pixels, lngOffsetX, lngOffsetY, false);
-    Area originalArea = blnOriginal ? area(original, lngOffsetX, lngOffsetY, true) : Area{};
+    const Area maskArea = area(mask, 0, 0), fireArea = area(fire, 0, 0);
+    const Area outArea = area(m_Pixels, lngOffsetX, lngOffsetY);
+    const Area originalArea = blnOriginal ? area(original, lngOffsetX, lngOffsetY) : Area{};
 
     // The random cycle's position kept in a local while the loop runs: byte stores may alias
     // anything, so the member would be reloaded after every one of them.
@@ -372,10 +345,6 @@ bool clsGFX_2D::Effect_Fire(std::int32_t lngOffsetX, std::int32_t lngOffsetY, st
                 }
             }
         }
-    }
-    if (!reference) {
-        fireArea.Transfer(fire, width, false);
-        outArea.Transfer(m_Pixels, width, false);
     }
     return true;
 }

@@ -284,12 +284,14 @@ void clsGFX_2D::Halftone_ErrorDiffusion_Reference() {
     }
 }
 
+// The same walk over a column-ordered copy: the steps along a column become neighbouring
+// bytes, where the rows of a large surface would each sit on another page.
 void clsGFX_2D::Halftone_ErrorDiffusion_Fast() {
     const std::int32_t width = Get_Width(), height = Get_Height();
-    const std::ptrdiff_t stride = Get_BytesPerScanLine();
     if (width < 1 || height < 1) return;
-    std::uint8_t* base = Surface_Row(0);
-    (void)Surface_Row(height - 1); // the whole block lies inside the view
+    std::vector<std::uint8_t> columns;
+    Columns_Load(columns);
+    const std::ptrdiff_t next = static_cast<std::ptrdiff_t>(height) * 3; // the pixel to the right
 
     std::array<std::uint8_t, kLevels> pure{};
     std::array<std::int8_t, kLevels> error{};
@@ -304,10 +306,9 @@ void clsGFX_2D::Halftone_ErrorDiffusion_Fast() {
     };
     for (std::int32_t x = 0; x < width; ++x) {
         const bool upward = x % 2 == 0;
-        const std::ptrdiff_t d = upward ? stride : -stride; // one step along the walk
+        const std::ptrdiff_t d = upward ? 3 : -3; // one step along the walk
         const bool right = x < width - 1;
-        std::int32_t y = upward ? 0 : height - 1;
-        std::uint8_t* p = base + static_cast<std::ptrdiff_t>(y) * stride + x * 3;
+        std::uint8_t* p = columns.data() + (static_cast<std::size_t>(x) * height + (upward ? 0 : height - 1)) * 3;
         for (std::int32_t step = 0; step < height; ++step, p += d) {
             // Neighbours along the walk exist except at its last pixel, and against it
             // except at its first.
@@ -318,13 +319,14 @@ void clsGFX_2D::Halftone_ErrorDiffusion_Fast() {
                 if (e == 0) continue;
                 if (ahead) add(p + d + c, 7 * e);
                 if (right) {
-                    add(p + 3 + c, 5 * e);
-                    if (behind) add(p + 3 - d + c, 3 * e);
-                    if (ahead) add(p + 3 + d + c, e);
+                    add(p + next + c, 5 * e);
+                    if (behind) add(p + next - d + c, 3 * e);
+                    if (ahead) add(p + next + d + c, e);
                 }
             }
         }
     }
+    Columns_Store(columns);
 }
 
 } // namespace tavelo::gfx

@@ -10,6 +10,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tavelo::gfx {
 
 namespace {
@@ -130,6 +134,46 @@ bool clsGFX_2D::Image_Rotate() {
     return true;
 }
 
+namespace {
+// Moves 24-bit pixels between the rows of a surface and a column-ordered buffer, in tiles that
+// keep both sides in cache.
+template <bool Load, class Rows> void TransferColumns(Rows rows, std::uint8_t* columns, std::int32_t width,
+                                          std::int32_t height) {
+    constexpr std::int32_t kTile = 32;
+    const std::ptrdiff_t step = static_cast<std::ptrdiff_t>(height) * 3;
+    for (std::int32_t yb = 0; yb < height; yb += kTile) {
+        const std::int32_t ye = std::min(height, yb + kTile);
+        for (std::int32_t xb = 0; xb < width; xb += kTile) {
+            const std::int32_t n = std::min(width, xb + kTile) - xb;
+            for (std::int32_t y = yb; y < ye; ++y) {
+                std::uint8_t* row = rows(y) + static_cast<std::ptrdiff_t>(xb) * 3;
+                std::uint8_t* c = columns + (static_cast<std::size_t>(xb) * height + y) * 3;
+                for (std::int32_t x = 0; x < n; ++x, row += 3, c += step) {
+                    if constexpr (Load)
+                        c[0] = row[0], c[1] = row[1], c[2] = row[2];
+                    else
+                        row[0] = c[0], row[1] = c[1], row[2] = c[2];
+                }
+            }
+        }
+    }
+}
+} // namespace
+
+void clsGFX_2D::Columns_Load(std::vector<std::uint8_t>& columns) {
+    const std::int32_t width = Get_Width(), height = Get_Height();
+    columns.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+    TransferColumns<true>([this](std::int32_t y) { return Surface_Row(y); }, columns.data(), width, height);
+}
+
+void clsGFX_2D::Columns_Store(const std::vector<std::uint8_t>& columns) {
+    const std::int32_t width = Get_Width(), height = Get_Height();
+    if (columns.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3)
+        platform::automation::Raise(platform::automation::ErrorNumber::SubscriptOutOfRange);
+    TransferColumns<false>([this](std::int32_t y) { return Surface_Row(y); },
+                           const_cast<std::uint8_t*>(columns.data()), width, height);
+}
+
 bool clsGFX_2D::Image_Resample(std::int32_t lNewWidth, std::int32_t lNewHeight) {
     if (!Is24Bit()) {
         Error_Set("Image_Resample is only for 24 bit images");
@@ -182,11 +226,12 @@ void clsGFX_2D::Image_ResampleInto(clsGFX_2D& cDest, bool& blnResult) {
         return;
     }
 
-    // Per destination column: the two source byte offsets and the weights, for all three
-    // channels side by side.
-    const std::size_t span = static_cast<std::size_t>(wd) * 3;
+    // The first stage depends only on the source byte and the destination row, so it runs
+    // once per source byte of the two rows; the second reads it back per destination byte
+    // through the two source offsets and weights of the byte's column.
+    const std::size_t span = static_cast<std::size_t>(wd) * 3, sourceSpan = static_cast<std::size_t>(ws) * 3;
     std::vector<std::int32_t> left(span), right(span);
-    std::vector<float> wl(span), wr(span);
+    std::vector<float> wl(span), wr(span), first(sourceSpan);
     for (std::int32_t x = 0; x < wd; ++x) {
         const float fx = rx * static_cast<float>(x);
         const std::int32_t x0 = static_cast<std::int32_t>(std::floor(fx));
@@ -200,7 +245,6 @@ void clsGFX_2D::Image_ResampleInto(clsGFX_2D& cDest, bool& blnResult) {
             wr[i] = dx;
         }
     }
-    std::vector<float> a(span), b(span);
     for (std::int32_t y = 0; y < hd; ++y) {
         const float fy = ry * static_cast<float>(y);
         const std::int32_t y0 = static_cast<std::int32_t>(std::floor(fy));
@@ -208,12 +252,46 @@ void clsGFX_2D::Image_ResampleInto(clsGFX_2D& cDest, bool& blnResult) {
         const std::uint8_t* r0 = Surface_Row(y0);
         const std::uint8_t* r1 = Surface_Row(std::min(y0 + 1, hs - 1));
         std::uint8_t* out = dest.Row(y);
-        for (std::size_t i = 0; i < span; ++i) {
-            a[i] = RoundHalfEven(ey * static_cast<float>(r0[left[i]]) + dy * static_cast<float>(r1[left[i]]));
-            b[i] = RoundHalfEven(ey * static_cast<float>(r0[right[i]]) + dy * static_cast<float>(r1[right[i]]));
+        std::size_t n = 0;
+#if defined(__SSE2__)
+        const __m128 vey = _mm_set1_ps(ey), vdy = _mm_set1_ps(dy), magic = _mm_set1_ps(12582912.0f);
+        const __m128i zero = _mm_setzero_si128();
+        auto stage = [&](__m128i p0, __m128i p1, float* to) {
+            const __m128 a = _mm_add_ps(_mm_mul_ps(vey, _mm_cvtepi32_ps(p0)), _mm_mul_ps(vdy, _mm_cvtepi32_ps(p1)));
+            _mm_storeu_ps(to, _mm_sub_ps(_mm_add_ps(a, magic), magic));
+        };
+        for (; n + 16 <= sourceSpan; n += 16) {
+            const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + n));
+            const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + n));
+            const __m128i l0 = _mm_unpacklo_epi8(b0, zero), h0 = _mm_unpackhi_epi8(b0, zero);
+            const __m128i l1 = _mm_unpacklo_epi8(b1, zero), h1 = _mm_unpackhi_epi8(b1, zero);
+            stage(_mm_unpacklo_epi16(l0, zero), _mm_unpacklo_epi16(l1, zero), &first[n]);
+            stage(_mm_unpackhi_epi16(l0, zero), _mm_unpackhi_epi16(l1, zero), &first[n + 4]);
+            stage(_mm_unpacklo_epi16(h0, zero), _mm_unpacklo_epi16(h1, zero), &first[n + 8]);
+            stage(_mm_unpackhi_epi16(h0, zero), _mm_unpackhi_epi16(h1, zero), &first[n + 12]);
         }
-        for (std::size_t i = 0; i < span; ++i)
-            out[i] = static_cast<std::uint8_t>(RoundHalfEven(wl[i] * a[i] + wr[i] * b[i]));
+#endif
+        for (; n < sourceSpan; ++n)
+            first[n] = RoundHalfEven(ey * static_cast<float>(r0[n]) + dy * static_cast<float>(r1[n]));
+        std::size_t i = 0;
+#if defined(__SSE2__)
+        const float* a = first.data();
+        const std::int32_t* l = left.data();
+        const std::int32_t* r = right.data();
+        auto second = [&](std::size_t j) {
+            const __m128 va = _mm_set_ps(a[l[j + 3]], a[l[j + 2]], a[l[j + 1]], a[l[j]]);
+            const __m128 vb = _mm_set_ps(a[r[j + 3]], a[r[j + 2]], a[r[j + 1]], a[r[j]]);
+            const __m128 v = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(&wl[j]), va), _mm_mul_ps(_mm_loadu_ps(&wr[j]), vb));
+            return _mm_cvttps_epi32(_mm_sub_ps(_mm_add_ps(v, magic), magic));
+        };
+        for (; i + 16 <= span; i += 16) {
+            const __m128i lowHalf = _mm_packs_epi32(second(i), second(i + 4));
+            const __m128i highHalf = _mm_packs_epi32(second(i + 8), second(i + 12));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lowHalf, highHalf));
+        }
+#endif
+        for (; i < span; ++i)
+            out[i] = static_cast<std::uint8_t>(RoundHalfEven(wl[i] * first[left[i]] + wr[i] * first[right[i]]));
     }
     blnResult = true;
 }

@@ -1,6 +1,7 @@
 #include "frame/modControls.h"
 
 #include "platform/gdi/SysColors.h"
+#include "platform/ui/Form.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,25 @@ TEST(modControls, SharedVariablesStartEmpty) {
     EXPECT_EQ(CalendarMaxDate.value(), 0.0);
     EXPECT_FALSE(RaiseChangeOnPartChange);
     EXPECT_FALSE(ForceChangeEvent);
+}
+
+// The popup is made through the factory it registers, once, and then reused.
+TEST(modControls, CalendarFormIsMadeOnceThroughTheRegisteredFactory) {
+    EXPECT_EQ(GetCalendarForm(), nullptr); // no popup has registered yet
+    int made = 0;
+    ASSERT_TRUE(SetCalendarFormFactory([&made] {
+        ++made;
+        return std::make_shared<platform::ui::Form>();
+    }));
+    auto first = GetCalendarForm();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(GetCalendarForm(), first);
+    EXPECT_EQ(CalendarForm, first);
+    EXPECT_EQ(made, 1);
+
+    SetCalendarFormFactory({});
+    CalendarForm.reset();
+    EXPECT_EQ(GetCalendarForm(), nullptr);
 }
 
 } // namespace

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "gfx/ReferenceMode.h"
+
 #include <cmath>
+#include <random>
 #include <set>
 #include <utility>
 
@@ -259,6 +262,39 @@ TEST(DrawRandomBits, VisitingOrdersAndDepth) {
     shallow.s.Draw_RandomBits(false);
     EXPECT_TRUE(shallow.Lit().empty());
     EXPECT_EQ(shallow.s.Get_LastError(), "");
+}
+
+} // namespace
+} // namespace tavelo::gfx
+
+namespace tavelo::gfx {
+namespace {
+
+// The line's pointer-stepping loop against the pixel-by-pixel loop: same pixels, same error,
+// for lines inside, across and outside the surface, at every depth that draws.
+TEST(DrawLine, FastLoopMatchesThePlainLoop) {
+    std::mt19937 gen(11);
+    std::uniform_int_distribution<int> coordinate(-6, 26);
+    for (std::int32_t bits : {24, 16, 8})
+        for (int n = 0; n < 300; ++n) {
+            const int x1 = coordinate(gen), y1 = coordinate(gen), x2 = coordinate(gen), y2 = coordinate(gen);
+            const std::int32_t colour = static_cast<std::int32_t>(gen() & 0xFFFFFF);
+            std::vector<std::uint8_t> bytes[2];
+            int errors[2];
+            for (int reference = 0; reference < 2; ++reference) {
+                SetReferenceLoops(reference == 1);
+                clsGFX_2D s;
+                ASSERT_TRUE(s.Create(21, 17, bits));
+                testing::FillNoise(s, static_cast<std::uint32_t>(n));
+                s.Draw_StartSession();
+                errors[reference] = testing::ErrorOf([&] { s.Draw_Line(x1, y1, x2, y2, colour); });
+                s.Draw_EndSession();
+                bytes[reference] = testing::Bytes(s);
+            }
+            SetReferenceLoops(false);
+            ASSERT_EQ(errors[0], errors[1]) << x1 << "," << y1 << " - " << x2 << "," << y2 << " @" << bits;
+            ASSERT_EQ(bytes[0], bytes[1]) << x1 << "," << y1 << " - " << x2 << "," << y2 << " @" << bits;
+        }
 }
 
 } // namespace

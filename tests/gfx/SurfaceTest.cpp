@@ -264,6 +264,35 @@ TEST(SurfacePictures, PictureIsAnIndependentCopy) {
     EXPECT_EQ(Pixel(copy, 1, 1), 0);
 }
 
+TEST(SurfacePictures, EightBitBitmapsKeepTheirColourTable) {
+    const gdi::HDC dc = gdi::CreateCompatibleDC(gdi::HDC{});
+    gdi::BITMAPINFO info{};
+    info.bmiHeader.biWidth = 5;
+    info.bmiHeader.biHeight = 2;
+    info.bmiHeader.biBitCount = 8;
+    for (int i = 0; i < 256; ++i)
+        info.bmiColors[i] = gdi::RGBQUAD{static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i / 2), 7, 0};
+    void* bits = nullptr;
+    const gdi::HBITMAP bitmap = gdi::CreateDIBSection(dc, &info, gdi::DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_TRUE(bitmap);
+    static_cast<std::uint8_t*>(bits)[3] = 200; // pixel (3, 0)
+    gdi::DeleteDC(dc);
+
+    clsGFX_2D s;
+    ASSERT_TRUE(s.Create_FromPicture(gdi::StdPicture::FromBitmap(bitmap)));
+    EXPECT_EQ(s.Get_BytesPerPixel(), 1);
+    EXPECT_EQ(s.Get_Width(), 5);
+    s.Draw_StartSession();
+    EXPECT_EQ(s.Draw_ReadPixel(3, 0), 200);
+    EXPECT_EQ(s.Draw_ReadPixel(2, 0), 0);
+    s.Draw_EndSession();
+    gdi::RGBQUAD table[256];
+    ASSERT_EQ(gdi::GetDIBColorTable(s.Get_hDC(), 0, 256, table), 256u);
+    EXPECT_EQ(table[200].rgbBlue, 55);
+    EXPECT_EQ(table[200].rgbGreen, 100);
+    EXPECT_EQ(table[200].rgbRed, 7);
+}
+
 TEST(SurfacePictures, FromPictureRefusesWhatItCannotRead) {
     clsGFX_2D s;
     ASSERT_TRUE(s.Create(5, 5));

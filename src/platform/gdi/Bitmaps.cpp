@@ -30,13 +30,9 @@ std::unique_ptr<BitmapObj> MakeBitmap(int width, int height, int bitsPerPixel, b
     b->bitsPerPixel = bitsPerPixel;
     b->stride = static_cast<int>(rowBytes);
     b->byteCount = static_cast<std::size_t>(total);
-    // Large bitmaps start at a different offset within a page each, so that copying between
-    // two of them does not make loads and stores alias on the same cache sets.
-    static unsigned serial = 0;
-    const std::size_t shift = b->byteCount >= 65536 ? (64 * (++serial % 48)) : 0;
-    b->storage.reset(new (std::nothrow) std::uint8_t[b->byteCount + shift]());
+    b->storage.reset(new (std::nothrow) std::uint8_t[b->byteCount]());
     if (!b->storage) return nullptr;
-    b->pixels = b->storage.get() + shift;
+    b->pixels = b->storage.get();
     if (bitsPerPixel == 8) {
         b->palette.resize(256);
         for (int i = 0; i < 256; ++i) {

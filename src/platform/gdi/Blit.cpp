@@ -136,6 +136,29 @@ void ReferenceRow(unsigned table, std::uint8_t* d, const std::uint8_t* s, const 
     }
 }
 
+// The common window-surface case, 24 to 32 bits and back, without the detour through
+// colour values. False for other pairs.
+bool CopyTrueColor(int fromBpp, const std::uint8_t* from, int toBpp, std::uint8_t* to, int count) {
+    if (fromBpp == 24 && toBpp == 32) {
+        for (int i = 0; i < count; ++i, from += 3, to += 4) {
+            to[0] = from[0];
+            to[1] = from[1];
+            to[2] = from[2];
+            to[3] = 0;
+        }
+        return true;
+    }
+    if (fromBpp == 32 && toBpp == 24) {
+        for (int i = 0; i < count; ++i, from += 4, to += 3) {
+            to[0] = from[0];
+            to[1] = from[1];
+            to[2] = from[2];
+        }
+        return true;
+    }
+    return false;
+}
+
 // One axis of the transfer, clipped to the destination's and the source's allowed ranges.
 struct Span {
     std::int64_t dest, src, length;
@@ -242,6 +265,9 @@ BOOL Transfer(HDC destHandle, int x, int y, int width, int height, HDC srcHandle
                     sRow = raw;
                 }
             } else {
+                if (table == 0xCC && !reference && CopyTrueColor(src->bitsPerPixel, raw, dest.bitsPerPixel, dRow, w)) {
+                    continue;
+                }
                 DecodeRow(*src, raw, w, colors.data());
                 if (table == 0xCC && !reference) {
                     EncodeRow(dest, colors.data(), w, dRow);

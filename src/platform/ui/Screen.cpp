@@ -198,7 +198,7 @@ gdi::HDC ScreenDC() { return WindowSystem::Get().ScreenDC(); }
 std::int32_t ScreenPixel(int x, int y) {
     auto& s = WindowSystem::Get();
     if (x < 0 || y < 0 || x >= s.ScreenWidth() || y >= s.ScreenHeight()) return -1;
-    s.ComposeAll();
+    s.UpdateWindows();
     return FromPixel(s.ScreenPixels()[static_cast<std::size_t>(y) * s.ScreenWidth() + x] &
                      0xFFFFFFu);
 }
@@ -207,7 +207,7 @@ std::int32_t WindowPixel(HWND hwnd, int x, int y) {
     auto& s = WindowSystem::Get();
     Window* w = s.Lookup(hwnd);
     if (!w || x < 0 || y < 0 || x >= w->PixelWidth() || y >= w->PixelHeight()) return -1;
-    s.ComposeAll();
+    s.UpdateWindows();
     if (!w->SurfacePixels() || x >= w->SurfaceWidth() || y >= w->SurfaceHeight()) return -1;
     return FromPixel(w->SurfacePixels()[static_cast<std::size_t>(y) * w->SurfaceWidth() + x] &
                      0xFFFFFFu);

@@ -21,7 +21,7 @@ void UpdateWindows();
 
 // The composed screen (a 24-bit surface of the screen's size).
 gdi::HDC ScreenDC();
-// RGB value (red in the low byte) of a screen pixel after UpdateWindows; -1 outside.
+// RGB value (red in the low byte) of a screen pixel, after UpdateWindows; -1 outside.
 std::int32_t ScreenPixel(int x, int y);
 // RGB value of a pixel of a window's own retained surface (window coordinates); -1 outside or
 // for an unknown window.

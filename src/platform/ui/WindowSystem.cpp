@@ -67,7 +67,10 @@ void WindowSystem::Start(std::unique_ptr<Backend> backend) {
 }
 
 void WindowSystem::Clear() {
-    // Destroy from the top down; copies, since destruction edits the lists.
+    // Destroy from the top down; copies, since destruction edits the lists. Nothing is
+    // activated on the way: the whole screen goes.
+    clearing_ = true;
+    active = focus = capture = HWND{};
     auto tops = topLevels_;
     for (auto it = tops.rbegin(); it != tops.rend(); ++it)
         if (Lookup((*it)->hWnd()) == *it) (*it)->Destroy();
@@ -83,6 +86,7 @@ void WindowSystem::Clear() {
     auto keep = std::move(loadedTopLevels_);
     loadedTopLevels_.clear();
     keep.clear();
+    clearing_ = false;
 }
 
 void WindowSystem::CreateScreen() {
@@ -568,7 +572,7 @@ void WindowSystem::WindowGoing(Window& window) {
 }
 
 void WindowSystem::ActivateTopmost() {
-    if (active) return;
+    if (active || clearing_) return;
     if (Form* modal = InnermostModal(modalForms)) {
         Activate(modal->hWnd());
         return;

@@ -145,6 +145,7 @@ private:
     int screenWidth_ = 0, screenHeight_ = 0;
     bool dirty_ = false;
     bool composing_ = false;
+    bool clearing_ = false;
     RECT dirtyRect_{};
     std::vector<InputEvent> pumped_;
 };

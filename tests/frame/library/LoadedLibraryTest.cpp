@@ -41,7 +41,7 @@ class LoadedLibrary : public ::testing::Test {
 
 // The built library, loaded the way a container loads it: it registers its own file as the
 // server, and the registry then leads back to it and to its DateBox factory.
-TEST_F(LoadedLibrary, LoadedLibraryRegistersItselfAndHandsOutItsFactories) {
+TEST_F(LoadedLibrary, RegistersItselfAndHandsOutItsFactories) {
     const fs::path library = fs::canonical(TAVELO_LIBRARY_FILE);
     void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle, nullptr) << ::dlerror();

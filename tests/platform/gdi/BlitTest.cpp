@@ -87,11 +87,13 @@ TEST(BitBlt, NamedRasterOperations) {
 }
 
 // Every one of the 256 operations, word-wide kernels against the bit-by-bit truth table,
-// on random surfaces of every depth, unaligned widths and offsets.
+// on random surfaces of every depth and across depths, unaligned widths and offsets.
 TEST(BitBlt, FastPathMatchesReferenceForEveryOperation) {
     std::mt19937 rng(1234);
-    for (int bpp : {8, 16, 24, 32}) {
-        Surface src(37, 5, bpp), a(41, 6, bpp), b(41, 6, bpp);
+    const std::pair<int, int> depths[] = {{8, 8},   {16, 16}, {24, 24}, {32, 32}, {24, 32},
+                                          {32, 24}, {24, 8},  {8, 24},  {16, 32}};
+    for (const auto& [from, to] : depths) {
+        Surface src(70, 5, from), a(74, 6, to), b(74, 6, to);
         const HBRUSH brush = CreateSolidBrush(0x5A3CC3);
         const HGDIOBJ oldA = SelectObject(a.dc, brush), oldB = SelectObject(b.dc, brush);
         for (unsigned table = 0; table < 256; ++table) {
@@ -100,12 +102,12 @@ TEST(BitBlt, FastPathMatchesReferenceForEveryOperation) {
             std::memcpy(b.bits, a.bits, static_cast<std::size_t>(a.stride * a.height));
             const DWORD rop = table << 16;
             detail::ForceReferenceRasterOps(false);
-            ASSERT_TRUE(BitBlt(a.dc, 3, 1, 33, 4, src.dc, 1, 0, rop));
+            ASSERT_TRUE(BitBlt(a.dc, 3, 1, 66, 4, src.dc, 1, 0, rop));
             detail::ForceReferenceRasterOps(true);
-            ASSERT_TRUE(BitBlt(b.dc, 3, 1, 33, 4, src.dc, 1, 0, rop));
+            ASSERT_TRUE(BitBlt(b.dc, 3, 1, 66, 4, src.dc, 1, 0, rop));
             detail::ForceReferenceRasterOps(false);
             ASSERT_EQ(0, std::memcmp(a.bits, b.bits, static_cast<std::size_t>(a.stride * a.height)))
-                << "bpp " << bpp << " rop " << table;
+                << from << " to " << to << " bits, rop " << table;
         }
         SelectObject(a.dc, oldA);
         SelectObject(b.dc, oldB);

@@ -2,6 +2,8 @@
 #include "support/UiHarness.h"
 
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/Font.h"
+#include "platform/gdi/Picture.h"
 #include "platform/gdi/Png.h"
 #include "platform/ui/CommandButton.h"
 #include "platform/ui/Form.h"
@@ -143,4 +145,53 @@ TEST(Paint, ScreenshotsAreRealPngFiles) {
     gdi::DeleteObject(decoded);
     EXPECT_GT(std::filesystem::file_size(dir / "screen.png"), 100u);
     EXPECT_ANY_THROW(ui::SaveWindowPng(ui::HWND{12345678}, (dir / "none.png").string()));
+}
+
+TEST(Paint, PictureBoxShowsItsPictureAtTheTopLeftOverTheBackground) {
+    UiHarness h;
+    gdi::BITMAPINFO info{};
+    info.bmiHeader.biWidth = 6;
+    info.bmiHeader.biHeight = 4;
+    info.bmiHeader.biBitCount = 24;
+    void* bits = nullptr;
+    gdi::HBITMAP bitmap = gdi::CreateDIBSection(gdi::HDC{}, &info, gdi::DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_TRUE(bitmap);
+    auto* bytes = static_cast<std::uint8_t*>(bits);
+    for (int row = 0; row < 4; ++row)  // rows of 18 bytes padded to 20: blue, green, red
+        for (int x = 0; x < 6; ++x) {
+            std::uint8_t* p = bytes + row * 20 + x * 3;
+            p[0] = 0;
+            p[1] = 0;
+            p[2] = 255;
+        }
+    auto& box = h.Place<ui::PictureBox>(20, 20, 30, 30);
+    box.setBackColor(0xFFFFFF);
+    box.setPicture(tavelo::platform::gdi::StdPicture::FromBitmap(bitmap));
+    const int inset = box.ClientRect().left;  // the sunken border
+    EXPECT_EQ(h.ScreenPixel(20 + inset + 1, 20 + inset + 1), 0x0000FF);
+    EXPECT_EQ(h.ScreenPixel(20 + inset + 5, 20 + inset + 3), 0x0000FF);
+    EXPECT_EQ(h.ScreenPixel(20 + inset + 6, 20 + inset + 1), 0xFFFFFF);
+    EXPECT_EQ(h.ScreenPixel(20 + inset + 1, 20 + inset + 4), 0xFFFFFF);
+    box.setAutoSize(true);
+    EXPECT_EQ(box.PixelWidth(), 6 + 2 * inset);
+}
+
+TEST(Paint, ButtonCaptionInTheSymbolFontDrawsTheTriangle) {
+    UiHarness h;
+    auto& button = h.Place<ui::CommandButton>(10, 10, 16, 22);
+    gdi::StdFont marlett("Marlett", 10);
+    button.setFont(marlett);
+    button.setCaption("u");
+    int ink = 0;
+    for (int y = 3; y < 19; ++y)
+        for (int x = 3; x < 13; ++x)
+            if (h.WindowPixel(button, x, y) == Sys(gdi::COLOR_BTNTEXT)) ++ink;
+    EXPECT_GT(ink, 4);  // a filled glyph, not a box or nothing
+    // Shrinking the font shrinks the glyph.
+    button.Font().setSize(4);
+    int small = 0;
+    for (int y = 3; y < 19; ++y)
+        for (int x = 3; x < 13; ++x)
+            if (h.WindowPixel(button, x, y) == Sys(gdi::COLOR_BTNTEXT)) ++small;
+    EXPECT_LT(small, ink);
 }

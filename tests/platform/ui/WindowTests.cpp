@@ -159,6 +159,7 @@ TEST(Window, NcActivateWithZeroReachesHookedWindowWhenAnotherIsActivated) {
     const auto nc = std::find(log.messages.begin(), log.messages.end(),
                               std::make_pair(ui::WM_NCACTIVATE, ui::WPARAM{0}));
     EXPECT_NE(nc, log.messages.end());
+    ui::SetWindowLongA(popup->hWnd(), ui::GWL_WNDPROC, log.previous);
     g_hook = nullptr;
 }
 
