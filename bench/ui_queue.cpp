@@ -20,7 +20,7 @@ namespace ui = tavelo::platform::ui;
 namespace {
 
 class Counter : public ui::Window {
-public:
+  public:
     Counter() : ui::Window("Counter") {}
     ui::LRESULT WindowProc(ui::UINT msg, ui::WPARAM w, ui::LPARAM l) override {
         if (msg == ui::WM_USER) {
@@ -38,7 +38,8 @@ void BM_PostedMessages(benchmark::State& state) {
     w->Create();
     const auto batch = state.range(0);
     for (auto _ : state) {
-        for (int i = 0; i < batch; ++i) ui::PostMessageA(w->hWnd(), ui::WM_USER, 0, 0);
+        for (int i = 0; i < batch; ++i)
+            ui::PostMessageA(w->hWnd(), ui::WM_USER, 0, 0);
         ui::DoEvents();
     }
     state.SetItemsProcessed(state.iterations() * batch);
@@ -52,7 +53,8 @@ void BM_SentMessages(benchmark::State& state) {
     ui::ResetWindowSystem();
     auto w = std::make_shared<Counter>();
     w->Create();
-    for (auto _ : state) ui::SendMessageA(w->hWnd(), ui::WM_USER, 0, 0);
+    for (auto _ : state)
+        ui::SendMessageA(w->hWnd(), ui::WM_USER, 0, 0);
     state.SetItemsProcessed(state.iterations());
     w.reset();
     ui::ResetWindowSystem();
@@ -101,7 +103,7 @@ struct TwentyControls {
     void Frame(bool wholeForm, bool& letter) {
         ui::InjectKey(letter ? 'A' : ui::VK_BACK);
         letter = !letter;
-        if (wholeForm) form->Invalidate();  // recompose all 640 x 480, not just the box
+        if (wholeForm) form->Invalidate(); // recompose all 640 x 480, not just the box
         ui::DoEvents();
     }
 };
@@ -109,20 +111,22 @@ struct TwentyControls {
 void BM_KeyFrameWholeForm(benchmark::State& state) {
     TwentyControls f;
     bool letter = true;
-    for (auto _ : state) f.Frame(true, letter);
+    for (auto _ : state)
+        f.Frame(true, letter);
     state.SetItemsProcessed(state.iterations());
-    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                    benchmark::Counter::kIsRate);
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_KeyFrameWholeForm);
 
 void BM_KeyFrameDirtyRect(benchmark::State& state) {
     TwentyControls f;
     bool letter = true;
-    for (auto _ : state) f.Frame(false, letter);
+    for (auto _ : state)
+        f.Frame(false, letter);
     state.SetItemsProcessed(state.iterations());
-    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                    benchmark::Counter::kIsRate);
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_KeyFrameDirtyRect);
 

@@ -53,6 +53,10 @@ void Make(clsGFX_2D& s, Input& in) {
 
 } // namespace
 
+// The system's font matcher keeps a few hundred bytes of its configuration for good the
+// first time a family is looked up (the character rain does); only our own leaks matter.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Input in(data, size);
     tavelo::gfx::SetReferenceLoops(in.Byte() & 1);

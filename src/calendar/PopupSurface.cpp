@@ -5,6 +5,10 @@ namespace tavelo::calendar {
 namespace gdi = platform::gdi;
 
 void PopupFont::CopyFrom(const gdi::StdFont& font) {
+    bold_ = font.Bold();
+    // Every redraw copies the font again; an unchanged one keeps both faces it has made.
+    if (ready_ && copied_ == font && copied_.Name() == font.Name()) return;
+    ready_ = true;
     // The attributes in the order the popup has always copied them: Bold before Weight, so
     // a weight between the two named ones survives.
     copied_.setBold(font.Bold());
@@ -15,11 +19,8 @@ void PopupFont::CopyFrom(const gdi::StdFont& font) {
     copied_.setStrikethrough(font.Strikethrough());
     copied_.setUnderline(font.Underline());
     copied_.setWeight(font.Weight());
-    if (!(emboldened_ == copied_) || !emboldened_.Bold()) {
-        emboldened_ = copied_;
-        emboldened_.setBold(true);
-    }
-    bold_ = copied_.Bold();
+    emboldened_ = copied_;
+    emboldened_.setBold(true);
 }
 
 gdi::HFONT PopupFont::Handle() const {

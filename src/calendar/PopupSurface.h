@@ -30,6 +30,7 @@ private:
     platform::gdi::StdFont copied_;
     platform::gdi::StdFont emboldened_;
     bool bold_ = false;
+    bool ready_ = false;
 };
 
 class PopupSurface {

@@ -20,24 +20,21 @@ namespace {
 
 std::int32_t RoundToLong(double x) {
     const double r = automation::Round(x);
-    if (!(r >= -2147483648.0 && r <= 2147483647.0))
-        return 0;
+    if (!(r >= -2147483648.0 && r <= 2147483647.0)) return 0;
     return static_cast<std::int32_t>(r);
 }
 
 // The numeric value of the leading digits of a field text ("5_" is 5, "_5" is 0).
 std::int32_t NumericValue(std::string_view text) {
     const double v = automation::Val(text);
-    if (!(v >= -2147483648.0 && v <= 2147483647.0))
-        return 0;
+    if (!(v >= -2147483648.0 && v <= 2147483647.0)) return 0;
     return static_cast<std::int32_t>(v);
 }
 
 std::string StripPlaceholders(std::string_view text) {
     std::string s;
     for (char c : text)
-        if (c != '_')
-            s.push_back(c);
+        if (c != '_') s.push_back(c);
     return s;
 }
 
@@ -46,8 +43,7 @@ std::string StripPlaceholders(std::string_view text) {
 std::string Overwrite(const std::string& text, std::size_t p, char ch) {
     std::string s = text.substr(0, std::min(p, text.size()));
     s.push_back(ch);
-    if (p + 1 < text.size())
-        s.append(text, p + 1, std::string::npos);
+    if (p + 1 < text.size()) s.append(text, p + 1, std::string::npos);
     return s;
 }
 
@@ -77,25 +73,22 @@ std::optional<Date> ComposeTime(std::int32_t h, std::int32_t n, std::int32_t s) 
 // The date at the day of datePart and the time of day of timePart; nullopt past the range.
 std::optional<Date> Combine(Date datePart, Date timePart) {
     const Date d = dates::CombineDateTime(datePart, timePart);
-    if (!d.IsValid())
-        return std::nullopt;
+    if (!d.IsValid()) return std::nullopt;
     return d;
 }
 
 // Days of a month for the day field's upper limit; a year typed as two digits follows the
 // same window as composing a date does.
 std::int32_t DaysInMonth(std::int32_t year, std::int32_t month) {
-    if (month < 1 || month > 12)
-        return 31;
+    if (month < 1 || month > 12) return 31;
     if (year >= 0 && year <= 29)
         year += 2000;
     else if (year >= 30 && year <= 99)
         year += 1900;
-    if (year == 9999 && month == 12)
-        return 31;
-    const std::chrono::year_month_day_last last{
-        std::chrono::year{year} / std::chrono::month{static_cast<unsigned>(month)} /
-        std::chrono::last};
+    if (year == 9999 && month == 12) return 31;
+    const std::chrono::year_month_day_last last{std::chrono::year{year} /
+                                                std::chrono::month{static_cast<unsigned>(month)} /
+                                                std::chrono::last};
     return static_cast<std::int32_t>(static_cast<unsigned>(last.day()));
 }
 
@@ -108,14 +101,15 @@ DateBox::DateBox(DateBoxSite& site) : site_(&site) {}
 
 void DateBox::SplitDate(Date d) {
     m_Parts.fill(-1);
-    if (d.IsEmpty())
-        return;
+    if (d.IsEmpty()) return;
     try {
         const bool timeOnly = d.DayNumber() == 0.0;
-        const std::array<std::int32_t, DatePartCount> parts{
-            timeOnly ? -1 : dates::Year(d), timeOnly ? -1 : dates::Month(d),
-            timeOnly ? -1 : dates::Day(d),  dates::Hour(d),
-            dates::Minute(d),               dates::Second(d)};
+        const std::array<std::int32_t, DatePartCount> parts{timeOnly ? -1 : dates::Year(d),
+                                                            timeOnly ? -1 : dates::Month(d),
+                                                            timeOnly ? -1 : dates::Day(d),
+                                                            dates::Hour(d),
+                                                            dates::Minute(d),
+                                                            dates::Second(d)};
         m_Parts = parts;
     } catch (const RuntimeError&) {
         // A date outside the calendar has no parts to show: the control stays empty.
@@ -131,8 +125,7 @@ std::optional<Date> DateBox::BuildDate() const {
         p[k] = m_Parts[k] == -1 ? defaults[k] : m_Parts[k];
     const auto day = ComposeDate(p[Year], p[Month], p[Day]);
     const auto time = ComposeTime(p[Hour], p[Minute], p[Second]);
-    if (!day || !time)
-        return std::nullopt;
+    if (!day || !time) return std::nullopt;
     return Combine(*day, *time);
 }
 
@@ -143,12 +136,10 @@ Date DateBox::ComputeValue() const {
     int boxes = 0;
     int timeCount = 0;
     for (const FieldInfo& r : m_Fields) {
-        if (r.IsLiteral)
-            continue;
+        if (r.IsLiteral) continue;
         ++boxes;
         t[r.Part] = m_Parts[r.Part];
-        if (IsTimePart(r.Part))
-            ++timeCount;
+        if (IsTimePart(r.Part)) ++timeCount;
     }
     Date datePart{};
     if (boxes - timeCount > 0 && t[Year] != -1 && t[Month] != -1 && t[Day] != -1)
@@ -156,10 +147,8 @@ Date DateBox::ComputeValue() const {
     Date timePart{};
     if (timeCount > 0 && t[Hour] != -1 && t[Minute] != -1 && t[Second] != -1)
         timePart = ComposeTime(t[Hour], t[Minute], t[Second]).value_or(Date{});
-    if (datePart.IsEmpty())
-        return timePart;
-    if (timePart.IsEmpty())
-        return datePart;
+    if (datePart.IsEmpty()) return timePart;
+    if (timePart.IsEmpty()) return datePart;
     return Combine(datePart, timePart).value_or(datePart);
 }
 
@@ -172,10 +161,8 @@ std::string DateBox::FormatOrEmpty(Date d, const std::string& format) const {
 }
 
 void DateBox::SetDatePart(std::int32_t part, std::int32_t value, int skip) {
-    if (part < 0 || part >= DatePartCount)
-        return;
-    if ((part == Year || part == Month || part == Day) && value == 0)
-        value = -1;
+    if (part < 0 || part >= DatePartCount) return;
+    if ((part == Year || part == Month || part == Day) && value == 0) value = -1;
     const std::int32_t old = m_Parts[part];
     m_Parts[part] = value;
 
@@ -183,8 +170,7 @@ void DateBox::SetDatePart(std::int32_t part, std::int32_t value, int skip) {
     std::optional<Date> shown;
     bool built = false;
     for (const FieldInfo& r : m_Fields) {
-        if (r.IsLiteral || r.Part != part || r.Control == skip || r.Control < 1)
-            continue;
+        if (r.IsLiteral || r.Part != part || r.Control == skip || r.Control < 1) continue;
         if (value == -1) {
             ShowPlaceholder(r.Control, w);
             continue;
@@ -211,8 +197,7 @@ void DateBox::ShowDate(Date d) {
     const std::int32_t w = UnderscoreWidth();
     const bool timeOnly = !d.IsEmpty() && d.DayNumber() == 0.0;
     for (const FieldInfo& r : m_Fields) {
-        if (r.IsLiteral || r.Control < 1)
-            continue;
+        if (r.IsLiteral || r.Control < 1) continue;
         const bool timeField = r.Format == "hh" || r.Format == "nn" || r.Format == "ss";
         if (d.IsEmpty() || (timeOnly && !timeField) || !d.IsValid())
             ShowPlaceholder(r.Control, w);
@@ -233,10 +218,12 @@ void DateBox::ShowPlaceholder(int box, std::int32_t w) {
 }
 
 void DateBox::ValidateLimits() {
-    const Date lowest = ComposeDate(PartRanges[Year].Min, PartRanges[Month].Min,
-                                    PartRanges[Day].Min).value_or(Date{DefaultMinDate});
-    const Date highest = ComposeDate(PartRanges[Year].Max, PartRanges[Month].Max,
-                                     PartRanges[Day].Max).value_or(Date{DefaultMaxDate});
+    const Date lowest =
+        ComposeDate(PartRanges[Year].Min, PartRanges[Month].Min, PartRanges[Day].Min)
+            .value_or(Date{DefaultMinDate});
+    const Date highest =
+        ComposeDate(PartRanges[Year].Max, PartRanges[Month].Max, PartRanges[Day].Max)
+            .value_or(Date{DefaultMaxDate});
     if (m_MinDate < lowest || std::isnan(m_MinDate.value())) {
         m_MinDate = lowest;
         site_->PropertyChanged("MinDate");
@@ -251,10 +238,8 @@ void DateBox::ValidateLimits() {
     }
     if (!m_Value.IsEmpty()) {
         const Date before = m_Value;
-        if (m_MinDate > m_Value || std::isnan(m_Value.value()))
-            m_Value = m_MinDate;
-        if (m_MaxDate < m_Value)
-            m_Value = m_MaxDate;
+        if (m_MinDate > m_Value || std::isnan(m_Value.value())) m_Value = m_MinDate;
+        if (m_MaxDate < m_Value) m_Value = m_MaxDate;
         if (m_Value.value() != before.value() || std::isnan(before.value())) {
             SplitDate(m_Value);
             ShowDate(m_Value);
@@ -298,10 +283,8 @@ Date DateBox::Value() {
 }
 
 void DateBox::setValue(Date d) {
-    if (d.IsEmpty() && !m_Nullable)
-        return;
-    if (!d.IsEmpty() && !(m_MinDate <= d && d <= m_MaxDate))
-        return;
+    if (d.IsEmpty() && !m_Nullable) return;
+    if (!d.IsEmpty() && !(m_MinDate <= d && d <= m_MaxDate)) return;
     m_Value = d;
     SplitDate(d);
     ShowDate(d);
@@ -311,8 +294,7 @@ void DateBox::setValue(Date d) {
 
 Variant DateBox::ValueDB() {
     m_Value = ComputeValue();
-    if (m_Value.IsEmpty())
-        return Variant::Null();
+    if (m_Value.IsEmpty()) return Variant::Null();
     return Variant(m_Value);
 }
 
@@ -368,7 +350,6 @@ void DateBox::setLargeChange(std::int32_t v) {
     site_->PropertyChanged("LargeChange");
 }
 
-
 void DateBox::setAlignment(std::int32_t a) {
     m_Alignment = a;
     ArrangeControls();
@@ -389,8 +370,7 @@ const FieldInfo& DateBox::RecordOfBox(int box) const {
     // The record a box shows (the one its Tag names: both are set together when the
     // controls are created).
     for (const FieldInfo& r : m_Fields)
-        if (!r.IsLiteral && r.Control == box)
-            return r;
+        if (!r.IsLiteral && r.Control == box) return r;
     static const FieldInfo none{};
     return none;
 }
@@ -400,7 +380,9 @@ int DateBox::BoxCount() const {
                                           [](const FieldInfo& r) { return !r.IsLiteral; }));
 }
 
-std::int32_t DateBox::UnderscoreWidth() { return RoundToLong(site_->TextWidth("_")); }
+std::int32_t DateBox::UnderscoreWidth() {
+    return RoundToLong(site_->TextWidth("_"));
+}
 
 void DateBox::RaiseChange() {
     std::vector<Variant> none;
@@ -411,7 +393,9 @@ void DateBox::SelectField(int Index) {
     site_->SetSelection(Index, 0, static_cast<int>(site_->Text(Index).size()));
 }
 
-void DateBox::SelectChar(int Index, int position) { site_->SetSelection(Index, position, 1); }
+void DateBox::SelectChar(int Index, int position) {
+    site_->SetSelection(Index, position, 1);
+}
 
 void DateBox::txtData_GotFocus(int Index) {
     SelectField(Index);
@@ -419,8 +403,7 @@ void DateBox::txtData_GotFocus(int Index) {
 }
 
 void DateBox::txtData_KeyDown(int Index, std::int16_t& KeyCode, std::int16_t Shift) {
-    if (m_Locked || !m_Ready)
-        return;
+    if (m_Locked || !m_Ready) return;
     m_Ready = false;
     const std::int32_t w = UnderscoreWidth();
     try {
@@ -437,8 +420,7 @@ void DateBox::txtData_KeyDown(int Index, std::int16_t& KeyCode, std::int16_t Shi
 void DateBox::HandleKey(int Index, std::int16_t KeyCode, std::int16_t Shift, std::int32_t w) {
     namespace ui = platform::ui;
     const FieldInfo rec = RecordOfBox(Index);
-    if (rec.Part < 0)
-        return; // not a field box of this pattern (the template)
+    if (rec.Part < 0) return; // not a field box of this pattern (the template)
     const std::string text = site_->Text(Index);
     const int len = static_cast<int>(text.size());
     const int p = site_->SelStart(Index);
@@ -506,8 +488,8 @@ void DateBox::HandleKey(int Index, std::int16_t KeyCode, std::int16_t Shift, std
     case ui::VK_PRIOR:
     case ui::VK_NEXT:
         if (Shift == 0) {
-            std::int64_t step = KeyCode == ui::VK_UP     ? m_SmallChange
-                                : KeyCode == ui::VK_DOWN ? -std::int64_t{m_SmallChange}
+            std::int64_t step = KeyCode == ui::VK_UP      ? m_SmallChange
+                                : KeyCode == ui::VK_DOWN  ? -std::int64_t{m_SmallChange}
                                 : KeyCode == ui::VK_PRIOR ? m_LargeChange
                                                           : -std::int64_t{m_LargeChange};
             StepField(rec, step * rec.Step);
@@ -550,8 +532,7 @@ void DateBox::TypeDigit(int Index, const FieldInfo& rec, char digit) {
 
 void DateBox::StepField(const FieldInfo& rec, std::int64_t step) {
     const auto cur = BuildDate();
-    if (!cur)
-        return;
+    if (!cur) return;
     const auto old = m_Parts;
     Date next;
     try {
@@ -559,8 +540,7 @@ void DateBox::StepField(const FieldInfo& rec, std::int64_t step) {
     } catch (const RuntimeError&) {
         return; // past the calendar: beyond any limit
     }
-    if (next < m_MinDate || next > m_MaxDate)
-        return;
+    if (next < m_MinDate || next > m_MaxDate) return;
     SplitDate(next);
     for (int k = 0; k < DatePartCount; ++k) {
         if (old[k] == -1 && k != rec.Part)
@@ -568,16 +548,13 @@ void DateBox::StepField(const FieldInfo& rec, std::int64_t step) {
         else
             SetDatePart(k, m_Parts[k], -1);
     }
-    if (m_Parts != old)
-        RaiseChange();
-    if (rec.Control >= 1)
-        SelectField(rec.Control);
+    if (m_Parts != old) RaiseChange();
+    if (rec.Control >= 1) SelectField(rec.Control);
 }
 
 void DateBox::ShowToday(int Index) {
     const Date d = dates::Today();
-    if (d < m_MinDate || d > m_MaxDate)
-        return;
+    if (d < m_MinDate || d > m_MaxDate) return;
     const int p = site_->SelStart(Index);
     const auto old = m_Parts;
     SplitDate(d);
@@ -602,16 +579,13 @@ void DateBox::MoveToField(int Index, bool Forward, int& NewIndex) {
     }
     const int count = BoxCount();
     int next = Forward ? Index + 1 : Index - 1;
-    if (next > count)
-        next = 1;
-    if (next < 1)
-        next = count;
+    if (next > count) next = 1;
+    if (next < 1) next = count;
     site_->SetFocus(next);
     site_->DoEvents();
     // With a single field the focus does not move, so no got-focus selects it: do it here,
     // or the next digit would extend the text instead of overwriting it.
-    if (next == Index)
-        SelectField(Index);
+    if (next == Index) SelectField(Index);
     NewIndex = next;
 }
 
@@ -623,12 +597,10 @@ void DateBox::CommitField(int Index, bool& Ok) {
     const std::size_t n = digits.size();
     const std::size_t total = text.size();
     const std::int32_t part = rec.Part;
-    if (part < 0)
-        return;
+    if (part < 0) return;
 
     if (n == 0) {
-        if (!m_Nullable)
-            Ok = false;
+        if (!m_Nullable) Ok = false;
         SetDatePart(part, -1, Index);
     } else if (n == total) {
         ClampField(Index);
@@ -656,15 +628,13 @@ void DateBox::CommitField(int Index, bool& Ok) {
 
     if (m_Parts[Day] != -1 && (part == Year || part == Month)) {
         for (const FieldInfo& r : m_Fields)
-            if (!r.IsLiteral && r.Part == Day && r.Control >= 1)
-                ClampField(r.Control);
+            if (!r.IsLiteral && r.Part == Day && r.Control >= 1) ClampField(r.Control);
     }
 }
 
 void DateBox::ClampField(int Index) {
     const FieldInfo& rec = RecordOfBox(Index);
-    if (!rec.Editable)
-        return;
+    if (!rec.Editable) return;
     std::string text = site_->Text(Index);
     const std::int32_t v = NumericValue(text);
     std::int32_t upper = PartRanges[rec.Part].Max;
@@ -682,11 +652,9 @@ void DateBox::ClampField(int Index) {
         text = PadToDigits(lower, rec.Digits);
         changed = true;
     }
-    if (changed)
-        site_->SetText(Index, text);
+    if (changed) site_->SetText(Index, text);
     SetDatePart(rec.Part, NumericValue(text), Index);
-    if (changed)
-        RaiseChange();
+    if (changed) RaiseChange();
 }
 
 void DateBox::txtData_KeyPress(int, std::int16_t& KeyAscii) {
@@ -706,8 +674,8 @@ void DateBox::txtData_Validate(int Index, bool& Cancel) {
     Cancel = !ok;
 }
 
-void DateBox::RaiseMouse(std::string_view name, std::int16_t Button, std::int16_t Shift,
-                         float X, float Y) {
+void DateBox::RaiseMouse(std::string_view name, std::int16_t Button, std::int16_t Shift, float X,
+                         float Y) {
     std::vector<Variant> args{Variant(Button), Variant(Shift), Variant(X), Variant(Y)};
     site_->RaiseEvent(name, args);
 }
@@ -731,18 +699,17 @@ void DateBox::txtData_MouseMove(int Index, std::int16_t Button, std::int16_t Shi
 
 void DateBox::txtData_MouseUp(int Index, std::int16_t Button, std::int16_t Shift, float X,
                               float Y) {
-    if (site_->SelLength(Index) == 0)
-        SelectField(Index);
+    if (site_->SelLength(Index) == 0) SelectField(Index);
     RaiseMouseFrom(ElementArray::txtData, Index, "MouseUp", Button, Shift, X, Y);
 }
 
-void DateBox::lblSeparator_MouseDown(int Index, std::int16_t Button, std::int16_t Shift,
-                                     float X, float Y) {
+void DateBox::lblSeparator_MouseDown(int Index, std::int16_t Button, std::int16_t Shift, float X,
+                                     float Y) {
     RaiseMouseFrom(ElementArray::lblSeparator, Index, "MouseDown", Button, Shift, X, Y);
 }
 
-void DateBox::lblSeparator_MouseMove(int Index, std::int16_t Button, std::int16_t Shift,
-                                     float X, float Y) {
+void DateBox::lblSeparator_MouseMove(int Index, std::int16_t Button, std::int16_t Shift, float X,
+                                     float Y) {
     RaiseMouseFrom(ElementArray::lblSeparator, Index, "MouseMove", Button, Shift, X, Y);
 }
 
@@ -777,7 +744,8 @@ void DateBox::MeasureFields() {
         if (r.IsLiteral) {
             r.Width = RoundToLong(site_->TextWidth(r.Format));
         } else if (r.Digits >= 1) {
-            r.Width = RoundToLong(site_->TextWidth(std::string(static_cast<std::size_t>(r.Digits), '0')));
+            r.Width =
+                RoundToLong(site_->TextWidth(std::string(static_cast<std::size_t>(r.Digits), '0')));
         } else {
             int first = 1, last = 7;
             if (r.Part == Month)
@@ -819,8 +787,7 @@ void DateBox::CreateFieldControls() {
             if (txtCount > txtLoaded) {
                 site_->Load(ElementArray::txtData, txtCount);
                 // One tab stop for the whole control: only box 1 keeps the template's.
-                if (txtCount > 1)
-                    site_->SetTabStop(txtCount, false);
+                if (txtCount > 1) site_->SetTabStop(txtCount, false);
                 site_->SetVisible(ElementArray::txtData, txtCount, true);
             }
             site_->SetTag(ElementArray::txtData, txtCount, std::to_string(i));
@@ -837,7 +804,7 @@ void DateBox::SizeFieldControls() {
     for (const FieldInfo& r : m_Fields)
         if (r.Control >= 1)
             site_->SetWidth(r.IsLiteral ? ElementArray::lblSeparator : ElementArray::txtData,
-                           r.Control, r.Width);
+                            r.Control, r.Width);
 }
 
 void DateBox::ArrangeControls() {
@@ -868,17 +835,18 @@ void DateBox::ArrangeControls() {
     for (const FieldInfo& r : m_Fields) {
         if (r.Control >= 1)
             site_->Place(r.IsLiteral ? ElementArray::lblSeparator : ElementArray::txtData,
-                        r.Control, x, m_TextTop, m_TextHeight);
+                         r.Control, x, m_TextTop, m_TextHeight);
         x += r.Width;
     }
     site_->DoEvents();
 }
 
 void DateBox::UserControl_Resize() {
-    if (m_PropertiesLoaded)
-        ArrangeControls();
+    if (m_PropertiesLoaded) ArrangeControls();
 }
 
-void DateBox::UserControl_Show() { ArrangeControls(); }
+void DateBox::UserControl_Show() {
+    ArrangeControls();
+}
 
 } // namespace tavelo::datebox

@@ -31,7 +31,7 @@ class DateBoxHost;
 
 class DateBox : public platform::com::DispatchObject<DateBox>,
                 public platform::control::UserControlEvents {
-public:
+  public:
     static constexpr double DefaultMinDate = -657434.0; // 1 January 100
     static constexpr double DefaultMaxDate = 2958465.0; // 31 December 9999
     static constexpr const char* DefaultDateFormat = "dd/mm/yyyy";
@@ -59,9 +59,15 @@ public:
     void WriteProperties(platform::persist::PropertyBag& bag) override;
     void Resize() override { UserControl_Resize(); }
     void Show() override { UserControl_Show(); }
-    void MouseDown(std::int16_t b, std::int16_t s, float x, float y) override { UserControl_MouseDown(b, s, x, y); }
-    void MouseMove(std::int16_t b, std::int16_t s, float x, float y) override { UserControl_MouseMove(b, s, x, y); }
-    void MouseUp(std::int16_t b, std::int16_t s, float x, float y) override { UserControl_MouseUp(b, s, x, y); }
+    void MouseDown(std::int16_t b, std::int16_t s, float x, float y) override {
+        UserControl_MouseDown(b, s, x, y);
+    }
+    void MouseMove(std::int16_t b, std::int16_t s, float x, float y) override {
+        UserControl_MouseMove(b, s, x, y);
+    }
+    void MouseUp(std::int16_t b, std::int16_t s, float x, float y) override {
+        UserControl_MouseUp(b, s, x, y);
+    }
 
     // Look properties: the surface and the field-box template hold them.
     std::int32_t Appearance() const;
@@ -119,8 +125,10 @@ public:
     void txtData_MouseMove(int Index, std::int16_t Button, std::int16_t Shift, float X, float Y);
     void txtData_MouseUp(int Index, std::int16_t Button, std::int16_t Shift, float X, float Y);
     // Separator label and surface mouse notifications.
-    void lblSeparator_MouseDown(int Index, std::int16_t Button, std::int16_t Shift, float X, float Y);
-    void lblSeparator_MouseMove(int Index, std::int16_t Button, std::int16_t Shift, float X, float Y);
+    void lblSeparator_MouseDown(int Index, std::int16_t Button, std::int16_t Shift, float X,
+                                float Y);
+    void lblSeparator_MouseMove(int Index, std::int16_t Button, std::int16_t Shift, float X,
+                                float Y);
     void lblSeparator_MouseUp(int Index, std::int16_t Button, std::int16_t Shift, float X, float Y);
     void UserControl_MouseDown(std::int16_t Button, std::int16_t Shift, float X, float Y);
     void UserControl_MouseMove(std::int16_t Button, std::int16_t Shift, float X, float Y);
@@ -134,13 +142,13 @@ public:
     const std::vector<FieldInfo>& Fields() const { return m_Fields; }
     const std::array<std::int32_t, DatePartCount>& Parts() const { return m_Parts; }
 
-private:
+  private:
     struct PrivateTag {};
 
-public:
+  public:
     explicit DateBox(PrivateTag);
 
-private:
+  private:
     // Date model.
     void SplitDate(Date d);
     std::optional<Date> BuildDate() const;
@@ -166,7 +174,8 @@ private:
     int BoxCount() const;
     std::int32_t UnderscoreWidth();
     void RaiseChange();
-    void RaiseMouse(std::string_view name, std::int16_t Button, std::int16_t Shift, float X, float Y);
+    void RaiseMouse(std::string_view name, std::int16_t Button, std::int16_t Shift, float X,
+                    float Y);
     void RaiseMouseFrom(ElementArray array, int Index, std::string_view name, std::int16_t Button,
                         std::int16_t Shift, float X, float Y);
 

@@ -34,12 +34,14 @@ const bool registered = frame::RegisterClassFactory(frame::CLSID_DateBox, [] {
 
 // A stored value converted to the type of its property; a value of the wrong kind is an
 // error that names the property.
-template <class F> auto Read(const persist::PropertyBag& bag, const char* name, const Variant& def, F convert) {
+template <class F>
+auto Read(const persist::PropertyBag& bag, const char* name, const Variant& def, F convert) {
     const Variant v = bag.ReadProperty(name, def);
     try {
         return convert(v);
     } catch (const RuntimeError& e) {
-        throw RuntimeError(e.number(), std::string("DateBox property \"") + name + "\": " + e.what());
+        throw RuntimeError(e.number(),
+                           std::string("DateBox property \"") + name + "\": " + e.what());
     }
 }
 
@@ -64,7 +66,9 @@ std::string ReadString(const persist::PropertyBag& bag, const char* name, const 
     return Read(bag, name, Variant(def), [](const Variant& v) { return v.ToString(); });
 }
 
-Variant Color(OLE_COLOR c) { return Variant(static_cast<std::int32_t>(c)); }
+Variant Color(OLE_COLOR c) {
+    return Variant(static_cast<std::int32_t>(c));
+}
 
 } // namespace
 
@@ -123,8 +127,7 @@ const com::DispatchBinding<DateBox>& DateBox::Binding() {
 }
 
 void* DateBox::QueryInterface(const com::IID& iid) {
-    if (iid == control::IID_UserControlHost && userControl_)
-        return userControl_.get();
+    if (iid == control::IID_UserControlHost && userControl_) return userControl_.get();
     return Dispatchable::QueryInterface(iid);
 }
 
@@ -174,15 +177,16 @@ void DateBox::setForeColor(OLE_COLOR c) {
     site_->PropertyChanged("ForeColor");
 }
 
-bool DateBox::Enabled() const { return host_ ? host_->txtData(0).Enabled() : true; }
+bool DateBox::Enabled() const {
+    return host_ ? host_->txtData(0).Enabled() : true;
+}
 
 void DateBox::setEnabled(bool b) {
     if (host_) {
         host_->txtData.ForEach([b](platform::ui::TextBox& t) { t.setEnabled(b); });
         // The label template keeps its state: labels made later copy it.
         host_->lblSeparator.ForEach([b](platform::ui::Label& l) {
-            if (l.Index() != 0)
-                l.setEnabled(b);
+            if (l.Index() != 0) l.setEnabled(b);
         });
         host_->cmdSelezione.setEnabled(b);
         userControl_->setEnabled(b);
@@ -191,14 +195,12 @@ void DateBox::setEnabled(bool b) {
 }
 
 std::shared_ptr<gdi::StdFont> DateBox::Font() const {
-    if (!host_)
-        return std::make_shared<gdi::StdFont>();
+    if (!host_) return std::make_shared<gdi::StdFont>();
     return std::make_shared<gdi::StdFont>(host_->txtData(0).Font());
 }
 
 void DateBox::setFont(std::shared_ptr<gdi::StdFont> font) {
-    if (!font)
-        return;
+    if (!font) return;
     if (host_) {
         host_->txtData.ForEach([&](platform::ui::TextBox& t) { t.setFont(*font); });
         host_->lblSeparator.ForEach([&](platform::ui::Label& l) { l.setFont(*font); });
@@ -212,8 +214,7 @@ void DateBox::setFont(std::shared_ptr<gdi::StdFont> font) {
 
 void DateBox::setLocked(bool b) {
     m_Locked = b;
-    if (host_)
-        host_->txtData.ForEach([b](platform::ui::TextBox& t) { t.setLocked(b); });
+    if (host_) host_->txtData.ForEach([b](platform::ui::TextBox& t) { t.setLocked(b); });
     site_->PropertyChanged("Locked");
 }
 
@@ -222,8 +223,7 @@ std::int32_t DateBox::BorderStyle() const {
 }
 
 void DateBox::setBorderStyle(std::int32_t s) {
-    if (userControl_)
-        userControl_->setBorderStyle(static_cast<std::int16_t>(s));
+    if (userControl_) userControl_->setBorderStyle(static_cast<std::int16_t>(s));
     site_->PropertyChanged("BorderStyle");
 }
 
@@ -244,8 +244,7 @@ void DateBox::ReadProperties(persist::PropertyBag& bag) {
     } catch (const RuntimeError& e) {
         throw RuntimeError(e.number(), std::string("DateBox property \"Font\": ") + e.what());
     }
-    if (!font)
-        font = uc.Ambient().Font();
+    if (!font) font = uc.Ambient().Font();
     const bool enabled = ReadBoolean(bag, "Enabled", true);
     const bool locked = ReadBoolean(bag, "Locked", false);
     const OLE_COLOR fore = ReadColor(bag, "ForeColor", DefaultForeColor);
@@ -272,8 +271,7 @@ void DateBox::ReadProperties(persist::PropertyBag& bag) {
     uc.setBorderStyle(ReadInteger(bag, "BorderStyle", DefaultBorderStyle));
 
     m_Value = ReadDate(bag, "Value", Date{});
-    if (!std::isfinite(m_Value.value()))
-        m_Value = Date{};
+    if (!std::isfinite(m_Value.value())) m_Value = Date{};
     m_Alignment = ReadLong(bag, "Alignment", 0);
     m_DateFormat = ReadString(bag, "DateFormat", DefaultDateFormat);
     m_SmallChange = ReadLong(bag, "SmallChange", 1);

@@ -34,22 +34,38 @@ ui::CommandButton& AddCalendarButton(platform::control::UserControl& uc) {
     return b;
 }
 
+// Runs a handler of the DateBox while keeping the DateBox alive: a container's event
+// handler may remove the control while one of its notifications runs, and the control then
+// ends only when the notification has returned.
+class Guard {
+public:
+    explicit Guard(DateBox& box) : box_(&box), self_(box.weak_from_this()) {}
+    template <class F> void operator()(F&& f) const {
+        if (auto keep = self_.lock()) f(*box_);
+    }
+
+private:
+    DateBox* box_;
+    std::weak_ptr<platform::com::Dispatchable> self_;
+};
+
 // A mouse notification of element i sent to one of the DateBox's element handlers.
 using ElementMouseHandler = void (DateBox::*)(int, std::int16_t, std::int16_t, float, float);
-std::function<void(int, int, float, float)> MouseTo(DateBox& box, ElementMouseHandler handler, int i) {
-    return [&box, handler, i](int b, int s, float x, float y) {
-        (box.*handler)(i, static_cast<std::int16_t>(b), static_cast<std::int16_t>(s), x, y);
+std::function<void(int, int, float, float)> MouseTo(Guard guard, ElementMouseHandler handler,
+                                                    int i) {
+    return [guard, handler, i](int b, int s, float x, float y) {
+        guard([&](DateBox& box) {
+            (box.*handler)(i, static_cast<std::int16_t>(b), static_cast<std::int16_t>(s), x, y);
+        });
     };
 }
 
 } // namespace
 
 DateBoxHost::DateBoxHost(platform::control::UserControl& userControl)
-    : UserControl(userControl),
-      txtData(TwipsSurface(userControl), "txtData"),
+    : UserControl(userControl), txtData(TwipsSurface(userControl), "txtData"),
       lblSeparator(userControl.Window(), "lblSeparator"),
-      cmdSelezione(AddCalendarButton(userControl)),
-      lblValueChanged(AddHiddenLabel(userControl)) {
+      cmdSelezione(AddCalendarButton(userControl)), lblValueChanged(AddHiddenLabel(userControl)) {
     // The field-box template: borderless so that boxes and labels sit edge to edge, in the
     // window colours a field of text uses.
     ui::TextBox& box = txtData(0);
@@ -74,58 +90,82 @@ DateBoxHost::DateBoxHost(platform::control::UserControl& userControl)
 }
 
 void DateBoxHost::Wire(DateBox& box) {
-    txtData.SetWiring([&box](ui::TextBox& e) {
+    const Guard guard(box);
+    txtData.SetWiring([guard](ui::TextBox& e) {
         const int i = e.Index();
-        e.OnGotFocus = [&box, i] { box.txtData_GotFocus(i); };
-        e.OnKeyDown = [&box, i](int& KeyCode, int Shift) {
-            auto code = static_cast<std::int16_t>(KeyCode);
-            box.txtData_KeyDown(i, code, static_cast<std::int16_t>(Shift));
-            KeyCode = code;
+        e.OnGotFocus = [guard, i] { guard([&](DateBox& b) { b.txtData_GotFocus(i); }); };
+        e.OnKeyDown = [guard, i](int& KeyCode, int Shift) {
+            guard([&](DateBox& b) {
+                auto code = static_cast<std::int16_t>(KeyCode);
+                b.txtData_KeyDown(i, code, static_cast<std::int16_t>(Shift));
+                KeyCode = code;
+            });
         };
-        e.OnKeyPress = [&box, i](int& KeyAscii) {
-            auto ascii = static_cast<std::int16_t>(KeyAscii);
-            box.txtData_KeyPress(i, ascii);
-            KeyAscii = ascii;
+        e.OnKeyPress = [guard, i](int& KeyAscii) {
+            guard([&](DateBox& b) {
+                auto ascii = static_cast<std::int16_t>(KeyAscii);
+                b.txtData_KeyPress(i, ascii);
+                KeyAscii = ascii;
+            });
         };
-        e.OnKeyUp = [&box, i](int& KeyCode, int Shift) {
-            auto code = static_cast<std::int16_t>(KeyCode);
-            box.txtData_KeyUp(i, code, static_cast<std::int16_t>(Shift));
-            KeyCode = code;
+        e.OnKeyUp = [guard, i](int& KeyCode, int Shift) {
+            guard([&](DateBox& b) {
+                auto code = static_cast<std::int16_t>(KeyCode);
+                b.txtData_KeyUp(i, code, static_cast<std::int16_t>(Shift));
+                KeyCode = code;
+            });
         };
-        e.OnValidate = [&box, i](bool& Cancel) { box.txtData_Validate(i, Cancel); };
-        e.OnMouseDown = MouseTo(box, &DateBox::txtData_MouseDown, i);
-        e.OnMouseMove = MouseTo(box, &DateBox::txtData_MouseMove, i);
-        e.OnMouseUp = MouseTo(box, &DateBox::txtData_MouseUp, i);
+        e.OnValidate = [guard, i](bool& Cancel) {
+            guard([&](DateBox& b) { b.txtData_Validate(i, Cancel); });
+        };
+        e.OnMouseDown = MouseTo(guard, &DateBox::txtData_MouseDown, i);
+        e.OnMouseMove = MouseTo(guard, &DateBox::txtData_MouseMove, i);
+        e.OnMouseUp = MouseTo(guard, &DateBox::txtData_MouseUp, i);
     });
-    lblSeparator.SetWiring([&box](ui::Label& e) {
+    lblSeparator.SetWiring([guard](ui::Label& e) {
         const int i = e.Index();
-        e.OnMouseDown = MouseTo(box, &DateBox::lblSeparator_MouseDown, i);
-        e.OnMouseMove = MouseTo(box, &DateBox::lblSeparator_MouseMove, i);
-        e.OnMouseUp = MouseTo(box, &DateBox::lblSeparator_MouseUp, i);
+        e.OnMouseDown = MouseTo(guard, &DateBox::lblSeparator_MouseDown, i);
+        e.OnMouseMove = MouseTo(guard, &DateBox::lblSeparator_MouseMove, i);
+        e.OnMouseUp = MouseTo(guard, &DateBox::lblSeparator_MouseUp, i);
     });
-    cmdSelezione.OnMouseUp = [&box](int b, int s, float x, float y) {
-        box.cmdSelezione_MouseUp(static_cast<std::int16_t>(b), static_cast<std::int16_t>(s), x, y);
+    cmdSelezione.OnMouseUp = [guard](int b, int s, float x, float y) {
+        guard([&](DateBox& box) {
+            box.cmdSelezione_MouseUp(static_cast<std::int16_t>(b), static_cast<std::int16_t>(s), x, y);
+        });
     };
 }
 
 ui::Control& DateBoxHost::Element(ElementArray array, int index) {
-    if (array == ElementArray::txtData)
-        return txtData(index);
+    if (array == ElementArray::txtData) return txtData(index);
     return lblSeparator(index);
 }
 
-double DateBoxHost::TextWidth(std::string_view text) { return UserControl.TextWidth(text); }
-double DateBoxHost::TextHeight(std::string_view text) { return UserControl.TextHeight(text); }
-double DateBoxHost::ScaleWidth() { return UserControl.ScaleWidth(); }
-double DateBoxHost::ScaleHeight() { return UserControl.ScaleHeight(); }
-double DateBoxHost::Height() { return UserControl.Height(); }
-void DateBoxHost::PropertyChanged(std::string_view name) { UserControl.PropertyChanged(name); }
+double DateBoxHost::TextWidth(std::string_view text) {
+    return UserControl.TextWidth(text);
+}
+double DateBoxHost::TextHeight(std::string_view text) {
+    return UserControl.TextHeight(text);
+}
+double DateBoxHost::ScaleWidth() {
+    return UserControl.ScaleWidth();
+}
+double DateBoxHost::ScaleHeight() {
+    return UserControl.ScaleHeight();
+}
+double DateBoxHost::Height() {
+    return UserControl.Height();
+}
+void DateBoxHost::PropertyChanged(std::string_view name) {
+    UserControl.PropertyChanged(name);
+}
 
 void DateBoxHost::RaiseEvent(std::string_view name, std::vector<automation::Variant>& args) {
     UserControl.RaiseEventArgs(name, std::span<automation::Variant>(args));
 }
 
-void DateBoxHost::DoEvents() { platform::control::UserControl::DoEvents(); }
+void DateBoxHost::DoEvents() {
+    platform::control::UserControl::DoEvents();
+}
 
 int DateBoxHost::UBound(ElementArray array) {
     return array == ElementArray::txtData ? txtData.UBound() : lblSeparator.UBound();
@@ -136,6 +176,8 @@ void DateBoxHost::Load(ElementArray array, int index) {
         txtData.Load(index);
     else
         lblSeparator.Load(index);
+    // A pattern longer than the control runs under the calendar button, never over it.
+    cmdSelezione.BringToFront();
 }
 
 void DateBoxHost::Unload(ElementArray array, int index) {
@@ -148,12 +190,18 @@ void DateBoxHost::Unload(ElementArray array, int index) {
 void DateBoxHost::SetVisible(ElementArray array, int index, bool visible) {
     Element(array, index).setVisible(visible);
 }
-std::string DateBoxHost::Tag(ElementArray array, int index) { return Element(array, index).Tag(); }
+std::string DateBoxHost::Tag(ElementArray array, int index) {
+    return Element(array, index).Tag();
+}
 void DateBoxHost::SetTag(ElementArray array, int index, const std::string& tag) {
     Element(array, index).setTag(tag);
 }
-double DateBoxHost::Left(ElementArray array, int index) { return Element(array, index).Left(); }
-double DateBoxHost::Top(ElementArray array, int index) { return Element(array, index).Top(); }
+double DateBoxHost::Left(ElementArray array, int index) {
+    return Element(array, index).Left();
+}
+double DateBoxHost::Top(ElementArray array, int index) {
+    return Element(array, index).Top();
+}
 void DateBoxHost::SetWidth(ElementArray array, int index, double width) {
     Element(array, index).setWidth(width < 0 ? 0 : width);
 }
@@ -164,21 +212,29 @@ void DateBoxHost::SetCaption(int label, const std::string& caption) {
     lblSeparator(label).setCaption(caption);
 }
 
-std::string DateBoxHost::Text(int box) { return txtData(box).Text(); }
+std::string DateBoxHost::Text(int box) {
+    return txtData(box).Text();
+}
 void DateBoxHost::SetText(int box, const std::string& text) {
     ui::TextBox& b = txtData(box);
     b.setText(text);
     // Setting the same text again must still leave the caret at the start.
     b.setSelStart(0);
 }
-int DateBoxHost::SelStart(int box) { return txtData(box).SelStart(); }
-int DateBoxHost::SelLength(int box) { return txtData(box).SelLength(); }
+int DateBoxHost::SelStart(int box) {
+    return txtData(box).SelStart();
+}
+int DateBoxHost::SelLength(int box) {
+    return txtData(box).SelLength();
+}
 void DateBoxHost::SetSelection(int box, int start, int length) {
     ui::TextBox& b = txtData(box);
     b.setSelStart(start < 0 ? 0 : start);
     b.setSelLength(length < 0 ? 0 : length);
 }
-void DateBoxHost::SetTabStop(int box, bool tabStop) { txtData(box).setTabStop(tabStop); }
+void DateBoxHost::SetTabStop(int box, bool tabStop) {
+    txtData(box).setTabStop(tabStop);
+}
 
 void DateBoxHost::SetFocus(int box) {
     try {
@@ -188,13 +244,21 @@ void DateBoxHost::SetFocus(int box) {
     }
 }
 
-void DateBoxHost::HideCaret(int box) { ui::HideCaret(txtData(box).hWnd()); }
+void DateBoxHost::HideCaret(int box) {
+    ui::HideCaret(txtData(box).hWnd());
+}
 
-double DateBoxHost::ButtonWidth() { return cmdSelezione.Width(); }
+double DateBoxHost::ButtonWidth() {
+    return cmdSelezione.Width();
+}
 void DateBoxHost::MoveButton(double left, double top, double width, double height) {
     cmdSelezione.Move(left, top, width < 0 ? 0 : width, height < 0 ? 0 : height);
 }
-void DateBoxHost::SetButtonFontSize(int points) { cmdSelezione.Font().setSize(points); }
-void DateBoxHost::SetButtonVisible(bool visible) { cmdSelezione.setVisible(visible); }
+void DateBoxHost::SetButtonFontSize(int points) {
+    cmdSelezione.Font().setSize(points);
+}
+void DateBoxHost::SetButtonVisible(bool visible) {
+    cmdSelezione.setVisible(visible);
+}
 
 } // namespace tavelo::datebox

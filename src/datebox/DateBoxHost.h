@@ -19,7 +19,7 @@ namespace tavelo::datebox {
 class DateBox;
 
 class DateBoxHost final : public DateBoxSite {
-public:
+  public:
     // Builds the design-time constituent controls on the control's surface.
     explicit DateBoxHost(platform::control::UserControl& userControl);
     // Sends the constituent controls' notifications to `box`.
@@ -69,7 +69,7 @@ public:
     void SetButtonFontSize(int points) override;
     void SetButtonVisible(bool visible) override;
 
-private:
+  private:
     platform::ui::Control& Element(ElementArray array, int index);
 };
 

@@ -17,7 +17,7 @@ namespace automation = platform::automation;
 enum class ElementArray { txtData, lblSeparator };
 
 class DateBoxSite {
-public:
+  public:
     virtual ~DateBoxSite() = default;
 
     // The host object (coordinates and sizes in twips, the control's scale units).

@@ -5,15 +5,13 @@ namespace tavelo::datebox {
 namespace {
 
 void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
-    if (from.empty())
-        return;
+    if (from.empty()) return;
     std::string out;
     out.reserve(s.size());
     std::size_t pos = 0;
     for (;;) {
         const std::size_t hit = s.find(from, pos);
-        if (hit == std::string::npos)
-            break;
+        if (hit == std::string::npos) break;
         out.append(s, pos, hit - pos);
         out.append(to);
         pos = hit + from.size();
@@ -27,8 +25,7 @@ void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
 std::string ToLower(std::string_view text) {
     std::string s(text);
     for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return s;
 }
 
@@ -43,11 +40,9 @@ std::size_t CharLength(std::string_view s, std::size_t i) {
         n = 3;
     else if (lead >= 0xC0)
         n = 2;
-    if (i + n > s.size())
-        return 1;
+    if (i + n > s.size()) return 1;
     for (std::size_t k = 1; k < n; ++k)
-        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
-            return 1;
+        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 1;
     return n;
 }
 
@@ -61,8 +56,7 @@ std::string Unescape(std::string_view token) {
 
 std::int32_t LastFieldPart(const std::vector<FieldInfo>& fields) {
     for (auto it = fields.rbegin(); it != fields.rend(); ++it)
-        if (!it->IsLiteral)
-            return it->Part;
+        if (!it->IsLiteral) return it->Part;
     return -1;
 }
 

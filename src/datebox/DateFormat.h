@@ -32,9 +32,9 @@ inline constexpr PartRange PartRanges[DatePartCount] = {
 
 struct FieldInfo {
     bool IsLiteral = false;
-    std::int32_t Width = -1;   // measured width in the control's scale units; -1 unmeasured
-    std::string Format;        // field: pattern to format it with; literal: the text shown
-    std::int32_t Digits = -1;  // digit positions of an editable numeric field, else -1
+    std::int32_t Width = -1;  // measured width in the control's scale units; -1 unmeasured
+    std::string Format;       // field: pattern to format it with; literal: the text shown
+    std::int32_t Digits = -1; // digit positions of an editable numeric field, else -1
     bool Editable = false;
     std::int32_t Part = -1;    // the DatePart shown, -1 for a literal
     std::int32_t Step = 1;     // multiplier of SmallChange/LargeChange when stepped

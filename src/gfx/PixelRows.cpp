@@ -58,6 +58,7 @@ bool HasAvx2() {
 struct ShuffleMasks {
     alignas(16) std::int8_t split[3][3][16];
     alignas(16) std::int8_t weave[3][3][16];
+    alignas(16) std::int8_t repeat[3][16]; // one plane into all three bytes of its pixels
 };
 constexpr ShuffleMasks MakeMasks() {
     ShuffleMasks m{};
@@ -68,6 +69,7 @@ constexpr ShuffleMasks MakeMasks() {
                 m.split[c][s][j] = static_cast<std::int8_t>(k / 16 == s ? k % 16 : -128);
                 const int out = 16 * s + j;
                 m.weave[s][c][j] = static_cast<std::int8_t>(out % 3 == c ? out / 3 : -128);
+                m.repeat[s][j] = static_cast<std::int8_t>(out / 3);
             }
     return m;
 }
@@ -97,6 +99,20 @@ GFX_AVX2 inline void Weave(std::uint8_t* p, const Planes& q) {
                                                     _mm_shuffle_epi8(q.g, Mask128(kMasks.weave[s][1]))),
                                        _mm_shuffle_epi8(q.r, Mask128(kMasks.weave[s][2])));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16 * s), v);
+    }
+}
+
+// One plane as the grey of its sixteen pixels; where keep is set the pixel stays as it is.
+GFX_AVX2 inline void WeaveGrey(std::uint8_t* p, __m128i v) {
+    for (int s = 0; s < 3; ++s)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16 * s), _mm_shuffle_epi8(v, Mask128(kMasks.repeat[s])));
+}
+GFX_AVX2 inline void WeaveGreyKeeping(std::uint8_t* p, __m128i v, __m128i keep) {
+    for (int s = 0; s < 3; ++s) {
+        auto* at = reinterpret_cast<__m128i*>(p + 16 * s);
+        const __m128i spread = Mask128(kMasks.repeat[s]);
+        _mm_storeu_si128(at, _mm_blendv_epi8(_mm_shuffle_epi8(v, spread), _mm_loadu_si128(at),
+                                             _mm_shuffle_epi8(keep, spread)));
     }
 }
 
@@ -147,8 +163,7 @@ GFX_AVX2 std::int32_t GrayAvx2(std::uint8_t* row, std::int32_t blocks, Mask mask
         } else {
             v = _mm_max_epu8(_mm_max_epu8(q.r, q.g), q.b);
         }
-        const __m128i keep = MaskOf(q, mask);
-        Weave(row, {_mm_blendv_epi8(v, q.b, keep), _mm_blendv_epi8(v, q.g, keep), _mm_blendv_epi8(v, q.r, keep)});
+        WeaveGreyKeeping(row, v, MaskOf(q, mask));
     }
     return blocks;
 }
@@ -156,8 +171,7 @@ GFX_AVX2 std::int32_t GrayAvx2(std::uint8_t* row, std::int32_t blocks, Mask mask
 GFX_AVX2 std::int32_t ChannelAvx2(std::uint8_t* row, std::int32_t blocks, int k) {
     for (std::int32_t n = 0; n < blocks; ++n, row += 48) {
         const Planes q = Split(row);
-        const __m128i v = k == 0 ? q.b : (k == 1 ? q.g : q.r);
-        Weave(row, {v, v, v});
+        WeaveGrey(row, k == 0 ? q.b : (k == 1 ? q.g : q.r));
     }
     return blocks;
 }
@@ -200,8 +214,8 @@ GFX_AVX2 std::int32_t ComponentAvx2(std::uint8_t* row, std::int32_t blocks, int 
         const Planes q = Split(row);
         const Floats r = ToFloats(q.r), g = ToFloats(q.g), b = ToFloats(q.b);
         const HlsLanes lo = RgbToHls8(r.lo, g.lo, b.lo), hi = RgbToHls8(r.hi, g.hi, b.hi);
-        const __m128i v = code == 4 ? RoundBytes({lo.h, hi.h}) : (code == 8 ? RoundBytes({lo.s, hi.s}) : RoundBytes({lo.l, hi.l}));
-        Weave(row, {v, v, v});
+        WeaveGrey(row, code == 4 ? RoundBytes({lo.h, hi.h})
+                                 : (code == 8 ? RoundBytes({lo.s, hi.s}) : RoundBytes({lo.l, hi.l})));
     }
     return blocks;
 }

@@ -45,13 +45,12 @@ clsGFX_2D::~clsGFX_2D() {
 bool clsGFX_2D::Create(std::int32_t lWidth, std::int32_t lHeight, std::int32_t BitPerPixels) {
     Surface_Release();
     m_hDC = gdi::CreateCompatibleDC(HDC{});
-    if (!m_hDC) return false;
-    if (Surface_CreateDIB(m_hDC, lWidth, lHeight, BitPerPixels)) {
+    if (m_hDC && Surface_CreateDIB(m_hDC, lWidth, lHeight, BitPerPixels)) {
         m_hPrevBitmap = gdi::SelectObject(m_hDC, m_hDIB);
         Draw_SetViewport(0, 0, lWidth - 1, lHeight - 1);
         return true;
     }
-    gdi::DeleteDC(m_hDC);
+    if (m_hDC) gdi::DeleteDC(m_hDC);
     m_hDC = HDC{};
     // Nothing was made: report no size, so no operation looks for pixels that do not exist.
     m_Header.biWidth = 0;

@@ -246,10 +246,6 @@ private:
     }
     // True when this surface has pixel memory of 3 bytes per pixel.
     bool Is24Bit() const noexcept { return m_BytesPerPixel == 3 && m_ptrDIB != nullptr; }
-    // Copies the pixels of the open session into `columns` column by column (pixel (x, y) at
-    // (x * height + y) * 3) and back, for walks that run down the columns of a 24-bit surface.
-    void Columns_Load(std::vector<std::uint8_t>& columns);
-    void Columns_Store(const std::vector<std::uint8_t>& columns);
     void Halftone_ErrorDiffusion_Reference();
     void Halftone_ErrorDiffusion_Fast();
     void Image_ResampleInto(clsGFX_2D& cDest, bool& blnResult);

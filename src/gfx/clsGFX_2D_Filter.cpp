@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <numeric>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -87,6 +88,33 @@ template <class T> inline void Middle2Of8(T v0, T v1, T v2, T v3, T v4, T v5, T 
     Order(v1, v4), Order(v3, v6);
     Order(v1, v2), Order(v3, v4), Order(v5, v6);
     s4 = v3, s5 = v4;
+}
+
+// Splits a kernel into whole-number factors, K(i, j) = a(i) * b(j), when it has them.
+bool Separable(const std::vector<std::int32_t>& kernel, std::int32_t size, std::vector<std::int16_t>& a,
+               std::vector<std::int16_t>& b) {
+    auto at = [&](std::int32_t i, std::int32_t j) { return kernel[static_cast<std::size_t>(j * size + i)]; };
+    std::int32_t j0 = 0;
+    while (j0 < size && std::all_of(kernel.begin() + j0 * size, kernel.begin() + (j0 + 1) * size,
+                                    [](std::int32_t k) { return k == 0; }))
+        ++j0;
+    if (j0 == size) return false;
+    std::int32_t g = 0;
+    for (std::int32_t i = 0; i < size; ++i) g = std::gcd(g, std::abs(at(i, j0)));
+    std::int32_t i0 = 0;
+    while (at(i0, j0) == 0) ++i0;
+    a.assign(static_cast<std::size_t>(size), 0);
+    b.assign(static_cast<std::size_t>(size), 0);
+    for (std::int32_t i = 0; i < size; ++i) a[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(at(i, j0) / g);
+    for (std::int32_t j = 0; j < size; ++j) {
+        if (at(i0, j) % a[static_cast<std::size_t>(i0)] != 0) return false;
+        const std::int32_t f = at(i0, j) / a[static_cast<std::size_t>(i0)];
+        for (std::int32_t i = 0; i < size; ++i)
+            if (at(i, j) != f * a[static_cast<std::size_t>(i)]) return false;
+        if (f < INT16_MIN || f > INT16_MAX) return false;
+        b[static_cast<std::size_t>(j)] = static_cast<std::int16_t>(f);
+    }
+    return true;
 }
 
 // The middle one of three.
@@ -234,7 +262,71 @@ bool clsGFX_2D::Filter_Apply_Fast(std::uint8_t addRed, std::uint8_t addGreen, st
         return _mm_sub_epi16(_mm_xor_si128(q, s), s);
     };
 
+    // Sixteen sums of the block at interior byte n: quotient, add colour (saturating) and the
+    // clamp of the packing; and one sum of the tail.
+    auto store16 = [&](__m128i low, __m128i high, std::uint8_t* to, std::int32_t n) {
+        const std::int32_t p = n % 3;
+        const __m128i ql = _mm_adds_epi16(divide(low), addLow[p]);
+        const __m128i qh = _mm_adds_epi16(divide(high), addHigh[p]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_packus_epi16(ql, qh));
+    };
+    auto finish = [&](std::int32_t sum, std::int32_t n) {
+        return static_cast<std::uint8_t>(GFX2D_Clamp(sum / m_FilterWeight + add[n % 3], 0, 255));
+    };
+
     const std::int32_t first = half * 3, count = (width - 2 * half) * 3; // interior bytes of a row
+    std::vector<std::int16_t> columnFactor, rowFactor;
+    if ((positive + negative) * 255 <= INT16_MAX && Separable(m_FilterKernel, size, columnFactor, rowFactor)) {
+        // K(i, j) = a(i) * b(j): every row of the copy weighted by b down the columns, then
+        // those sums weighted by a along the row; the same whole-number sum either way.
+        const std::int32_t rowBytes = width * 3;
+        std::vector<std::int16_t> vertical(static_cast<std::size_t>(rowBytes) + 16);
+        for (std::int32_t y = half; y <= height - half - 1; ++y) {
+            std::int32_t m = 0;
+            for (; m + 16 <= rowBytes; m += 16) {
+                __m128i low = zero, high = zero;
+                for (std::int32_t j = -half; j <= half; ++j) {
+                    const std::int16_t b = rowFactor[static_cast<std::size_t>(j + half)];
+                    if (b == 0) continue;
+                    const __m128i raw = _mm_loadu_si128(
+                        reinterpret_cast<const __m128i*>(copy.data() + static_cast<std::size_t>(y + j) * stride + m));
+                    const __m128i w = _mm_set1_epi16(b);
+                    low = _mm_add_epi16(low, _mm_mullo_epi16(_mm_unpacklo_epi8(raw, zero), w));
+                    high = _mm_add_epi16(high, _mm_mullo_epi16(_mm_unpackhi_epi8(raw, zero), w));
+                }
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(&vertical[m]), low);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(&vertical[m + 8]), high);
+            }
+            for (; m < rowBytes; ++m) {
+                std::int32_t v = 0;
+                for (std::int32_t j = -half; j <= half; ++j)
+                    v += rowFactor[static_cast<std::size_t>(j + half)] * copy[static_cast<std::size_t>(y + j) * stride + m];
+                vertical[m] = static_cast<std::int16_t>(v);
+            }
+            std::uint8_t* out = Surface_Row(y) + first;
+            const std::int16_t* centre = vertical.data() + first;
+            std::int32_t n = 0;
+            for (; n + 16 <= count; n += 16) {
+                __m128i low = zero, high = zero;
+                for (std::int32_t i = -half; i <= half; ++i) {
+                    const std::int16_t a = columnFactor[static_cast<std::size_t>(i + half)];
+                    if (a == 0) continue;
+                    const __m128i w = _mm_set1_epi16(a);
+                    const __m128i* at = reinterpret_cast<const __m128i*>(centre + n + i * 3);
+                    low = _mm_add_epi16(low, _mm_mullo_epi16(_mm_loadu_si128(at), w));
+                    high = _mm_add_epi16(high, _mm_mullo_epi16(_mm_loadu_si128(at + 1), w));
+                }
+                store16(low, high, out + n, n);
+            }
+            for (; n < count; ++n) {
+                std::int32_t sum = 0;
+                for (std::int32_t i = -half; i <= half; ++i)
+                    sum += columnFactor[static_cast<std::size_t>(i + half)] * centre[n + i * 3];
+                out[n] = finish(sum, n);
+            }
+        }
+        return true;
+    }
     for (std::int32_t y = half; y <= height - half - 1; ++y) {
         const std::uint8_t* centre = copy.data() + static_cast<std::size_t>(y) * stride + first;
         std::uint8_t* out = Surface_Row(y) + first;
@@ -252,15 +344,12 @@ bool clsGFX_2D::Filter_Apply_Fast(std::uint8_t addRed, std::uint8_t addGreen, st
                 low = _mm_add_epi16(low, l);
                 high = _mm_add_epi16(high, h);
             }
-            const std::int32_t p = n % 3;
-            const __m128i ql = _mm_adds_epi16(divide(low), addLow[p]);
-            const __m128i qh = _mm_adds_epi16(divide(high), addHigh[p]);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n), _mm_packus_epi16(ql, qh));
+            store16(low, high, out + n, n);
         }
         for (; n < count; ++n) {
             std::int32_t sum = 0;
             for (const Tap& t : taps) sum += t.weight * centre[t.offset + n];
-            out[n] = static_cast<std::uint8_t>(GFX2D_Clamp(sum / m_FilterWeight + add[n % 3], 0, 255));
+            out[n] = finish(sum, n);
         }
     }
     return true;

@@ -9,6 +9,11 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tavelo::gfx {
 
@@ -221,24 +226,31 @@ void clsGFX_2D::Color_Halftone_Dithering(bool blnColor) {
         return;
     }
 
-    // One table per threshold: the pure value each channel value becomes there. Every pixel
-    // depends only on its own old value, so the surface is rewritten in place.
-    std::array<std::array<std::uint8_t, kLevels>, 9> pure{};
-    for (std::int32_t t = 0; t < 9; ++t)
-        for (std::int32_t v = 0; v < 256; ++v) pure[t][v] = DitherLevel(v) > t ? 255 : 0;
+    // The level grows with the value, so "level above the threshold" is "value at least the
+    // smallest value whose level is above it". Every pixel depends only on its own old value,
+    // so the surface is rewritten in place, against one row of such bounds per y mod 3.
+    std::array<std::uint8_t, 9> lowest{}; // per threshold t: the smallest value whose level is above t
+    for (std::int32_t t = 0; t < 9; ++t) {
+        std::int32_t v = 0;
+        while (v < 255 && DitherLevel(v) <= t) ++v;
+        lowest[static_cast<std::size_t>(t)] = static_cast<std::uint8_t>(v);
+    }
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+    std::vector<std::uint8_t> bounds(3 * rowBytes);
+    for (std::int32_t r = 0; r < 3; ++r)
+        for (std::size_t i = 0; i < rowBytes; ++i) bounds[r * rowBytes + i] = lowest[kDither[r][(i / 3) % 3]];
     for (std::int32_t y = 0; y < height; ++y) {
         std::uint8_t* p = Surface_Row(y);
-        const std::uint8_t* t0 = pure[kDither[y % 3][0]].data();
-        const std::uint8_t* t1 = pure[kDither[y % 3][1]].data();
-        const std::uint8_t* t2 = pure[kDither[y % 3][2]].data();
-        std::int32_t x = 0;
-        for (; x + 3 <= width; x += 3, p += 9) {
-            p[0] = t0[p[0]], p[1] = t0[p[1]], p[2] = t0[p[2]];
-            p[3] = t1[p[3]], p[4] = t1[p[4]], p[5] = t1[p[5]];
-            p[6] = t2[p[6]], p[7] = t2[p[7]], p[8] = t2[p[8]];
+        const std::uint8_t* bound = bounds.data() + static_cast<std::size_t>(y % 3) * rowBytes;
+        std::size_t i = 0;
+#if defined(__SSE2__)
+        for (; i + 16 <= rowBytes; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bound + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), _mm_cmpeq_epi8(_mm_max_epu8(v, t), v));
         }
-        for (const std::uint8_t* t = t0; x < width; ++x, p += 3, t = (t == t0 ? t1 : t2))
-            p[0] = t[p[0]], p[1] = t[p[1]], p[2] = t[p[2]];
+#endif
+        for (; i < rowBytes; ++i) p[i] = p[i] >= bound[i] ? 255 : 0;
     }
 }
 
@@ -284,14 +296,12 @@ void clsGFX_2D::Halftone_ErrorDiffusion_Reference() {
     }
 }
 
-// The same walk over a column-ordered copy: the steps along a column become neighbouring
-// bytes, where the rows of a large surface would each sit on another page.
 void clsGFX_2D::Halftone_ErrorDiffusion_Fast() {
     const std::int32_t width = Get_Width(), height = Get_Height();
+    const std::ptrdiff_t stride = Get_BytesPerScanLine();
     if (width < 1 || height < 1) return;
-    std::vector<std::uint8_t> columns;
-    Columns_Load(columns);
-    const std::ptrdiff_t next = static_cast<std::ptrdiff_t>(height) * 3; // the pixel to the right
+    std::uint8_t* base = Surface_Row(0);
+    (void)Surface_Row(height - 1); // the whole block lies inside the view
 
     std::array<std::uint8_t, kLevels> pure{};
     std::array<std::int8_t, kLevels> error{};
@@ -306,9 +316,9 @@ void clsGFX_2D::Halftone_ErrorDiffusion_Fast() {
     };
     for (std::int32_t x = 0; x < width; ++x) {
         const bool upward = x % 2 == 0;
-        const std::ptrdiff_t d = upward ? 3 : -3; // one step along the walk
+        const std::ptrdiff_t d = upward ? stride : -stride; // one step along the walk
         const bool right = x < width - 1;
-        std::uint8_t* p = columns.data() + (static_cast<std::size_t>(x) * height + (upward ? 0 : height - 1)) * 3;
+        std::uint8_t* p = base + static_cast<std::ptrdiff_t>(upward ? 0 : height - 1) * stride + x * 3;
         for (std::int32_t step = 0; step < height; ++step, p += d) {
             // Neighbours along the walk exist except at its last pixel, and against it
             // except at its first.
@@ -316,17 +326,15 @@ void clsGFX_2D::Halftone_ErrorDiffusion_Fast() {
             for (std::int32_t c = 0; c < 3; ++c) {
                 const std::int32_t e = error[p[c]];
                 p[c] = pure[p[c]];
-                if (e == 0) continue;
                 if (ahead) add(p + d + c, 7 * e);
                 if (right) {
-                    add(p + next + c, 5 * e);
-                    if (behind) add(p + next - d + c, 3 * e);
-                    if (ahead) add(p + next + d + c, e);
+                    add(p + 3 + c, 5 * e);
+                    if (behind) add(p + 3 - d + c, 3 * e);
+                    if (ahead) add(p + 3 + d + c, e);
                 }
             }
         }
     }
-    Columns_Store(columns);
 }
 
 } // namespace tavelo::gfx

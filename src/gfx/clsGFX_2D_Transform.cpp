@@ -134,46 +134,6 @@ bool clsGFX_2D::Image_Rotate() {
     return true;
 }
 
-namespace {
-// Moves 24-bit pixels between the rows of a surface and a column-ordered buffer, in tiles that
-// keep both sides in cache.
-template <bool Load, class Rows> void TransferColumns(Rows rows, std::uint8_t* columns, std::int32_t width,
-                                          std::int32_t height) {
-    constexpr std::int32_t kTile = 32;
-    const std::ptrdiff_t step = static_cast<std::ptrdiff_t>(height) * 3;
-    for (std::int32_t yb = 0; yb < height; yb += kTile) {
-        const std::int32_t ye = std::min(height, yb + kTile);
-        for (std::int32_t xb = 0; xb < width; xb += kTile) {
-            const std::int32_t n = std::min(width, xb + kTile) - xb;
-            for (std::int32_t y = yb; y < ye; ++y) {
-                std::uint8_t* row = rows(y) + static_cast<std::ptrdiff_t>(xb) * 3;
-                std::uint8_t* c = columns + (static_cast<std::size_t>(xb) * height + y) * 3;
-                for (std::int32_t x = 0; x < n; ++x, row += 3, c += step) {
-                    if constexpr (Load)
-                        c[0] = row[0], c[1] = row[1], c[2] = row[2];
-                    else
-                        row[0] = c[0], row[1] = c[1], row[2] = c[2];
-                }
-            }
-        }
-    }
-}
-} // namespace
-
-void clsGFX_2D::Columns_Load(std::vector<std::uint8_t>& columns) {
-    const std::int32_t width = Get_Width(), height = Get_Height();
-    columns.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
-    TransferColumns<true>([this](std::int32_t y) { return Surface_Row(y); }, columns.data(), width, height);
-}
-
-void clsGFX_2D::Columns_Store(const std::vector<std::uint8_t>& columns) {
-    const std::int32_t width = Get_Width(), height = Get_Height();
-    if (columns.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3)
-        platform::automation::Raise(platform::automation::ErrorNumber::SubscriptOutOfRange);
-    TransferColumns<false>([this](std::int32_t y) { return Surface_Row(y); },
-                           const_cast<std::uint8_t*>(columns.data()), width, height);
-}
-
 bool clsGFX_2D::Image_Resample(std::int32_t lNewWidth, std::int32_t lNewHeight) {
     if (!Is24Bit()) {
         Error_Set("Image_Resample is only for 24 bit images");

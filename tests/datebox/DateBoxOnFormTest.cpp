@@ -2,6 +2,8 @@
 // mouse input: event order, the look of the fields in the font actually used, persistence.
 #include "FormFixture.h"
 
+#include "frame/ClassFactories.h"
+#include "frame/TypeLibrary.h"
 #include "platform/com/StdObjects.h"
 #include "platform/ui/Window.h"
 
@@ -12,7 +14,9 @@ namespace {
 
 namespace persist = platform::persist;
 
-long Nearest(double x) { return std::lround(x); }
+long Nearest(double x) {
+    return std::lround(x);
+}
 
 using DateBoxOnForm = FormFixture;
 
@@ -22,7 +26,8 @@ TEST_F(DateBoxOnForm, TypedDigitsFillTheFieldsWithEventsInOrder) {
     EXPECT_EQ(Box(1).SelLength(), 2); // the click selects the whole field
     events.clear();
     harness.Key('3');
-    EXPECT_EQ(events, (std::vector<std::string>{"Change", "KeyDown 51 0", "KeyPress 51", "KeyUp 51 0"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"Change", "KeyDown 51 0", "KeyPress 51", "KeyUp 51 0"}));
     EXPECT_EQ(Box(1).Text(), "3_");
     EXPECT_EQ(Box(1).SelStart(), 1); // the selected character is the overwrite cursor
     EXPECT_EQ(Box(1).SelLength(), 1);
@@ -34,6 +39,26 @@ TEST_F(DateBoxOnForm, TypedDigitsFillTheFieldsWithEventsInOrder) {
     EXPECT_TRUE(Box(1).HasFocus()); // the year's last digit wrapped to the first field
     EXPECT_EQ(box->Value().value(), Ymd(2004, 2, 29).value());
     EXPECT_EQ(sited->Get("Value").ToDate().value(), Ymd(2004, 2, 29).value());
+}
+
+TEST_F(DateBoxOnForm, ContainerMayRemoveTheControlFromItsEvents) {
+    for (const char* event : {"Change", "KeyDown", "KeyPress", "MouseUp"}) {
+        box = DateBox::Create();
+        auto& placed = form.AddControl(box, "Tavelo.DateBox", std::string("Gone") + event, 150,
+                                       900, 1800, 330);
+        const std::string trigger = event;
+        form.OnEvent([&](control::SitedControl& c, const com::FuncInfo& e, std::span<Variant>) {
+            if (e.name == trigger && &c == &placed) form.RemoveControl(c);
+        });
+        harness.Advance(1000);
+        harness.ClickOn(Box(1), 2, 2);
+        std::weak_ptr<DateBox> weak = box;
+        box.reset(); // only the form holds the control now
+        harness.Key('3');
+        harness.Key(ui::VK_UP);
+        EXPECT_TRUE(weak.expired()) << event;
+        EXPECT_EQ(form.Find(std::string("Gone") + event), nullptr) << event;
+    }
 }
 
 TEST_F(DateBoxOnForm, StepsTodayAndLockedThroughKeys) {
@@ -84,10 +109,65 @@ TEST_F(DateBoxOnForm, FieldsSitEdgeToEdgeInTheFontUsed) {
     EXPECT_EQ(Box(3).Left() + Box(3).Width(), button.Left());
 }
 
+TEST_F(DateBoxOnForm, LookPropertiesReachTheirElements) {
+    control::UserControl& uc = *box->Host();
+    const auto labelBack = Separator(1).BackColor();
+    box->setBackColor(0x00112233u);
+    EXPECT_EQ(Box(0).BackColor(), 0x00112233u);
+    EXPECT_EQ(Box(3).BackColor(), 0x00112233u);
+    EXPECT_EQ(uc.BackColor(), 0x00112233u);
+    EXPECT_EQ(Separator(1).BackColor(), labelBack);
+    box->setAppearance(0); // changing the appearance keeps the colour
+    EXPECT_EQ(box->Appearance(), 0);
+    EXPECT_EQ(box->BackColor(), 0x00112233u);
+
+    box->setForeColor(0x000000FFu);
+    EXPECT_EQ(Box(2).ForeColor(), 0x000000FFu);
+    EXPECT_EQ(Separator(0).ForeColor(), 0x000000FFu);
+    EXPECT_EQ(Separator(2).ForeColor(), 0x000000FFu);
+    EXPECT_EQ(uc.ForeColor(), 0x80000008u); // the popup's day colour stays
+
+    box->setEnabled(false);
+    EXPECT_FALSE(Box(0).Enabled());
+    EXPECT_FALSE(Box(1).Enabled());
+    EXPECT_FALSE(Separator(2).Enabled());
+    EXPECT_FALSE(box->Controls()->cmdSelezione.Enabled());
+    EXPECT_FALSE(uc.Enabled());
+    // Labels made later copy the template, which kept its state.
+    box->setDateFormat("dd/mm/yyyy hh:nn");
+    EXPECT_TRUE(Separator(0).Enabled());
+    EXPECT_TRUE(Separator(4).Enabled());
+    EXPECT_FALSE(Box(5).Enabled());
+
+    auto font = std::make_shared<platform::gdi::StdFont>("DejaVu Serif", 14);
+    box->setFont(font);
+    EXPECT_EQ(Box(1).Font().Name(), "DejaVu Serif");
+    EXPECT_EQ(Separator(1).Font().Size(), 14);
+    EXPECT_EQ(Box(1).Width(), Nearest(uc.TextWidth("00")));
+    EXPECT_EQ(box->TextHeight(), Nearest(uc.TextHeight("0")));
+    EXPECT_EQ(changed, (std::vector<std::string>{"BackColor", "Appearance", "ForeColor", "Enabled",
+                                                 "DateFormat", "Font"}));
+}
+
+TEST_F(DateBoxOnForm, TheLibraryMakesDateBoxesThroughItsFactory) {
+    com::ClassFactory* factory = frame::FindClassFactory(frame::CLSID_DateBox);
+    ASSERT_NE(factory, nullptr);
+    com::DispatchPtr object = factory->CreateInstance();
+    EXPECT_TRUE(com::TypeOf(*object, frame::ClassInfo("DateBox")));
+    EXPECT_NE(control::HostOf(*object), nullptr);
+    auto& placed = form.AddControl(object, "Tavelo.DateBox", "DateBox2", 150, 600, 1800, 330);
+    placed.Set("DateFormat", Variant("hh:nn"));
+    placed.Set("Value", Variant(0.75));
+    EXPECT_EQ(placed.Get("Value").ToDouble(), 0.75);
+    EXPECT_EQ(placed.Get("TextLeft").ToLong(), 0);
+}
+
 TEST_F(DateBoxOnForm, MouseOnASeparatorReportsSurfaceCoordinates) {
     harness.ClickOn(Separator(1), 1, 2);
-    ASSERT_NE(std::find(events.begin(), events.end(), "MouseDown 1 0 " + Variant(static_cast<float>(Separator(1).Left() + 15)).ToString() +
-                                  " " + Variant(static_cast<float>(Separator(1).Top() + 30)).ToString()),
+    ASSERT_NE(std::find(events.begin(), events.end(),
+                        "MouseDown 1 0 " +
+                            Variant(static_cast<float>(Separator(1).Left() + 15)).ToString() + " " +
+                            Variant(static_cast<float>(Separator(1).Top() + 30)).ToString()),
               events.end());
 }
 
@@ -131,10 +211,10 @@ TEST_F(DateBoxOnForm, EveryPersistedPropertyRoundTrips) {
     std::vector<std::string> names;
     for (const auto& e : bag.Entries())
         names.push_back(e.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"Appearance", "BackColor", "BorderStyle", "ForeColor",
-                                               "Enabled", "Font", "Locked", "Value", "DateFormat",
-                                               "SmallChange", "LargeChange", "Nullable", "Alignment",
-                                               "CalendarButton", "MinDate", "MaxDate"}));
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "Appearance", "BackColor", "BorderStyle", "ForeColor", "Enabled", "Font",
+                         "Locked", "Value", "DateFormat", "SmallChange", "LargeChange", "Nullable",
+                         "Alignment", "CalendarButton", "MinDate", "MaxDate"}));
 
     control::Container again("Form2");
     Watch(again);

@@ -12,8 +12,7 @@ std::string Describe(const std::vector<FieldInfo>& fields) {
     static const char* parts[] = {"Y", "M", "D", "h", "n", "s"};
     std::string s;
     for (const auto& r : fields) {
-        if (!s.empty())
-            s += " ";
+        if (!s.empty()) s += " ";
         if (r.IsLiteral) {
             s += "L'" + r.Format + "'";
             EXPECT_EQ(r.Part, -1);
@@ -21,12 +20,9 @@ std::string Describe(const std::vector<FieldInfo>& fields) {
             EXPECT_FALSE(r.Editable);
         } else {
             s += "F(" + r.Format + "," + parts[r.Part];
-            if (r.Digits != -1)
-                s += "," + std::to_string(r.Digits);
-            if (r.Step != 1)
-                s += ",x" + std::to_string(r.Step);
-            if (!r.Editable)
-                s += ",ro";
+            if (r.Digits != -1) s += "," + std::to_string(r.Digits);
+            if (r.Step != 1) s += ",x" + std::to_string(r.Step);
+            if (!r.Editable) s += ",ro";
             s += ")";
             EXPECT_EQ(r.Editable, r.Digits != -1);
         }
@@ -67,18 +63,11 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"ddd dd mmm", "F(ddd,D,ro) L' ' F(dd,D,2) L' ' F(mmm,M,ro)"},
         ParseCase{"w ww q y", "F(w,D,ro) L' ' F(ww,D,x7,ro) L' ' F(q,M,x3,ro) L' ' F(y,Y,ro)"},
         // Escapes: &x is the letter x, && an ampersand.
-        ParseCase{"&d", "L'd'"},
-        ParseCase{"&dd", "L'dd'"},
-        ParseCase{"&&", "L'&'"},
-        ParseCase{"&c", "L'c'"},
-        ParseCase{"dd&t", "F(dd,D,2) L't'"},
+        ParseCase{"&d", "L'd'"}, ParseCase{"&dd", "L'dd'"}, ParseCase{"&&", "L'&'"},
+        ParseCase{"&c", "L'c'"}, ParseCase{"dd&t", "F(dd,D,2) L't'"},
         // Literal words go lower case, one label per run of equal letters.
-        ParseCase{"Ok", "L'o' L'k'"},
-        ParseCase{"yyy", "L'yyy'"},
-        ParseCase{"mmmmm", "L'mmmmm'"},
-        ParseCase{"hhh", "L'hhh'"},
-        ParseCase{"tt", "L'tt'"},
-        ParseCase{"", "L''"},
+        ParseCase{"Ok", "L'o' L'k'"}, ParseCase{"yyy", "L'yyy'"}, ParseCase{"mmmmm", "L'mmmmm'"},
+        ParseCase{"hhh", "L'hhh'"}, ParseCase{"tt", "L'tt'"}, ParseCase{"", "L''"},
         // A multi-byte literal stays one whole character.
         ParseCase{"dd°mm", "F(dd,D,2) L'°' F(mm,M,2)"},
         ParseCase{"yyyy-mm-dd", "F(yyyy,Y,4) L'-' F(mm,M,2) L'-' F(dd,D,2)"}));

@@ -2,15 +2,17 @@
 // sited on a headless form.
 #include "FormFixture.h"
 
+#include "platform/ui/TextBox.h"
+
 namespace tavelo::datebox::testing {
 namespace {
 
-constexpr int Enter = 13, Back = 8, Del = 46, Left = 37, Up = 38, Right = 39, Down = 40,
-              PgUp = 33, PgDn = 34, F4 = 115, F5 = 116;
+constexpr int Enter = 13, Back = 8, Del = 46, Left = 37, Up = 38, Right = 39, Down = 40, PgUp = 33,
+              PgDn = 34, F4 = 115, F5 = 116;
 
 // Starts with the focus in the first field.
 class Editing : public FormFixture {
-protected:
+  protected:
     void SetUp() override {
         FormFixture::SetUp();
         Focus(1);
@@ -45,14 +47,22 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The day 31 is clamped to 29 when the month 02 is committed; the year's last digit
         // wraps to the first field and commits 2004.
-        TypingCase{"dd/mm/yyyy", 1, {'3', '1', '0', '2', '2', '0', '0', '4'}, "29|/|02|/|2004",
-                   Ymd(2004, 2, 29).value(), 9},
+        TypingCase{"dd/mm/yyyy",
+                   1,
+                   {'3', '1', '0', '2', '2', '0', '0', '4'},
+                   "29|/|02|/|2004",
+                   Ymd(2004, 2, 29).value(),
+                   9},
         TypingCase{"dd/mm/yyyy", 2, {'1', '3'}, "__|/|12|/|____", 0, 4},
         TypingCase{"dd/mm/yyyy", 1, {'7', Enter}, "07|/|__|/|____", 0, 1},
         TypingCase{"dd/mm/yyyy", 3, {'5', Enter}, "__|/|__|/|2005", 0, 2},
         TypingCase{"dd/mm/yyyy", 3, {'9', '9', '5', Enter}, "__|/|__|/|2995", 0, 4},
-        TypingCase{"dd/mm/yyyy", 1, {0x63, 0x61, '0', '3', '2', '0', '0', '4'},
-                   "31|/|03|/|2004", Ymd(2004, 3, 31).value(), 7},
+        TypingCase{"dd/mm/yyyy",
+                   1,
+                   {0x63, 0x61, '0', '3', '2', '0', '0', '4'},
+                   "31|/|03|/|2004",
+                   Ymd(2004, 3, 31).value(),
+                   7},
         // Day 00 is raised to 01 on commit; a lone 0 in the month empties it.
         TypingCase{"dd/mm/yyyy", 1, {'0', '0', '0', Enter}, "01|/|__|/|____", 0, 2},
         TypingCase{"hh:nn", 1, {'2', '5', '7', '7'}, "23|:|59", 23.0 / 24 + 59.0 / 1440, 8},
@@ -72,8 +82,8 @@ TEST_F(Editing, DigitsInANamedFieldDoNothing) {
 
 TEST_F(Editing, EventsOfOneDigitComeInOrder) {
     Key('3');
-    EXPECT_EQ(events, (std::vector<std::string>{"Change", "KeyDown 51 0", "KeyPress 51",
-                                                     "KeyUp 51 0"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"Change", "KeyDown 51 0", "KeyPress 51", "KeyUp 51 0"}));
     EXPECT_EQ(Text(1), "3_");
     EXPECT_EQ(SelStart(1), 1);
     EXPECT_EQ(SelLength(1), 1);
@@ -237,11 +247,11 @@ TEST_F(Editing, EveryHandledKeyIsReportedAndNeverReachesTheBox) {
         EXPECT_EQ(SelStart(1), 1);
         EXPECT_EQ(SelLength(1), 1);
     }
-    EXPECT_EQ(events, (std::vector<std::string>{"KeyDown 115 0", "KeyUp 115 0", "KeyDown 65 0",
-                                                "KeyPress 97", "KeyUp 65 0", "KeyDown 40 1",
-                                                "KeyUp 40 1", "KeyDown 36 0", "KeyUp 36 0",
-                                                "KeyDown 35 0", "KeyUp 35 0", "KeyDown 32 0",
-                                                "KeyPress 32", "KeyUp 32 0"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"KeyDown 115 0", "KeyUp 115 0", "KeyDown 65 0",
+                                        "KeyPress 97", "KeyUp 65 0", "KeyDown 40 1", "KeyUp 40 1",
+                                        "KeyDown 36 0", "KeyUp 36 0", "KeyDown 35 0", "KeyUp 35 0",
+                                        "KeyDown 32 0", "KeyPress 32", "KeyUp 32 0"}));
 }
 
 TEST_F(Editing, CommitYearOrMonthClampsTheDay) {
@@ -263,6 +273,25 @@ TEST_F(Editing, YearIsClampedTo9980AndTo100) {
     EXPECT_EQ(Text(3), "0100");
 }
 
+TEST_F(Editing, TabLeavesTheControlAfterCommittingTheField) {
+    ui::TextBox& other = form.Form().Add<ui::TextBox>();
+    other.Move(150, 1500, 1200, 300);
+    other.setVisible(true);
+    Focus(2);
+    Key('1');
+    Key(ui::VK_TAB);
+    EXPECT_TRUE(other.HasFocus());
+    EXPECT_EQ(Text(2), "01");
+    EXPECT_EQ(box->Parts()[Month], 1);
+
+    box->setNullable(false);
+    Focus(2);
+    Key(Del);
+    Key(ui::VK_TAB); // an empty field cannot be left
+    EXPECT_EQ(Focused(), 2);
+    EXPECT_FALSE(other.HasFocus());
+}
+
 TEST_F(Editing, ClickSelectsTheFieldAndReportsSurfaceCoordinates) {
     box->setValue(Ymd(2004, 3, 5));
     events.clear();
@@ -270,8 +299,9 @@ TEST_F(Editing, ClickSelectsTheFieldAndReportsSurfaceCoordinates) {
     EXPECT_EQ(Focused(), 2);
     EXPECT_EQ(SelStart(2), 0);
     EXPECT_EQ(SelLength(2), 2);
-    EXPECT_EQ(events.back(), "MouseUp 1 0 " + Variant(static_cast<float>(Box(2).Left() + 60)).ToString() +
-                                 " " + Variant(static_cast<float>(Box(2).Top() + 45)).ToString());
+    EXPECT_EQ(events.back(), "MouseUp 1 0 " +
+                                 Variant(static_cast<float>(Box(2).Left() + 60)).ToString() + " " +
+                                 Variant(static_cast<float>(Box(2).Top() + 45)).ToString());
 }
 
 } // namespace

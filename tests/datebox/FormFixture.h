@@ -24,10 +24,12 @@ namespace ui = platform::ui;
 using automation::Date;
 using automation::Variant;
 
-inline Date Ymd(int y, int m, int d) { return dates::DateSerial(y, m, d); }
+inline Date Ymd(int y, int m, int d) {
+    return dates::DateSerial(y, m, d);
+}
 
 class FormFixture : public ::testing::Test {
-protected:
+  protected:
     // Today is pinned to 15 June 2024, noon.
     void SetUp() override {
         dates::SetNowProvider([] { return Date(Ymd(2024, 6, 15).value() + 0.5); });
@@ -48,9 +50,8 @@ protected:
                 s += " " + a.ToString();
             events.push_back(s);
         });
-        c.OnPropertyChanged([this](control::SitedControl&, std::string_view name) {
-            changed.emplace_back(name);
-        });
+        c.OnPropertyChanged(
+            [this](control::SitedControl&, std::string_view name) { changed.emplace_back(name); });
     }
     // A second form that creates stored DateBoxes.
     static void CreatesDateBoxes(control::Container& c) {
@@ -67,8 +68,7 @@ protected:
     // The field box that has the focus, 0 for none.
     int Focused() {
         for (int i = 1; i <= box->Controls()->txtData.UBound(); ++i)
-            if (Box(i).HasFocus())
-                return i;
+            if (Box(i).HasFocus()) return i;
         return 0;
     }
 
@@ -77,8 +77,12 @@ protected:
         for (char c : keys)
             Key(c);
     }
-    // A click into a field box: the focus goes there and the field is selected.
-    void Focus(int i) { harness.ClickOn(Box(i), 2, 2); }
+    // A click into a field box: the focus goes there and the field is selected. The clock
+    // moves on first, so that two clicks in a row never make a double click.
+    void Focus(int i) {
+        harness.Advance(1000);
+        harness.ClickOn(Box(i), 2, 2);
+    }
     void Pattern(const std::string& p) {
         box->setDateFormat(p);
         Focus(1);
@@ -90,8 +94,7 @@ protected:
         std::string s;
         bool first = true;
         for (const auto& r : box->Fields()) {
-            if (!first)
-                s += "|";
+            if (!first) s += "|";
             first = false;
             s += r.IsLiteral ? Separator(r.Control).Caption() : Box(r.Control).Text();
         }

@@ -8,7 +8,7 @@ namespace tavelo::datebox::testing {
 namespace {
 
 class Layout : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         site.control = &box;
         box.InitProperties();
@@ -18,8 +18,9 @@ protected:
     std::vector<double> Lefts() {
         std::vector<double> v;
         for (const auto& r : box.Fields())
-            v.push_back(site.Of(r.IsLiteral ? ElementArray::lblSeparator : ElementArray::txtData,
-                                r.Control).left);
+            v.push_back(
+                site.Of(r.IsLiteral ? ElementArray::lblSeparator : ElementArray::txtData, r.Control)
+                    .left);
         return v;
     }
 

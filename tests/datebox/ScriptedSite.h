@@ -24,13 +24,12 @@ struct Element {
 };
 
 class ScriptedSite : public DateBoxSite {
-public:
+  public:
     // Width of a text: 100 twips per character, 60 for "_"; height 195.
     static double Measure(std::string_view text) {
         double w = 0;
         for (char c : text)
-            if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
-                w += c == '_' ? 60 : 100;
+            if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) w += c == '_' ? 60 : 100;
         return w;
     }
 
@@ -54,7 +53,9 @@ public:
     int buttonFontSize = 8;
     bool buttonVisible = true;
 
-    Element& Of(ElementArray a, int i) { return (a == ElementArray::txtData ? boxes : labels).at(i); }
+    Element& Of(ElementArray a, int i) {
+        return (a == ElementArray::txtData ? boxes : labels).at(i);
+    }
 
     double TextWidth(std::string_view text) override {
         return text == "_" ? underscoreWidth : Measure(text);
@@ -82,22 +83,19 @@ public:
         auto& v = a == ElementArray::txtData ? boxes : labels;
         int top = 0;
         for (std::size_t i = 0; i < v.size(); ++i)
-            if (v[i].loaded)
-                top = static_cast<int>(i);
+            if (v[i].loaded) top = static_cast<int>(i);
         return top;
     }
     void Load(ElementArray a, int i) override {
         auto& v = a == ElementArray::txtData ? boxes : labels;
-        if (static_cast<std::size_t>(i) >= v.size())
-            v.resize(static_cast<std::size_t>(i) + 1);
+        if (static_cast<std::size_t>(i) >= v.size()) v.resize(static_cast<std::size_t>(i) + 1);
         v[static_cast<std::size_t>(i)] = v[0];
         v[static_cast<std::size_t>(i)].visible = false;
         v[static_cast<std::size_t>(i)].loaded = true;
     }
     void Unload(ElementArray a, int i) override {
         Of(a, i) = Element{};
-        if (a == ElementArray::txtData && focused == i)
-            focused = 0;
+        if (a == ElementArray::txtData && focused == i) focused = 0;
     }
     void SetVisible(ElementArray a, int i, bool v) override { Of(a, i).visible = v; }
     std::string Tag(ElementArray a, int i) override { return Of(a, i).tag; }
@@ -111,7 +109,9 @@ public:
         e.top = t;
         e.height = h;
     }
-    void SetCaption(int label, const std::string& c) override { Of(ElementArray::lblSeparator, label).text = c; }
+    void SetCaption(int label, const std::string& c) override {
+        Of(ElementArray::lblSeparator, label).text = c;
+    }
 
     std::string Text(int box) override { return boxes.at(box).text; }
     void SetText(int box, const std::string& t) override {
@@ -130,13 +130,11 @@ public:
     }
     void SetTabStop(int box, bool t) override { boxes.at(box).tabStop = t; }
     void SetFocus(int box) override {
-        if (box == focused)
-            return;
+        if (box == focused) return;
         if (focused != 0) {
             bool cancel = false;
             control->txtData_Validate(focused, cancel);
-            if (cancel)
-                return;
+            if (cancel) return;
         }
         focused = box;
         pendingFocus = box;
@@ -193,8 +191,7 @@ public:
         std::string s;
         bool first = true;
         for (const auto& r : control->Fields()) {
-            if (!first)
-                s += "|";
+            if (!first) s += "|";
             first = false;
             s += r.IsLiteral ? labels.at(r.Control).text : boxes.at(r.Control).text;
         }
@@ -203,8 +200,7 @@ public:
     int Count(std::string_view name) const {
         int n = 0;
         for (const auto& e : events)
-            if (e == name)
-                ++n;
+            if (e == name) ++n;
         return n;
     }
 };

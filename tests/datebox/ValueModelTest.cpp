@@ -14,10 +14,12 @@ namespace dates = platform::dates;
 using automation::Date;
 using automation::Variant;
 
-Date Ymd(int y, int m, int d) { return dates::DateSerial(y, m, d); }
+Date Ymd(int y, int m, int d) {
+    return dates::DateSerial(y, m, d);
+}
 
 class ValueModel : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dates::SetNowProvider([] { return Date(Ymd(2024, 6, 15).value() + 0.25); });
         site.control = &box;

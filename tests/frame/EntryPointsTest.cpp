@@ -1,10 +1,10 @@
 #include "frame/EntryPoints.h"
 
-#include "Probe.h"
 #include "frame/ClassFactories.h"
 #include "frame/TypeLibrary.h"
 
-#include "platform/automation/RuntimeError.h"
+#include "Probe.h"
+
 #include "platform/com/Registry.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,8 @@
 #include "frame/TypeLibrary.h"
-#include "Probe.h"
+
 #include "frame/VersionInfo.h"
+
+#include "Probe.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,10 @@
 #include <set>
 #include <utility>
 
+// The system's font matcher keeps a few hundred bytes of its configuration for good the
+// first time a family is looked up; the leak checker is told, so that our own leaks show.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace tavelo::gfx::testing {
 namespace {
 

@@ -30,8 +30,7 @@ std::string Number(float v) {
 }
 
 // Records, then runs what was there before.
-template <class Signature, class Record>
-void Chain(std::function<Signature>& slot, Record record) {
+template <class Signature, class Record> void Chain(std::function<Signature>& slot, Record record) {
     auto previous = slot;
     slot = [record = std::move(record), previous](auto&&... args) {
         record(args...);
@@ -49,10 +48,10 @@ void EventRecorder::Watch(ui::Control& c, const std::string& name) {
     Chain(c.OnLostFocus, [add] { add("LostFocus"); });
     Chain(c.OnValidate, [add](bool&) { add("Validate"); });
     Chain(c.OnKeyDown,
-                     [add](int& k, int s) { add("KeyDown " + std::to_string(k) + " " + std::to_string(s)); });
+          [add](int& k, int s) { add("KeyDown " + std::to_string(k) + " " + std::to_string(s)); });
     Chain(c.OnKeyPress, [add](int& k) { add("KeyPress " + std::to_string(k)); });
     Chain(c.OnKeyUp,
-                     [add](int& k, int s) { add("KeyUp " + std::to_string(k) + " " + std::to_string(s)); });
+          [add](int& k, int s) { add("KeyUp " + std::to_string(k) + " " + std::to_string(s)); });
     auto mouse = [add](const char* what) {
         return [add, what](int b, int s, float x, float y) {
             add(std::string(what) + " " + std::to_string(b) + " " + std::to_string(s) + " " +
@@ -139,24 +138,38 @@ void UiHarness::ClickOn(const ui::Window& window, int x, int y, int button) {
     Click(button, p.x, p.y);
 }
 
-void UiHarness::QueueKey(int vk, int shift) { ui::InjectKey(vk, shift); }
-void UiHarness::QueueType(const std::string& text) { ui::InjectText(text); }
+void UiHarness::QueueKey(int vk, int shift) {
+    ui::InjectKey(vk, shift);
+}
+void UiHarness::QueueType(const std::string& text) {
+    ui::InjectText(text);
+}
 void UiHarness::QueueClick(int button, int x, int y, int shift) {
     ui::InjectClick(button, x, y, shift);
 }
 
-void UiHarness::WhenIdle(std::function<void()> step) { idleSteps_.push_back(std::move(step)); }
+void UiHarness::WhenIdle(std::function<void()> step) {
+    idleSteps_.push_back(std::move(step));
+}
 
-void UiHarness::Pump() { ui::DoEvents(); }
+void UiHarness::Pump() {
+    ui::DoEvents();
+}
 
-void UiHarness::Advance(unsigned milliseconds) { ui::AdvanceClock(milliseconds); }
+void UiHarness::Advance(unsigned milliseconds) {
+    ui::AdvanceClock(milliseconds);
+}
 
-std::int32_t UiHarness::ScreenPixel(int x, int y) { return ui::ScreenPixel(x, y); }
+std::int32_t UiHarness::ScreenPixel(int x, int y) {
+    return ui::ScreenPixel(x, y);
+}
 
 std::int32_t UiHarness::WindowPixel(const ui::Window& window, int x, int y) {
     return ui::WindowPixel(window.hWnd(), x, y);
 }
 
-void UiHarness::Screenshot(const std::string& path) { ui::SaveScreenPng(path); }
+void UiHarness::Screenshot(const std::string& path) {
+    ui::SaveScreenPng(path);
+}
 
 } // namespace tavelo::testsupport

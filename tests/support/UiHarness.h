@@ -20,7 +20,7 @@ namespace ui = tavelo::platform::ui;
 
 // Records notifications as short texts ("txt1.KeyDown 65 0", "Form.Load") in order.
 class EventRecorder {
-public:
+  public:
     void Add(std::string event) { events_.push_back(std::move(event)); }
     const std::vector<std::string>& Events() const noexcept { return events_; }
     // The events joined with ", " — convenient for EXPECT_EQ on a sequence.
@@ -31,12 +31,12 @@ public:
     // Existing callbacks are kept and run after the record.
     void Watch(ui::Control& control, const std::string& name);
 
-private:
+  private:
     std::vector<std::string> events_;
 };
 
 class UiHarness {
-public:
+  public:
     // Resets the window system (screen width x height pixels, clock at 0).
     explicit UiHarness(int screenWidth = 1024, int screenHeight = 768);
     ~UiHarness();
@@ -86,7 +86,7 @@ public:
 
     EventRecorder& events() noexcept { return events_; }
 
-private:
+  private:
     std::shared_ptr<ui::Form> form_;
     std::deque<std::function<void()>> idleSteps_;
     EventRecorder events_;

@@ -73,7 +73,7 @@ private:
 
 constexpr const char* kFormat = "tavelo-registry";
 
-void KeyFromJson(RegistryKey& key, const ordered_json& node, const std::string& where);
+void KeyFromJson(RegistryKey& key, const ordered_json& node, const std::string& where, int depth = 0);
 
 void Fail(const std::string& where, const std::string& what) {
     throw RegistryError("registry " + where + ": " + what);
@@ -176,8 +176,9 @@ ordered_json KeyToJson(const RegistryKey& key) {
     return node;
 }
 
-void KeyFromJson(RegistryKey& key, const ordered_json& node, const std::string& where) {
+void KeyFromJson(RegistryKey& key, const ordered_json& node, const std::string& where, int depth) {
     if (!node.is_object()) Fail(where, "a key must be an object");
+    if (depth > 64) Fail(where, "keys nested too deeply");
     for (const auto& [name, value] : node.items()) {
         if (name == "values") {
             if (!value.is_object()) Fail(where, "\"values\" must be an object");
@@ -193,7 +194,7 @@ void KeyFromJson(RegistryKey& key, const ordered_json& node, const std::string& 
             for (const auto& [kname, sub] : value.items()) {
                 if (kname.empty() || kname.find('\\') != std::string::npos)
                     Fail(where, "invalid key name \"" + kname + "\"");
-                KeyFromJson(key.Create(kname), sub, where + "\\" + kname);
+                KeyFromJson(key.Create(kname), sub, where + "\\" + kname, depth + 1);
             }
         } else {
             Fail(where, "unexpected member \"" + name + "\"");
@@ -217,7 +218,8 @@ void Load(const fs::path& file, RegistryKey& root) {
     } catch (const nlohmann::json::exception& e) {
         throw RegistryError("registry file " + file.string() + " is not valid: " + e.what());
     }
-    if (!doc.is_object() || doc.value("format", "") != kFormat || !doc.contains("root"))
+    if (!doc.is_object() || !doc.contains("format") || !doc["format"].is_string() ||
+        doc["format"].get<std::string>() != kFormat || !doc.contains("root"))
         throw RegistryError("registry file " + file.string() + " is not a registry");
     KeyFromJson(root, doc["root"], file.string());
 }
@@ -227,7 +229,12 @@ void Save(const fs::path& file, const RegistryKey& root) {
     doc["format"] = kFormat;
     doc["version"] = 1;
     doc["root"] = KeyToJson(root);
-    std::string text = doc.dump(2) + "\n";
+    std::string text;
+    try {
+        text = doc.dump(2) + "\n";
+    } catch (const nlohmann::json::exception&) {
+        throw RegistryError("registry: a key or value is not valid UTF-8");
+    }
 
     static std::atomic<unsigned> counter{0};
     fs::path temp = file;

@@ -13,8 +13,6 @@ std::string LowerAscii(std::string_view text) {
     return out;
 }
 
-namespace {
-
 bool EqualsNoCase(std::string_view a, std::string_view b) noexcept {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -25,6 +23,8 @@ bool EqualsNoCase(std::string_view a, std::string_view b) noexcept {
     }
     return true;
 }
+
+namespace {
 
 std::string Hex(std::uint32_t v) {
     char buf[16];

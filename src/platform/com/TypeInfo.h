@@ -377,7 +377,8 @@ private:
     std::vector<std::unique_ptr<CoClassInfo>> coclasses_;
 };
 
-// ASCII lower-case copy, the key of case-blind member lookups.
+// ASCII lower-case copy, the key of case-blind member lookups, and the matching comparison.
 std::string LowerAscii(std::string_view text);
+bool EqualsNoCase(std::string_view a, std::string_view b) noexcept;
 
 } // namespace tavelo::platform::com

@@ -51,6 +51,16 @@ void SitedControl::setVisible(bool visible) {
     OnExtenderChanged();
 }
 
+void SitedControl::setTabIndex(std::int32_t index) {
+    extender_.tabIndex = std::max(0, index);
+    if (host_) host_->Window().setTabIndex(extender_.tabIndex);
+}
+
+void SitedControl::setTabStop(bool stop) {
+    extender_.tabStop = stop;
+    if (host_) host_->Window().setTabStop(stop);
+}
+
 void SitedControl::OnPropertyChanged(std::string_view persistedName) {
     form_->dirty_ = true;
     if (form_->changedHandler_) form_->changedHandler_(*this, persistedName);
@@ -130,6 +140,7 @@ std::unique_ptr<SitedControl> Container::BringUp(com::DispatchPtr object, std::s
             if (bag) host->RunReadProperties(*bag);
             else host->RunInitProperties();
             host->Window().setTabStop(placement.tabStop);
+            host->Window().setTabIndex(placement.tabIndex);
             site->OnExtenderChanged(); // placed: Resize
             if (placement.visible) host->RunShow();
         } catch (...) {
@@ -211,9 +222,8 @@ void Container::Clear() {
 }
 
 SitedControl* Container::Find(std::string_view name) const noexcept {
-    const std::string key = com::LowerAscii(name);
     for (const auto& c : controls_)
-        if (com::LowerAscii(c->Name()) == key) return c.get();
+        if (com::EqualsNoCase(c->Name(), name)) return c.get();
     return nullptr;
 }
 
@@ -250,7 +260,7 @@ void Container::Load(const persist::FormRecord& form) {
     try {
         for (const auto& record : form.controls) {
             for (const auto& s : staged)
-                if (com::LowerAscii(s->Name()) == com::LowerAscii(record.name))
+                if (com::EqualsNoCase(s->Name(), record.name))
                     throw RuntimeError(ErrorNumber::InvalidProcedureCall, "a second control named " + record.name);
             com::DispatchPtr object = creator_ ? creator_(record.progId) : com::CreateObject(record.progId);
             persist::PropertyBag bag = record.properties;

@@ -47,8 +47,8 @@ public:
     // of size.
     void Move(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height);
     void setVisible(bool visible);
-    void setTabIndex(std::int32_t index) noexcept { extender_.tabIndex = index; }
-    void setTabStop(bool stop) noexcept { extender_.tabStop = stop; }
+    void setTabIndex(std::int32_t index);
+    void setTabStop(bool stop);
 
     // Late-bound access to the control's own properties (through its default interface).
     Variant Get(std::string_view property) { return com::GetProperty(*object_, property); }

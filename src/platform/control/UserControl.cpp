@@ -137,7 +137,7 @@ private:
 // ---- Ambient / Extender ----
 
 Variant Ambient::Get(std::string_view name) const {
-    auto is = [&](std::string_view n) { return com::LowerAscii(name) == com::LowerAscii(n); };
+    auto is = [&](std::string_view n) { return com::EqualsNoCase(name, n); };
     if (is("Font")) return com::FontVariant(Font());
     if (is("DisplayAsDefault")) return Variant(v_->displayAsDefault);
     if (is("UserMode")) return Variant(v_->userMode);
@@ -184,7 +184,7 @@ void Extender::setVisible(bool visible) {
 }
 
 Variant Extender::Get(std::string_view name) const {
-    auto is = [&](std::string_view n) { return com::LowerAscii(name) == com::LowerAscii(n); };
+    auto is = [&](std::string_view n) { return com::EqualsNoCase(name, n); };
     if (is("Name")) return Variant(Name());
     if (is("Left")) return Variant(Left());
     if (is("Top")) return Variant(Top());

@@ -23,7 +23,12 @@ bool gForceReference = [] {
     return v && v[0] == '1';
 }();
 
-template <unsigned G, class T> constexpr T Fn2(T s, T d) {
+// The kernels below are always inlined into their row loops, so the calling convention of
+// wide vector arguments never matters; the compiler's note about it is noise here.
+#pragma GCC diagnostic ignored "-Wpsabi"
+#define TAVELO_INLINE inline __attribute__((always_inline))
+
+template <unsigned G, class T> TAVELO_INLINE T Fn2(T s, T d) {
     if constexpr (G == 0) return s ^ s;
     else if constexpr (G == 1) return T(~(s | d));
     else if constexpr (G == 2) return T(~s & d);
@@ -42,66 +47,56 @@ template <unsigned G, class T> constexpr T Fn2(T s, T d) {
     else return ~(s ^ s);
 }
 
-template <unsigned R, class T> constexpr T Eval(T p, T s, T d) {
+template <unsigned R, class T> TAVELO_INLINE T Eval(T p, T s, T d) {
     constexpr unsigned f1 = R >> 4, f0 = R & 15;
     if constexpr (f1 == f0) {
         return Fn2<f0>(s, d);
     } else {
-        return (p & Fn2<f1>(s, d)) | (~p & Fn2<f0>(s, d));
+        return T((p & Fn2<f1>(s, d)) | (~p & Fn2<f0>(s, d)));
     }
 }
 
 using RowOp = void (*)(std::uint8_t* d, const std::uint8_t* s, const std::uint8_t* p, std::size_t n);
 
-// Sixteen bytes at a time through the compiler's portable vector type (one SSE or NEON
-// register), then the tail byte by byte.
-using Vec = std::uint64_t __attribute__((vector_size(16)));
+// The compiler's portable vector types: one SSE (or NEON) register, or one AVX register.
+using Vec16 = std::uint64_t __attribute__((vector_size(16)));
+using Vec32 = std::uint64_t __attribute__((vector_size(32)));
 
-template <unsigned R>
-void RopRow(std::uint8_t* d, const std::uint8_t* s, const std::uint8_t* p, std::size_t n) {
+// The row loop for one operation, with vectors of V. The pattern of a solid brush repeats
+// every pixel (1 to 4 bytes), so every three vectors (48 or 96 bytes, multiples of 3 and
+// of 4): three registers hold it for the whole row. The source and pattern rows never
+// overlap the destination row (an overlapping source is copied aside first).
+template <unsigned R, class V>
+TAVELO_INLINE void RopRowWith(std::uint8_t* __restrict d, const std::uint8_t* __restrict s,
+                              const std::uint8_t* __restrict p, std::size_t n) {
     constexpr bool usesS = ((R >> 2) ^ R) & 0x33;
     constexpr bool usesP = ((R >> 4) ^ R) & 0x0F;
+    constexpr std::size_t W = sizeof(V);
     std::size_t i = 0;
-    // The pattern of a solid brush repeats every pixel (1 to 4 bytes), so every 48 bytes:
-    // three registers hold it for the whole row. Independent registers per step keep the
-    // processor's logic units busy.
-    Vec p0{}, p1{}, p2{};
+    V p0{}, p1{}, p2{};
     if constexpr (usesP) {
-        if (n >= 48) {
-            std::memcpy(&p0, p, 16);
-            std::memcpy(&p1, p + 16, 16);
-            std::memcpy(&p2, p + 32, 16);
+        if (n >= 3 * W) {
+            std::memcpy(&p0, p, W);
+            std::memcpy(&p1, p + W, W);
+            std::memcpy(&p2, p + 2 * W, W);
         }
     }
-    const auto step = [&](std::size_t at) __attribute__((always_inline)) {
-        Vec d0, d1, d2, s0{}, s1{}, s2{};
-        std::memcpy(&d0, d + at, 16);
-        std::memcpy(&d1, d + at + 16, 16);
-        std::memcpy(&d2, d + at + 32, 16);
+    for (; i + 3 * W <= n; i += 3 * W) {
+        V d0, d1, d2, s0{}, s1{}, s2{};
+        std::memcpy(&d0, d + i, W);
+        std::memcpy(&d1, d + i + W, W);
+        std::memcpy(&d2, d + i + 2 * W, W);
         if constexpr (usesS) {
-            std::memcpy(&s0, s + at, 16);
-            std::memcpy(&s1, s + at + 16, 16);
-            std::memcpy(&s2, s + at + 32, 16);
+            std::memcpy(&s0, s + i, W);
+            std::memcpy(&s1, s + i + W, W);
+            std::memcpy(&s2, s + i + 2 * W, W);
         }
         d0 = Eval<R>(p0, s0, d0);
         d1 = Eval<R>(p1, s1, d1);
         d2 = Eval<R>(p2, s2, d2);
-        std::memcpy(d + at, &d0, 16);
-        std::memcpy(d + at + 16, &d1, 16);
-        std::memcpy(d + at + 32, &d2, 16);
-    };
-    for (; i + 96 <= n; i += 96) {
-        step(i);
-        step(i + 48);
-    }
-    for (; i + 48 <= n; i += 48) step(i);
-    for (; i + 16 <= n; i += 16) {
-        Vec dv, sv{}, pv{};
-        std::memcpy(&dv, d + i, 16);
-        if constexpr (usesS) std::memcpy(&sv, s + i, 16);
-        if constexpr (usesP) std::memcpy(&pv, p + i, 16);
-        dv = Eval<R>(pv, sv, dv);
-        std::memcpy(d + i, &dv, 16);
+        std::memcpy(d + i, &d0, W);
+        std::memcpy(d + i + W, &d1, W);
+        std::memcpy(d + i + 2 * W, &d2, W);
     }
     for (; i + 8 <= n; i += 8) {
         std::uint64_t dv, sv = 0, pv = 0;
@@ -117,10 +112,38 @@ void RopRow(std::uint8_t* d, const std::uint8_t* s, const std::uint8_t* p, std::
     }
 }
 
+template <unsigned R>
+void RopRow(std::uint8_t* d, const std::uint8_t* s, const std::uint8_t* p, std::size_t n) {
+    RopRowWith<R, Vec16>(d, s, p, n);
+}
+
 template <std::size_t... I> constexpr std::array<RowOp, 256> MakeOps(std::index_sequence<I...>) {
     return {&RopRow<static_cast<unsigned>(I)>...};
 }
 constexpr std::array<RowOp, 256> kOps = MakeOps(std::make_index_sequence<256>{});
+
+#if defined(__x86_64__)
+// The same loops twice as wide on processors with AVX2, chosen at run time.
+template <unsigned R>
+__attribute__((target("avx2"))) void RopRowAvx2(std::uint8_t* d, const std::uint8_t* s,
+                                                const std::uint8_t* p, std::size_t n) {
+    RopRowWith<R, Vec32>(d, s, p, n);
+}
+template <std::size_t... I> constexpr std::array<RowOp, 256> MakeAvx2Ops(std::index_sequence<I...>) {
+    return {&RopRowAvx2<static_cast<unsigned>(I)>...};
+}
+constexpr std::array<RowOp, 256> kAvx2Ops = MakeAvx2Ops(std::make_index_sequence<256>{});
+bool gUseAvx2 = __builtin_cpu_supports("avx2");
+#else
+bool gUseAvx2 = false;
+#endif
+
+RowOp KernelFor(unsigned table) {
+#if defined(__x86_64__)
+    if (gUseAvx2) return kAvx2Ops[table];
+#endif
+    return kOps[table];
+}
 
 void ReferenceRow(unsigned table, std::uint8_t* d, const std::uint8_t* s, const std::uint8_t* p,
                   std::size_t n) {
@@ -281,7 +304,7 @@ BOOL Transfer(HDC destHandle, int x, int y, int width, int height, HDC srcHandle
         if (reference) {
             ReferenceRow(table, dRow, sRow, pRow, rowBytes);
         } else {
-            kOps[table](dRow, sRow, pRow, rowBytes);
+            KernelFor(table)(dRow, sRow, pRow, rowBytes);
         }
     }
     return TRUE;
@@ -290,6 +313,13 @@ BOOL Transfer(HDC destHandle, int x, int y, int width, int height, HDC srcHandle
 } // namespace
 
 void ForceReferenceRasterOps(bool on) { gForceReference = on; }
+void ForceBaselineRasterOps(bool on) {
+#if defined(__x86_64__)
+    gUseAvx2 = !on && __builtin_cpu_supports("avx2");
+#else
+    (void)on;
+#endif
+}
 bool ReferenceRasterOps() { return gForceReference; }
 
 } // namespace detail

@@ -53,6 +53,10 @@ void FillDeviceRect(BitmapObj& b, const RECT& r, std::uint32_t xrgb) {
 
 namespace {
 
+// Origins stay within 2^27 pixels (as coordinates do on the classic platform), so sums of
+// an origin and a coordinate never overflow.
+LONG ClampCoordinate(LONG v) { return std::clamp<LONG>(v, -(1 << 27), 1 << 27); }
+
 struct WindowState {
     WindowSurfaceProvider provider;
     HBITMAP screen;
@@ -69,7 +73,9 @@ HDC NewDc(DcType type, HWND window, HBITMAP bitmap) {
     dc->type = type;
     dc->window = window;
     dc->bitmap = bitmap;
-    dc->font = StockFont(SYSTEM_FONT);
+    // The stock font is made when first needed: contexts that never draw text never load
+    // a font.
+    dc->font = HFONT{};
     dc->brush = StockBrush(WHITE_BRUSH);
     return HDC{Register(std::move(dc))};
 }
@@ -120,7 +126,7 @@ HDC GetDC(HWND window) {
     if (!surface || !FindBitmap(surface->bitmap.value)) return HDC{};
     const HDC handle = NewDc(DcType::Window, window, surface->bitmap);
     if (DcObj* dc = FindDc(handle.value)) {
-        dc->surfaceOrigin = surface->origin;
+        dc->surfaceOrigin = POINT{ClampCoordinate(surface->origin.x), ClampCoordinate(surface->origin.y)};
         dc->surfaceClip = surface->clip;
     }
     return handle;
@@ -128,7 +134,8 @@ HDC GetDC(HWND window) {
 
 int ReleaseDC(HWND window, HDC dcHandle) {
     DcObj* dc = FindDc(dcHandle.value);
-    if (!dc || dc->type == DcType::Memory || dc->window != window) return 0;
+    if (!dc || dc->type == DcType::Memory) return 0;
+    if (dc->type == DcType::Window && dc->window != window) return 0; // the screen's is anyone's
     ReleaseDcSelections(*dc);
     Unregister(dcHandle.value);
     return 1;
@@ -185,7 +192,7 @@ BOOL SetViewportOrgEx(HDC dcHandle, int x, int y, POINT* previous) {
     DcObj* dc = FindDc(dcHandle.value);
     if (!dc) return FALSE;
     if (previous) *previous = dc->viewportOrigin;
-    dc->viewportOrigin = POINT{x, y};
+    dc->viewportOrigin = POINT{ClampCoordinate(x), ClampCoordinate(y)};
     return TRUE;
 }
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string_view>
@@ -89,7 +90,12 @@ struct FaceFile {
 
 // Asks fontconfig for a family; with exact, only a face of that very family will do.
 FaceFile Match(const std::string& family, bool bold, bool italic, bool exact) {
-    static bool ready = FcInit() == FcTrue;
+    // Fontconfig's configuration is released at exit, so leak checkers see a clean end.
+    static bool ready = [] {
+        if (FcInit() != FcTrue) return false;
+        std::atexit([] { FcFini(); });
+        return true;
+    }();
     FaceFile result;
     if (!ready) return result;
     FcPattern* pattern = FcPatternCreate();
@@ -225,9 +231,7 @@ private:
             FT_Set_Transform(face_, &shear, nullptr);
         }
         boldStrength_ = syntheticBold_ ? std::max<FT_Pos>(32, em * 64 / 24) : 0;
-        quality_ = lf.lfQuality;
-        underline = lf.lfUnderline != 0;
-        strikeOut = lf.lfStrikeOut != 0;
+        TakeCommonAttributes(lf);
 
         TEXTMETRICA& m = metrics_;
         m.tmAscent = static_cast<LONG>(std::lround(ascUnits * scale));
@@ -245,16 +249,7 @@ private:
             m.tmAveCharWidth = Advance('x');
         }
         m.tmMaxCharWidth = static_cast<LONG>(std::lround((face_->bbox.xMax - face_->bbox.xMin) * xScale)) + boldExtra;
-        m.tmWeight = weight;
-        m.tmOverhang = 0;
-        m.tmDigitizedAspectX = m.tmDigitizedAspectY = kPixelsPerInch;
-        m.tmFirstChar = 0x20;
-        m.tmLastChar = 0xFF;
         m.tmDefaultChar = 0x1F;
-        m.tmBreakChar = 0x20;
-        m.tmItalic = lf.lfItalic ? 1 : 0;
-        m.tmUnderlined = lf.lfUnderline ? 1 : 0;
-        m.tmStruckOut = lf.lfStrikeOut ? 1 : 0;
         const BYTE familyBits = family == Family::Mono ? 0x30 : family == Family::Serif ? 0x10 : 0x20;
         // The low bit set means variable pitch; 2 = vector, 4 = TrueType.
         m.tmPitchAndFamily = static_cast<BYTE>(familyBits | 0x06 | (file.fixedPitch ? 0 : 1));
@@ -318,24 +313,14 @@ class SymbolFont : public RealizedFont {
 public:
     explicit SymbolFont(const LOGFONTA& lf) {
         em_ = EmPixels(lf, 1, 1);
-        quality_ = lf.lfQuality;
-        underline = lf.lfUnderline != 0;
-        strikeOut = lf.lfStrikeOut != 0;
+        TakeCommonAttributes(lf);
         TEXTMETRICA& m = metrics_;
         m.tmAscent = em_ - em_ / 8;
         m.tmDescent = em_ / 8;
         m.tmHeight = em_;
         m.tmAveCharWidth = em_;
         m.tmMaxCharWidth = em_;
-        m.tmWeight = Weight(lf);
-        m.tmDigitizedAspectX = m.tmDigitizedAspectY = kPixelsPerInch;
-        m.tmFirstChar = 0x20;
-        m.tmLastChar = 0xFF;
         m.tmDefaultChar = 0x20;
-        m.tmBreakChar = 0x20;
-        m.tmItalic = lf.lfItalic ? 1 : 0;
-        m.tmUnderlined = lf.lfUnderline ? 1 : 0;
-        m.tmStruckOut = lf.lfStrikeOut ? 1 : 0;
         m.tmPitchAndFamily = 0x50 | 0x06; // decorative, fixed pitch
         m.tmCharSet = SYMBOL_CHARSET;
         strikeOffset = m.tmAscent / 2;
@@ -400,6 +385,22 @@ void CountGlyphRasterised() {
     ++TheCounters().entries;
 }
 bool GlobalAntialias() { return gAntialias; }
+
+void RealizedFont::TakeCommonAttributes(const LOGFONTA& lf) {
+    quality_ = lf.lfQuality;
+    underline = lf.lfUnderline != 0;
+    strikeOut = lf.lfStrikeOut != 0;
+    TEXTMETRICA& m = metrics_;
+    m.tmWeight = Weight(lf);
+    m.tmOverhang = 0;
+    m.tmDigitizedAspectX = m.tmDigitizedAspectY = kPixelsPerInch;
+    m.tmFirstChar = 0x20;
+    m.tmLastChar = 0xFF;
+    m.tmBreakChar = 0x20;
+    m.tmItalic = lf.lfItalic ? 1 : 0;
+    m.tmUnderlined = lf.lfUnderline ? 1 : 0;
+    m.tmStruckOut = lf.lfStrikeOut ? 1 : 0;
+}
 
 bool RealizedFont::defaultAntialias() const {
     if (quality_ == NONANTIALIASED_QUALITY) return false;

@@ -45,6 +45,8 @@ public:
 protected:
     RealizedFont() = default;
     virtual void Rasterise(unsigned char c, bool antialias, Glyph& out) = 0;
+    // The metrics and flags every kind of font takes from the logical font as they are.
+    void TakeCommonAttributes(const LOGFONTA& logFont);
 
     TEXTMETRICA metrics_;
     BYTE quality_ = 0;

@@ -229,7 +229,8 @@ HGDIOBJ GetCurrentObject(HDC dc, DWORD objectType); // OBJ_BITMAP, OBJ_FONT or O
 // validity (null is fine); section must be null and offset 0.
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits,
                          void* section, DWORD offset);
-// A bitmap of the context's depth (32 bits for the screen) of that size, all black.
+// A bitmap of the depth of the bitmap selected into dc (32 bits for the screen and for a
+// memory context still holding its stock bitmap) of that size, all black.
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
 // Colour table of the 8-bit bitmap selected into dc; returns the entries copied.
 UINT GetDIBColorTable(HDC dc, UINT start, UINT count, RGBQUAD* colors);
@@ -242,9 +243,10 @@ UINT SetDIBColorTable(HDC dc, UINT start, UINT count, const RGBQUAD* colors);
 int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, int xSrc,
                       int ySrc, UINT startScan, UINT lines, const void* bits,
                       const BITMAPINFO* info, UINT usage);
-// Reads rows of a bitmap into a packed DIB of the format info asks for (8 bits gets the
-// bitmap's colour table or a grey ramp, 24 or 32 bits are converted). Rows are counted in
-// the layout info asks for. bits may be null to only fill info's header. Returns the lines.
+// Reads rows of a bitmap into a packed DIB of the format info asks for: 24 or 32 bits from
+// any bitmap, 8 bits (with its colour table) from an 8-bit one. Rows are counted in the
+// layout info asks for (biHeight's sign). With bits null, or biBitCount 0 (then the
+// bitmap's own format is filled in), only info's header is written. Returns the lines.
 int GetDIBits(HDC dc, HBITMAP bitmap, UINT startScan, UINT lines, void* bits, BITMAPINFO* info,
               UINT usage);
 
@@ -263,7 +265,8 @@ BOOL GetWindowExtEx(HDC dc, SIZE* size);
 // a * b / c with the product in 64 bits, rounded half away from zero; -1 when c is 0 or the
 // result does not fit in 32 bits.
 int MulDiv(int a, int b, int c);
-// Drawing origin (added to every coordinate) and clip rectangle of a context.
+// Drawing origin (added to every coordinate; kept within 2^27 pixels) and clip rectangle
+// of a context.
 BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT* previous);
 BOOL GetViewportOrgEx(HDC dc, POINT* origin);
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom); // 0 error, 1 empty, 2 rect
@@ -313,7 +316,17 @@ BOOL FillBox(HDC dc, int x1, int y1, int x2, int y2, COLORREF color);
 BOOL ClearDC(HDC dc, COLORREF color);
 
 // ---- Fonts and text ----------------------------------------------------------------------
-// Text arguments are bytes in the system code page (Windows-1252).
+// Text arguments are bytes in the system code page (Windows-1252). A context starts with the
+// stock system font (a bold 16-pixel cell of the default sans face).
+//
+// Faces: the classic sans names ("MS Sans Serif", "System", "Arial", "Tahoma", ...) map to
+// DejaVu Sans, the classic fixed-pitch names ("Courier New", "Courier", "Lucida Console",
+// ...) to DejaVu Sans Mono, the classic serif names to DejaVu Serif, "Marlett" to built-in
+// symbol glyphs ("u"/"6" down, "t"/"5" up, "3" left, "4" right triangles); another name is
+// looked up through fontconfig and an unknown one falls back to the default sans face.
+// Weight 600 and above is bold; bold and italic use the family's own faces where present,
+// else a synthetic form. Escapement and orientation are stored but not used (no rotated
+// text). Sizes are limited to 1024 pixels.
 HFONT CreateFontIndirectA(const LOGFONTA* font);
 BOOL GetTextMetricsA(HDC dc, TEXTMETRICA* metrics);
 // Width = the sum of the characters' advances; height = the font's cell height.

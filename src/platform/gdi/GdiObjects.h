@@ -72,7 +72,7 @@ struct DcObj : Object {
     std::optional<RECT> surfaceClip; // window: its area in the bitmap
     POINT viewportOrigin;
     std::optional<RECT> clip; // device (bitmap) coordinates, set by the clip calls
-    HFONT font;
+    HFONT font; // null: the stock system font
     HBRUSH brush;
     COLORREF textColor = 0x000000;
     COLORREF bkColor = 0xFFFFFF;
@@ -125,6 +125,8 @@ bool SameFormat(const BitmapObj& a, const BitmapObj& b);
 // Raster operations: the plain per-bit loop instead of the word-wide kernels, for tests
 // (also forced by TAVELO_GDI_REFERENCE=1 in the environment).
 void ForceReferenceRasterOps(bool on);
+// The word-wide kernels without the wider ones the processor may offer, for tests.
+void ForceBaselineRasterOps(bool on);
 bool ReferenceRasterOps();
 
 constexpr std::uint32_t ColorrefToXrgb(COLORREF c) {

@@ -158,6 +158,7 @@ HGDIOBJ SelectObject(HDC dcHandle, HGDIOBJ object) {
     case Kind::Font:
     case Kind::Brush: {
         std::uint32_t& slot = o->kind == Kind::Font ? dc->font.value : dc->brush.value;
+        if (slot == 0 && o->kind == Kind::Font) slot = StockFont(SYSTEM_FONT).value;
         const std::uint32_t previous = slot;
         if (previous == object.value) return object;
         if (!o->stock) ++o->selections;
@@ -246,7 +247,7 @@ HGDIOBJ GetCurrentObject(HDC dcHandle, DWORD objectType) {
     case OBJ_BITMAP:
         return dc->bitmap;
     case OBJ_FONT:
-        return dc->font;
+        return dc->font ? HGDIOBJ{dc->font} : HGDIOBJ{StockFont(SYSTEM_FONT)};
     case OBJ_BRUSH:
         return dc->brush;
     default:

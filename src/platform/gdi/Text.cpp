@@ -83,15 +83,8 @@ void BlendGlyph(BitmapObj& b, const RECT& clip, const Glyph& g, std::int64_t lef
     }
 }
 
-// One line of text with the top of its cell at (x, top) in device coordinates, clipped to
-// `clip`. marks, when given, flags the characters to underline (access keys). Tabs advance
-// to the next stop when tabWidth > 0. Returns the line's width.
-std::int64_t DrawRun(BitmapObj& b, const RECT& clip, RealizedFont& font, std::int64_t x,
-                     std::int64_t top, std::string_view text, const Pen& pen,
-                     const std::vector<std::uint8_t>* marks, int tabWidth) {
+std::int64_t MeasureRun(RealizedFont& font, std::string_view text, int tabWidth) {
     const bool aa = font.defaultAntialias();
-    const TEXTMETRICA& m = font.Metrics();
-    // Width first: the opaque background goes under every glyph.
     std::int64_t width = 0;
     for (char ch : text) {
         const auto c = static_cast<unsigned char>(ch);
@@ -101,6 +94,19 @@ std::int64_t DrawRun(BitmapObj& b, const RECT& clip, RealizedFont& font, std::in
             width += font.GlyphFor(c == '\t' ? ' ' : c, aa).advance;
         }
     }
+    return width;
+}
+
+// One line of text with the top of its cell at (x, top) in device coordinates, clipped to
+// `clip`. marks, when given, flags the characters to underline (access keys). Tabs advance
+// to the next stop when tabWidth > 0. Returns the line's width.
+std::int64_t DrawRun(BitmapObj& b, const RECT& clip, RealizedFont& font, std::int64_t x,
+                     std::int64_t top, std::string_view text, const Pen& pen,
+                     const std::vector<std::uint8_t>* marks, int tabWidth) {
+    const bool aa = font.defaultAntialias();
+    const TEXTMETRICA& m = font.Metrics();
+    // Width first: the opaque background goes under every glyph.
+    const std::int64_t width = MeasureRun(font, text, tabWidth);
     if (pen.opaque) FillClipped(b, clip, x, top, x + width, top + m.tmHeight, pen.background);
     const std::int64_t baseline = top + m.tmAscent;
     const std::uint32_t stored8 = b.bitsPerPixel == 8 ? EncodeColor(b, pen.color) : 0;
@@ -128,20 +134,6 @@ std::int64_t DrawRun(BitmapObj& b, const RECT& clip, RealizedFont& font, std::in
     if (font.strikeOut) {
         FillClipped(b, clip, x, baseline - font.strikeOffset, x + width,
                     baseline - font.strikeOffset + font.strikeThickness, pen.color);
-    }
-    return width;
-}
-
-std::int64_t MeasureRun(RealizedFont& font, std::string_view text, int tabWidth) {
-    const bool aa = font.defaultAntialias();
-    std::int64_t width = 0;
-    for (char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == '\t' && tabWidth > 0) {
-            width = (width / tabWidth + 1) * tabWidth;
-        } else {
-            width += font.GlyphFor(c == '\t' ? ' ' : c, aa).advance;
-        }
     }
     return width;
 }
@@ -191,39 +183,30 @@ BOOL TextOutA(HDC dc, int x, int y, const char* text, int length) {
     return TRUE;
 }
 
-int SetBkMode(HDC dcHandle, int mode) {
+namespace {
+// Swaps one field of a context's state; `failure` for a stale handle.
+template <class T> T Exchange(HDC dcHandle, T DcObj::*field, T value, T failure) {
     DcObj* dc = FindDc(dcHandle.value);
-    if (!dc || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
-    const int previous = dc->bkMode;
-    dc->bkMode = mode;
+    if (!dc) return failure;
+    const T previous = dc->*field;
+    dc->*field = value;
     return previous;
 }
-int GetBkMode(HDC dcHandle) {
+template <class T> T Read(HDC dcHandle, T DcObj::*field, T failure) {
     DcObj* dc = FindDc(dcHandle.value);
-    return dc ? dc->bkMode : 0;
+    return dc ? dc->*field : failure;
 }
-COLORREF SetBkColor(HDC dcHandle, COLORREF color) {
-    DcObj* dc = FindDc(dcHandle.value);
-    if (!dc) return CLR_INVALID;
-    const COLORREF previous = dc->bkColor;
-    dc->bkColor = color;
-    return previous;
+} // namespace
+
+int SetBkMode(HDC dc, int mode) {
+    if (mode != TRANSPARENT && mode != OPAQUE) return 0;
+    return Exchange(dc, &DcObj::bkMode, mode, 0);
 }
-COLORREF GetBkColor(HDC dcHandle) {
-    DcObj* dc = FindDc(dcHandle.value);
-    return dc ? dc->bkColor : CLR_INVALID;
-}
-COLORREF SetTextColor(HDC dcHandle, COLORREF color) {
-    DcObj* dc = FindDc(dcHandle.value);
-    if (!dc) return CLR_INVALID;
-    const COLORREF previous = dc->textColor;
-    dc->textColor = color;
-    return previous;
-}
-COLORREF GetTextColor(HDC dcHandle) {
-    DcObj* dc = FindDc(dcHandle.value);
-    return dc ? dc->textColor : CLR_INVALID;
-}
+int GetBkMode(HDC dc) { return Read(dc, &DcObj::bkMode, 0); }
+COLORREF SetBkColor(HDC dc, COLORREF color) { return Exchange(dc, &DcObj::bkColor, color, CLR_INVALID); }
+COLORREF GetBkColor(HDC dc) { return Read(dc, &DcObj::bkColor, CLR_INVALID); }
+COLORREF SetTextColor(HDC dc, COLORREF color) { return Exchange(dc, &DcObj::textColor, color, CLR_INVALID); }
+COLORREF GetTextColor(HDC dc) { return Read(dc, &DcObj::textColor, CLR_INVALID); }
 
 namespace {
 

@@ -170,7 +170,12 @@ std::string SerializeForm(const FormRecord& form) {
         controls.push_back(std::move(j));
     }
     doc["controls"] = std::move(controls);
-    return doc.dump(2) + "\n";
+    try {
+        return doc.dump(2) + "\n";
+    } catch (const nlohmann::json::exception&) {
+        // Texts are stored as UTF-8; a name or value that is not cannot be written faithfully.
+        throw FormFileError("a text of the form is not valid UTF-8", 0, 0);
+    }
 }
 
 // ---- reading ----
@@ -334,7 +339,6 @@ struct CountingIterator {
         return copy;
     }
     friend bool operator==(const CountingIterator& a, const CountingIterator& b) { return a.p == b.p; }
-    friend bool operator!=(const CountingIterator& a, const CountingIterator& b) { return a.p != b.p; }
 };
 
 class Decoder {

@@ -19,17 +19,6 @@ double NumericValue(const Variant& v) {
     return v.ToDouble();
 }
 
-bool EqualNoCase(std::string_view a, std::string_view b) noexcept {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 bool SamePicture(const gdi::StdPicture& a, const gdi::StdPicture& b) {
     if (&a == &b) return true;
     if (a.Type() != b.Type()) return false;
@@ -71,7 +60,7 @@ Variant CopyValue(const Variant& v) {
 
 Variant PropertyBag::ReadProperty(std::string_view name, const Variant& defaultValue) const {
     for (const auto& e : entries_)
-        if (EqualNoCase(e.name, name)) return CopyValue(e.value);
+        if (com::EqualsNoCase(e.name, name)) return CopyValue(e.value);
     return CopyValue(defaultValue);
 }
 
@@ -81,7 +70,7 @@ void PropertyBag::WriteProperty(std::string_view name, const Variant& value, con
         return;
     }
     for (auto& e : entries_) {
-        if (EqualNoCase(e.name, name)) {
+        if (com::EqualsNoCase(e.name, name)) {
             e.value = CopyValue(value);
             return;
         }
@@ -91,7 +80,7 @@ void PropertyBag::WriteProperty(std::string_view name, const Variant& value, con
 
 void PropertyBag::Put(std::string name, Variant value) {
     for (auto& e : entries_) {
-        if (EqualNoCase(e.name, name)) {
+        if (com::EqualsNoCase(e.name, name)) {
             e.value = std::move(value);
             return;
         }
@@ -101,13 +90,13 @@ void PropertyBag::Put(std::string name, Variant value) {
 
 bool PropertyBag::Contains(std::string_view name) const noexcept {
     for (const auto& e : entries_)
-        if (EqualNoCase(e.name, name)) return true;
+        if (com::EqualsNoCase(e.name, name)) return true;
     return false;
 }
 
 bool PropertyBag::Remove(std::string_view name) noexcept {
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-        if (EqualNoCase(it->name, name)) {
+        if (com::EqualsNoCase(it->name, name)) {
             entries_.erase(it);
             return true;
         }

@@ -24,7 +24,7 @@ struct InputEvent {
 };
 
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
     virtual const char* Name() const noexcept = 0;
 
@@ -46,7 +46,7 @@ public:
     // Interactive backends block here until input arrives or the timeout passes.
     virtual void WaitForEvents(int timeoutMilliseconds) = 0;
 
-    virtual int ScreenWidth() const noexcept = 0;   // pixels
+    virtual int ScreenWidth() const noexcept = 0; // pixels
     virtual int ScreenHeight() const noexcept = 0;
 };
 

@@ -8,7 +8,7 @@
 namespace tavelo::platform::ui {
 
 class CheckBox : public Control {
-public:
+  public:
     CheckBox();
 
     int Value() const noexcept { return value_; }
@@ -20,15 +20,14 @@ public:
     void RaiseAccessKey() override;
     bool CanTakeFocus() const noexcept override { return true; }
     void CopyPropertiesFrom(const Control& other) override;
-    std::shared_ptr<Control> NewOfSameKind() const override;
     void Paint(HDC dc) override;
 
-protected:
+  protected:
     void DefaultKeyUp(int KeyCode, int Shift) override;
     void ReleasedInside(int Button) override;
     bool WantsDoubleClicks() const noexcept override { return false; }
 
-private:
+  private:
     void Toggle();
     int value_ = 0;
     std::string caption_;

@@ -10,23 +10,22 @@
 namespace tavelo::platform::ui {
 
 class CommandButton : public Control {
-public:
+  public:
     CommandButton();
 
     const std::string& Caption() const noexcept { return caption_; }
     void setCaption(std::string caption);
-    void setValue(bool v);  // True clicks the button
+    void setValue(bool v); // True clicks the button
     bool Pressed() const noexcept { return pressed_; }
 
     char AccessKey() const noexcept override;
     void RaiseAccessKey() override;
     bool CanTakeFocus() const noexcept override { return true; }
     void CopyPropertiesFrom(const Control& other) override;
-    std::shared_ptr<Control> NewOfSameKind() const override;
     void Paint(HDC dc) override;
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
-protected:
+  protected:
     void DefaultKeyDown(int KeyCode, int Shift) override;
     void DefaultKeyUp(int KeyCode, int Shift) override;
     void DefaultMouseDown(int Button, int Shift, int x, int y) override;
@@ -35,7 +34,7 @@ protected:
     void ReleasedInside(int Button) override;
     bool WantsDoubleClicks() const noexcept override { return false; }
 
-private:
+  private:
     void SetPressed(bool p);
     std::string caption_;
     bool pressed_ = false;

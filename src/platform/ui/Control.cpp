@@ -12,17 +12,22 @@ namespace tavelo::platform::ui {
 
 namespace {
 
-WindowSystem& System() { return WindowSystem::Get(); }
+WindowSystem& System() {
+    return WindowSystem::Get();
+}
 
 int ButtonOf(UINT msg) {
     switch (msg) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
-    case WM_LBUTTONDBLCLK: return vbLeftButton;
+    case WM_LBUTTONDBLCLK:
+        return vbLeftButton;
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
-    case WM_RBUTTONDBLCLK: return vbRightButton;
-    default: return vbMiddleButton;
+    case WM_RBUTTONDBLCLK:
+        return vbRightButton;
+    default:
+        return vbMiddleButton;
     }
 }
 
@@ -54,7 +59,9 @@ Control::Control(std::string className) : Window(std::move(className)) {
     fontToken_ = font_.Subscribe([this](const char*) { FontChanged(); });
 }
 
-Control::~Control() { font_.Unsubscribe(fontToken_); }
+Control::~Control() {
+    font_.Unsubscribe(fontToken_);
+}
 
 double Control::ContainerUnitsPerPixel() const noexcept {
     return Parent() ? Parent()->UnitsPerPixel() : TwipsPerPixel;
@@ -87,9 +94,13 @@ void Control::RescaleFromPixels() {
     height_ = PixelHeight() * upp;
 }
 
-void Control::setVisible(bool v) { SetVisibleFlag(v); }
+void Control::setVisible(bool v) {
+    SetVisibleFlag(v);
+}
 
-void Control::setEnabled(bool v) { SetEnabledFlag(v); }
+void Control::setEnabled(bool v) {
+    SetEnabledFlag(v);
+}
 
 void Control::setTabIndex(int index) {
     if (index < 0) automation::Raise(automation::ErrorNumber::InvalidPropertyValue);
@@ -104,15 +115,18 @@ void Control::setTabIndex(int index) {
                      [](Control* a, Control* b) { return a->tabIndex_ < b->tabIndex_; });
     const auto at = std::min<std::size_t>(static_cast<std::size_t>(index), order.size());
     order.insert(order.begin() + static_cast<std::ptrdiff_t>(at), this);
-    for (std::size_t i = 0; i < order.size(); ++i) order[i]->tabIndex_ = static_cast<int>(i);
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i]->tabIndex_ = static_cast<int>(i);
 }
 
 void Control::setFont(const gdi::StdFont& font) {
-    font_ = font;  // listeners hear what changed
+    font_ = font; // listeners hear what changed
     FontChanged();
 }
 
-void Control::FontChanged() { OnFontChanged(); }
+void Control::FontChanged() {
+    OnFontChanged();
+}
 
 void Control::setForeColor(OLE_COLOR c) {
     foreColor_ = c;
@@ -124,7 +138,9 @@ void Control::setBackColor(OLE_COLOR c) {
     OnBackColorChanged();
 }
 
-std::uint32_t Control::BackgroundPixel() const noexcept { return ToPixel(backColor_); }
+std::uint32_t Control::BackgroundPixel() const noexcept {
+    return ToPixel(backColor_);
+}
 
 bool Control::CanFocusNow() const noexcept {
     if (!IsShownOnScreen() || !IsEnabledForInput()) return false;
@@ -132,25 +148,51 @@ bool Control::CanFocusNow() const noexcept {
     return System().FocusTargetFor(*self) != nullptr;
 }
 
-bool Control::HasFocus() const noexcept { return IsCreated() && System().focus == hWnd(); }
+bool Control::HasFocus() const noexcept {
+    return IsCreated() && System().focus == hWnd();
+}
 
 bool Control::SetFocus() {
     if (!CanFocusNow()) automation::Raise(automation::ErrorNumber::InvalidProcedureCall);
     return System().MoveFocusValidated(*this);
 }
 
-Form* Control::ParentForm() noexcept { return dynamic_cast<Form*>(TopLevel()); }
+bool Control::FocusForAccessKey() {
+    const unsigned life = lifetime_;
+    if (CanFocusNow() && !HasFocus() && !System().MoveFocusValidated(*this)) return false;
+    return lifetime_ == life;
+}
+
+Form* Control::ParentForm() noexcept {
+    return dynamic_cast<Form*>(TopLevel());
+}
 
 // ---- Notifications ------------------------------------------------------------------------
 
-void Control::RaiseClick() { Fire(OnClick); }
-void Control::RaiseDblClick() { Fire(OnDblClick); }
-void Control::RaiseGotFocus() { Fire(OnGotFocus); }
-void Control::RaiseLostFocus() { Fire(OnLostFocus); }
-void Control::RaiseValidate(bool& Cancel) { Fire(OnValidate, Cancel); }
-void Control::RaiseKeyDown(int& KeyCode, int Shift) { Fire(OnKeyDown, KeyCode, Shift); }
-void Control::RaiseKeyPress(int& KeyAscii) { Fire(OnKeyPress, KeyAscii); }
-void Control::RaiseKeyUp(int& KeyCode, int Shift) { Fire(OnKeyUp, KeyCode, Shift); }
+void Control::RaiseClick() {
+    Fire(OnClick);
+}
+void Control::RaiseDblClick() {
+    Fire(OnDblClick);
+}
+void Control::RaiseGotFocus() {
+    Fire(OnGotFocus);
+}
+void Control::RaiseLostFocus() {
+    Fire(OnLostFocus);
+}
+void Control::RaiseValidate(bool& Cancel) {
+    Fire(OnValidate, Cancel);
+}
+void Control::RaiseKeyDown(int& KeyCode, int Shift) {
+    Fire(OnKeyDown, KeyCode, Shift);
+}
+void Control::RaiseKeyPress(int& KeyAscii) {
+    Fire(OnKeyPress, KeyAscii);
+}
+void Control::RaiseKeyUp(int& KeyCode, int Shift) {
+    Fire(OnKeyUp, KeyCode, Shift);
+}
 void Control::RaiseMouseDown(int Button, int Shift, float X, float Y) {
     Fire(OnMouseDown, Button, Shift, X, Y);
 }
@@ -168,7 +210,9 @@ void Control::DefaultMouseDown(int, int, int, int) {}
 void Control::DefaultMouseMove(int, int, int, int) {}
 void Control::DefaultMouseUp(int, int, int, int) {}
 
-void Control::ReleasedInside(int) { RaiseClick(); }
+void Control::ReleasedInside(int) {
+    RaiseClick();
+}
 
 float Control::PixelsToEventUnitsX(int x) const noexcept {
     return static_cast<float>(x * ContainerUnitsPerPixel());
@@ -198,10 +242,6 @@ void Control::CopyPropertiesFrom(const Control& o) {
     OnMouseMove = o.OnMouseMove;
     OnMouseUp = o.OnMouseUp;
     Invalidate();
-}
-
-std::shared_ptr<Control> Control::NewOfSameKind() const {
-    return std::make_shared<Control>(ClassName());
 }
 
 // ---- Messages -----------------------------------------------------------------------------
@@ -302,7 +342,8 @@ LRESULT Control::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         if (alive()) DefaultMouseMove(buttons, shift, x, y);
         return 0;
     }
-    case WM_CAPTURECHANGED: return 0;
+    case WM_CAPTURECHANGED:
+        return 0;
     case WM_SETFOCUS:
         Invalidate();
         RaiseGotFocus();
@@ -311,7 +352,8 @@ LRESULT Control::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         Invalidate();
         RaiseLostFocus();
         return 0;
-    default: return Window::WindowProc(msg, wParam, lParam);
+    default:
+        return Window::WindowProc(msg, wParam, lParam);
     }
 }
 

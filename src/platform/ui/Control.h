@@ -28,7 +28,7 @@ using automation::OLE_COLOR;
 class Form;
 
 class Control : public Window {
-public:
+  public:
     explicit Control(std::string className);
     ~Control() override;
 
@@ -72,7 +72,7 @@ public:
 
     // ---- Font and colours (controls that show text or a background) -----------------------
     const gdi::StdFont& Font() const noexcept { return font_; }
-    gdi::StdFont& Font() noexcept { return font_; }  // changes through it repaint the control
+    gdi::StdFont& Font() noexcept { return font_; } // changes through it repaint the control
     void setFont(const gdi::StdFont& font);
     OLE_COLOR ForeColor() const noexcept { return foreColor_; }
     void setForeColor(OLE_COLOR c);
@@ -102,6 +102,9 @@ public:
     // Runs what the access key does: buttons click, check boxes toggle, labels pass the focus to
     // the next control in the tab order.
     virtual void RaiseAccessKey() {}
+    // Takes the focus for the access key (validating the control that has it); false when
+    // Validate refused or the control went meanwhile.
+    bool FocusForAccessKey();
     // Whether the control takes typed characters itself (then plain letters never act as
     // access keys while it has the focus).
     virtual bool WantsCharacters() const noexcept { return false; }
@@ -140,23 +143,20 @@ public:
     // Copies the designer properties (not position in the tree, handle, Index or TabIndex) and
     // the callbacks of another control of the same kind; a loaded array element starts so.
     virtual void CopyPropertiesFrom(const Control& other);
-    // A new, unparented control of the same kind (for control arrays).
-    virtual std::shared_ptr<Control> NewOfSameKind() const;
 
     // The form this control lies on (nullptr when not placed on one).
     Form* ParentForm() noexcept;
 
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
-protected:
+  protected:
     // Calls f(args...) with the control kept alive; returns false when the control was
     // destroyed meanwhile (the caller must then touch nothing of it).
-    template <class F, class... Args>
-    bool Fire(const F& f, Args&&... args) {
+    template <class F, class... Args> bool Fire(const F& f, Args&&... args) {
         if (!f) return true;
         auto keep = weak_from_this().lock();
         const unsigned life = lifetime_;
-        auto call = f;  // the callback may be replaced or the control unloaded while it runs
+        auto call = f; // the callback may be replaced or the control unloaded while it runs
         call(std::forward<Args>(args)...);
         return lifetime_ == life;
     }
@@ -188,7 +188,7 @@ protected:
     void FontChanged();
     virtual void OnFontChanged() { Invalidate(); }
 
-private:
+  private:
     double left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     bool tabStop_ = true;
     int tabIndex_ = 0;
@@ -197,11 +197,11 @@ private:
     bool causesValidation_ = true;
     gdi::StdFont font_;
     int fontToken_ = 0;
-    OLE_COLOR foreColor_ = 0x80000012u;  // button text
-    OLE_COLOR backColor_ = 0x8000000Fu;  // button face
-    int pressedButtons_ = 0;             // buttons pressed over this control
-    int refusedButtons_ = 0;             // presses swallowed because Validate kept the focus
-    bool doubleClicked_ = false;         // the press in progress was a double click
+    OLE_COLOR foreColor_ = 0x80000012u; // button text
+    OLE_COLOR backColor_ = 0x8000000Fu; // button face
+    int pressedButtons_ = 0;            // buttons pressed over this control
+    int refusedButtons_ = 0;            // presses swallowed because Validate kept the focus
+    bool doubleClicked_ = false;        // the press in progress was a double click
     friend class WindowSystem;
     friend class Window;
 };

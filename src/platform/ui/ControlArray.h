@@ -23,11 +23,11 @@ inline constexpr int ErrElementDoesNotExist = 340;
 inline constexpr int ErrObjectAlreadyLoaded = 360;
 inline constexpr int ErrCannotUnloadTemplate = 362;
 
-template <class T>
-class ControlArray {
-public:
+template <class T> class ControlArray {
+  public:
     // Creates the invisible template element 0 on `container`.
-    ControlArray(Window& container, std::string name) : container_(&container), name_(std::move(name)) {
+    ControlArray(Window& container, std::string name)
+        : container_(&container), name_(std::move(name)) {
         T& t = container.Add<T>();
         t.setName(name_);
         t.setIndex(0);
@@ -45,15 +45,7 @@ public:
 
     T& operator()(int index) const { return Get(index); }
     T& operator[](int index) const { return Get(index); }
-    T& Get(int index) const {
-        auto it = elements_.find(index);
-        if (index < 0) automation::Raise(automation::ErrorNumber::SubscriptOutOfRange);
-        if (it == elements_.end())
-            throw automation::RuntimeError(ErrElementDoesNotExist,
-                                           "Control array element '" + std::to_string(index) +
-                                               "' doesn't exist");
-        return *it->second;
-    }
+    T& Get(int index) const { return *Find(index)->second; }
     bool Exists(int index) const noexcept { return elements_.count(index) != 0; }
     int LBound() const noexcept { return elements_.begin()->first; }
     int UBound() const noexcept { return elements_.rbegin()->first; }
@@ -79,13 +71,8 @@ public:
         if (index == 0)
             throw automation::RuntimeError(ErrCannotUnloadTemplate,
                                            "Can't unload controls created at design time");
-        auto it = elements_.find(index);
-        if (index < 0) automation::Raise(automation::ErrorNumber::SubscriptOutOfRange);
-        if (it == elements_.end())
-            throw automation::RuntimeError(ErrElementDoesNotExist,
-                                           "Control array element '" + std::to_string(index) +
-                                               "' doesn't exist");
-        std::shared_ptr<T> element = std::move(it->second);
+        auto it = Find(index);
+        std::shared_ptr<T> element = it->second; // alive until it is out of the tree
         elements_.erase(it);
         if (element->Parent()) element->Parent()->RemoveChild(*element);
     }
@@ -93,15 +80,26 @@ public:
     void SetWiring(std::function<void(T& element)> wiring) {
         wiring_ = std::move(wiring);
         if (wiring_)
-            for (auto& [index, element] : elements_) wiring_(*element);
+            for (auto& [index, element] : elements_)
+                wiring_(*element);
     }
 
     // Elements in index order.
     template <class F> void ForEach(F&& f) const {
-        for (auto& [index, element] : elements_) f(*element);
+        for (auto& [index, element] : elements_)
+            f(*element);
     }
 
-private:
+  private:
+    auto Find(int index) const {
+        if (index < 0) automation::Raise(automation::ErrorNumber::SubscriptOutOfRange);
+        auto it = elements_.find(index);
+        if (it == elements_.end())
+            throw automation::RuntimeError(ErrElementDoesNotExist, "Control array element '" +
+                                                                       std::to_string(index) +
+                                                                       "' doesn't exist");
+        return it;
+    }
     Window* container_;
     std::string name_;
     std::map<int, std::shared_ptr<T>> elements_;

@@ -20,7 +20,9 @@ using automation::SystemColor;
 
 namespace {
 
-WindowSystem& System() { return WindowSystem::Get(); }
+WindowSystem& System() {
+    return WindowSystem::Get();
+}
 
 void CheckRange(int v, int lo, int hi) {
     if (v < lo || v > hi) automation::Raise(automation::ErrorNumber::InvalidPropertyValue);
@@ -99,9 +101,13 @@ void Label::setUseMnemonic(bool u) {
     Invalidate();
 }
 
-void Label::RaiseChange() { Fire(OnChange); }
+void Label::RaiseChange() {
+    Fire(OnChange);
+}
 
-char Label::AccessKey() const noexcept { return useMnemonic_ ? AccessKeyOf(caption_) : 0; }
+char Label::AccessKey() const noexcept {
+    return useMnemonic_ ? AccessKeyOf(caption_) : 0;
+}
 
 void Label::RaiseAccessKey() {
     // A label passes its access key on to the next control in the tab order that can take the
@@ -147,8 +153,6 @@ void Label::CopyPropertiesFrom(const Control& other) {
     }
 }
 
-std::shared_ptr<Control> Label::NewOfSameKind() const { return std::make_shared<Label>(); }
-
 // ---- CommandButton ------------------------------------------------------------------------
 
 CommandButton::CommandButton() : Control("CommandButton") {}
@@ -168,13 +172,13 @@ void CommandButton::SetPressed(bool p) {
     Invalidate();
 }
 
-char CommandButton::AccessKey() const noexcept { return AccessKeyOf(caption_); }
+char CommandButton::AccessKey() const noexcept {
+    return AccessKeyOf(caption_);
+}
 
 void CommandButton::RaiseAccessKey() {
     auto keep = weak_from_this().lock();
-    const unsigned life = lifetime_;
-    if (CanFocusNow() && !HasFocus() && !System().MoveFocusValidated(*this)) return;
-    if (lifetime_ == life) RaiseClick();
+    if (FocusForAccessKey()) RaiseClick();
 }
 
 void CommandButton::Paint(HDC dc) {
@@ -191,10 +195,12 @@ void CommandButton::Paint(HDC dc) {
         r = RECT{1, 1, w - 1, h - 1};
     }
     if (pressed_) {
-        FillSurface(*this, RECT{r.left, r.top, r.right, r.top + 1}, SystemColor(gdi::COLOR_BTNSHADOW));
+        FillSurface(*this, RECT{r.left, r.top, r.right, r.top + 1},
+                    SystemColor(gdi::COLOR_BTNSHADOW));
         FillSurface(*this, RECT{r.left, r.bottom - 1, r.right, r.bottom},
                     SystemColor(gdi::COLOR_BTNSHADOW));
-        FillSurface(*this, RECT{r.left, r.top, r.left + 1, r.bottom}, SystemColor(gdi::COLOR_BTNSHADOW));
+        FillSurface(*this, RECT{r.left, r.top, r.left + 1, r.bottom},
+                    SystemColor(gdi::COLOR_BTNSHADOW));
         FillSurface(*this, RECT{r.right - 1, r.top, r.right, r.bottom},
                     SystemColor(gdi::COLOR_BTNSHADOW));
     } else {
@@ -202,8 +208,8 @@ void CommandButton::Paint(HDC dc) {
     }
     const int shift = pressed_ ? 1 : 0;
     RECT text{r.left + 2 + shift, r.top + 2 + shift, r.right - 2 + shift, r.bottom - 2 + shift};
-    DrawCaption(dc, Font(), caption_, text,
-                gdi::DT_CENTER | gdi::DT_VCENTER | gdi::DT_SINGLELINE, TextColour(*this));
+    DrawCaption(dc, Font(), caption_, text, gdi::DT_CENTER | gdi::DT_VCENTER | gdi::DT_SINGLELINE,
+                TextColour(*this));
     if (HasFocus() && dc) {
         RECT focus{r.left + 3, r.top + 3, r.right - 3, r.bottom - 3};
         if (focus.right > focus.left && focus.bottom > focus.top) gdi::DrawFocusRect(dc, &focus);
@@ -211,7 +217,7 @@ void CommandButton::Paint(HDC dc) {
 }
 
 LRESULT CommandButton::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_SETFOCUS) SetStyle(Style() | BS_DEFPUSHBUTTON);  // before GotFocus runs
+    if (msg == WM_SETFOCUS) SetStyle(Style() | BS_DEFPUSHBUTTON); // before GotFocus runs
     if (msg == WM_KILLFOCUS) {
         SetStyle(Style() & ~BS_DEFPUSHBUTTON);
         spaceHeld_ = false;
@@ -262,10 +268,6 @@ void CommandButton::CopyPropertiesFrom(const Control& other) {
     if (auto* o = dynamic_cast<const CommandButton*>(&other)) caption_ = o->caption_;
 }
 
-std::shared_ptr<Control> CommandButton::NewOfSameKind() const {
-    return std::make_shared<CommandButton>();
-}
-
 // ---- CheckBox -----------------------------------------------------------------------------
 
 CheckBox::CheckBox() : Control("CheckBox") {}
@@ -283,15 +285,17 @@ void CheckBox::setCaption(std::string caption) {
     Invalidate();
 }
 
-void CheckBox::Toggle() { setValue(value_ == 1 ? 0 : 1); }
+void CheckBox::Toggle() {
+    setValue(value_ == 1 ? 0 : 1);
+}
 
-char CheckBox::AccessKey() const noexcept { return AccessKeyOf(caption_); }
+char CheckBox::AccessKey() const noexcept {
+    return AccessKeyOf(caption_);
+}
 
 void CheckBox::RaiseAccessKey() {
     auto keep = weak_from_this().lock();
-    const unsigned life = lifetime_;
-    if (CanFocusNow() && !HasFocus() && !System().MoveFocusValidated(*this)) return;
-    if (lifetime_ == life) Toggle();
+    if (FocusForAccessKey()) Toggle();
 }
 
 void CheckBox::DefaultKeyUp(int KeyCode, int) {
@@ -314,8 +318,8 @@ void CheckBox::Paint(HDC dc) {
                 SystemColor(plain ? gdi::COLOR_WINDOW : gdi::COLOR_BTNFACE));
     if (value_ != 0) {
         // The tick: a 7 x 3 stroke down to the right, then up.
-        const OLE_COLOR ink = SystemColor(value_ == 2 || !IsEnabledForInput() ? gdi::COLOR_GRAYTEXT
-                                                                               : gdi::COLOR_WINDOWTEXT);
+        const OLE_COLOR ink = SystemColor(
+            value_ == 2 || !IsEnabledForInput() ? gdi::COLOR_GRAYTEXT : gdi::COLOR_WINDOWTEXT);
         static constexpr int dy[7] = {2, 3, 4, 3, 2, 1, 0};
         for (int i = 0; i < 7; ++i) {
             const int x = 3 + i, y = top + 3 + dy[i];
@@ -348,8 +352,6 @@ void CheckBox::CopyPropertiesFrom(const Control& other) {
     }
 }
 
-std::shared_ptr<Control> CheckBox::NewOfSameKind() const { return std::make_shared<CheckBox>(); }
-
 // ---- Frame --------------------------------------------------------------------------------
 
 Frame::Frame() : Control("Frame") {}
@@ -369,7 +371,9 @@ double Frame::UnitsPerPixel() const noexcept {
     return Parent() ? Parent()->UnitsPerPixel() : TwipsPerPixel;
 }
 
-char Frame::AccessKey() const noexcept { return AccessKeyOf(caption_); }
+char Frame::AccessKey() const noexcept {
+    return AccessKeyOf(caption_);
+}
 
 void Frame::RaiseAccessKey() {
     std::vector<Control*> inside;
@@ -419,11 +423,11 @@ void Frame::CopyPropertiesFrom(const Control& other) {
     }
 }
 
-std::shared_ptr<Control> Frame::NewOfSameKind() const { return std::make_shared<Frame>(); }
-
 // ---- PictureBox ---------------------------------------------------------------------------
 
-PictureBox::PictureBox() : Control("PictureBox") { setContainerScale(ScaleMode::Twips); }
+PictureBox::PictureBox() : Control("PictureBox") {
+    setContainerScale(ScaleMode::Twips);
+}
 
 static constexpr int kPictureBorder = 2;
 
@@ -432,7 +436,8 @@ void PictureBox::setPicture(std::shared_ptr<gdi::StdPicture> picture) {
     if (autoSize_ && picture_) {
         const int b = borderStyle_ ? 2 * kPictureBorder : 0;
         const double upp = ContainerUnitsPerPixel();
-        Move(Left(), Top(), (picture_->PixelWidth() + b) * upp, (picture_->PixelHeight() + b) * upp);
+        Move(Left(), Top(), (picture_->PixelWidth() + b) * upp,
+             (picture_->PixelHeight() + b) * upp);
     }
     Cls();
 }
@@ -511,16 +516,12 @@ void PictureBox::CopyPropertiesFrom(const Control& other) {
     }
 }
 
-std::shared_ptr<Control> PictureBox::NewOfSameKind() const {
-    return std::make_shared<PictureBox>();
-}
-
 // ---- Timer --------------------------------------------------------------------------------
 
 Timer::Timer() : Control("Timer") {
     setWindowless(true);
     setTabStop(false);
-    SetStyle(0);  // never shown
+    SetStyle(0); // never shown
 }
 
 Timer::~Timer() = default;
@@ -544,9 +545,13 @@ void Timer::Restart() {
     if (enabled_ && interval_ > 0) SetTimer(hWnd(), 1, static_cast<UINT>(interval_));
 }
 
-void Timer::OnCreated() { Restart(); }
+void Timer::OnCreated() {
+    Restart();
+}
 
-void Timer::RaiseTimer() { Fire(OnTimer); }
+void Timer::RaiseTimer() {
+    Fire(OnTimer);
+}
 
 LRESULT Timer::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_TIMER) {
@@ -567,7 +572,5 @@ void Timer::CopyPropertiesFrom(const Control& other) {
         Restart();
     }
 }
-
-std::shared_ptr<Control> Timer::NewOfSameKind() const { return std::make_shared<Timer>(); }
 
 } // namespace tavelo::platform::ui

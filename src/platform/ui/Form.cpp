@@ -9,13 +9,15 @@
 namespace tavelo::platform::ui {
 
 namespace {
-WindowSystem& System() { return WindowSystem::Get(); }
+WindowSystem& System() {
+    return WindowSystem::Get();
+}
 constexpr int kBorder = 3;
 constexpr int kCaption = 18;
 } // namespace
 
 Form::Form() : Control("Form") {
-    SetStyle(0);  // forms load hidden
+    SetStyle(0); // forms load hidden
     setContainerScale(ScaleMode::Twips);
     setBackColor(automation::SystemColor(gdi::COLOR_BTNFACE));
     setForeColor(automation::SystemColor(gdi::COLOR_BTNTEXT));
@@ -46,7 +48,7 @@ void Form::Show(int modal) {
     if (modal != vbModeless && IsLoaded() && IsVisibleFlag())
         throw automation::RuntimeError(400, "Form already displayed; can't show modally");
     Load();
-    if (!IsLoaded()) return;  // its Load handler unloaded it
+    if (!IsLoaded()) return; // its Load handler unloaded it
     setVisible(true);
     if (!IsLoaded()) return;
     System().Activate(hWnd());
@@ -68,13 +70,16 @@ void Form::Show(int modal) {
     s.RunModal([this] { return !IsLoaded() || !IsVisibleFlag(); });
 }
 
-void Form::Hide() { setVisible(false); }
+void Form::Hide() {
+    setVisible(false);
+}
 
 void Form::setBorderStyle(int style) {
     if (style < 0 || style > 5) automation::Raise(automation::ErrorNumber::InvalidPropertyValue);
     borderStyle_ = style;
     Invalidate();
-    for (auto& c : Children()) c->Invalidate();
+    for (auto& c : Children())
+        c->Invalidate();
     if (IsCreated()) System().MarkDirty(ScreenRect());
 }
 
@@ -139,9 +144,9 @@ void Form::Paint(HDC) {
                 automation::SystemColor(gdi::COLOR_BTNFACE));
     const bool active = IsCreated() && System().active == hWnd();
     const RECT bar{kBorder, kBorder, w - kBorder, kBorder + kCaption};
-    FillSurface(*this, bar,
-                automation::SystemColor(active ? gdi::COLOR_ACTIVECAPTION
-                                               : gdi::COLOR_INACTIVECAPTION));
+    FillSurface(
+        *this, bar,
+        automation::SystemColor(active ? gdi::COLOR_ACTIVECAPTION : gdi::COLOR_INACTIVECAPTION));
     FillSurface(*this, RECT{kBorder, kBorder + kCaption, w - kBorder, kBorder + kCaption + 1},
                 automation::SystemColor(gdi::COLOR_BTNFACE));
     if (caption_.empty()) return;
@@ -154,8 +159,8 @@ void Form::Paint(HDC) {
     bold.setBold(true);
     const auto previousFont = gdi::SelectObject(sdc, bold.Handle());
     gdi::SetBkMode(sdc, gdi::TRANSPARENT);
-    gdi::SetTextColor(sdc, gdi::GetSysColor(active ? gdi::COLOR_CAPTIONTEXT
-                                                   : gdi::COLOR_INACTIVECAPTIONTEXT));
+    gdi::SetTextColor(
+        sdc, gdi::GetSysColor(active ? gdi::COLOR_CAPTIONTEXT : gdi::COLOR_INACTIVECAPTIONTEXT));
     RECT text{bar.left + 3, bar.top, bar.right - 3, bar.bottom};
     gdi::DrawTextExA(sdc, caption_.c_str(), -1, &text,
                      gdi::DT_LEFT | gdi::DT_VCENTER | gdi::DT_SINGLELINE | gdi::DT_NOPREFIX,
@@ -167,7 +172,7 @@ LRESULT Form::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     auto keep = weak_from_this().lock();
     switch (msg) {
     case WM_NCACTIVATE:
-        Invalidate();  // the caption bar shows the activation
+        Invalidate(); // the caption bar shows the activation
         return TRUE;
     case WM_ACTIVATE: {
         if (wParam == WA_INACTIVE) {
@@ -192,14 +197,25 @@ LRESULT Form::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
         RaiseResize();
         return 0;
-    default: return Control::WindowProc(msg, wParam, lParam);
+    default:
+        return Control::WindowProc(msg, wParam, lParam);
     }
 }
 
-void Form::RaiseLoad() { Fire(OnLoad); }
-void Form::RaiseUnload(int& Cancel) { Fire(OnUnload, Cancel); }
-void Form::RaiseActivate() { Fire(OnActivate); }
-void Form::RaiseDeactivate() { Fire(OnDeactivate); }
-void Form::RaiseResize() { Fire(OnResize); }
+void Form::RaiseLoad() {
+    Fire(OnLoad);
+}
+void Form::RaiseUnload(int& Cancel) {
+    Fire(OnUnload, Cancel);
+}
+void Form::RaiseActivate() {
+    Fire(OnActivate);
+}
+void Form::RaiseDeactivate() {
+    Fire(OnDeactivate);
+}
+void Form::RaiseResize() {
+    Fire(OnResize);
+}
 
 } // namespace tavelo::platform::ui

@@ -16,7 +16,7 @@ inline constexpr int vbModeless = 0;
 inline constexpr int vbModal = 1;
 
 class Form : public Control {
-public:
+  public:
     Form();
     ~Form() override;
 
@@ -71,12 +71,12 @@ public:
     // The control last focused on this form (restored when the form is activated again).
     HWND LastFocus() const noexcept { return lastFocus_; }
 
-protected:
+  protected:
     float PixelsToEventUnitsX(int x) const noexcept override;
     float PixelsToEventUnitsY(int y) const noexcept override;
     void OnBackColorChanged() override { Cls(); }
 
-private:
+  private:
     friend class WindowSystem;
     int borderStyle_ = 1;
     std::string caption_;

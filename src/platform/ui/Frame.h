@@ -6,22 +6,21 @@
 namespace tavelo::platform::ui {
 
 class Frame : public Control {
-public:
+  public:
     Frame();
 
     const std::string& Caption() const noexcept { return caption_; }
     void setCaption(std::string caption);
-    int BorderStyle() const noexcept { return borderStyle_; }  // 0 none, 1 etched
+    int BorderStyle() const noexcept { return borderStyle_; } // 0 none, 1 etched
     void setBorderStyle(int s);
 
     char AccessKey() const noexcept override;
     void RaiseAccessKey() override;
     void CopyPropertiesFrom(const Control& other) override;
-    std::shared_ptr<Control> NewOfSameKind() const override;
     void Paint(HDC dc) override;
     double UnitsPerPixel() const noexcept override;
 
-private:
+  private:
     std::string caption_;
     int borderStyle_ = 1;
 };

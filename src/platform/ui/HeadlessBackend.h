@@ -9,7 +9,7 @@
 namespace tavelo::platform::ui {
 
 class HeadlessBackend final : public Backend {
-public:
+  public:
     HeadlessBackend(int screenWidth = 1024, int screenHeight = 768,
                     std::uint64_t startMillisecondsOfDay = 9 * 3600 * 1000ull);
 
@@ -30,7 +30,7 @@ public:
     void SetNow(std::uint64_t milliseconds) noexcept { now_ = milliseconds; }
     std::size_t PresentCount() const noexcept { return presents_; }
 
-private:
+  private:
     int width_, height_;
     std::uint64_t startOfDay_;
     std::uint64_t now_ = 0;

@@ -18,11 +18,16 @@ int CharacterOf(int vk, int shift) {
     if (vk >= '0' && vk <= '9') return shifted ? ")!@#$%^&*("[vk - '0'] : vk;
     if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9) return '0' + (vk - VK_NUMPAD0);
     switch (vk) {
-    case VK_SPACE: return ' ';
-    case VK_RETURN: return 13;
-    case VK_BACK: return 8;
-    case VK_ESCAPE: return 27;
-    default: return 0;
+    case VK_SPACE:
+        return ' ';
+    case VK_RETURN:
+        return 13;
+    case VK_BACK:
+        return 8;
+    case VK_ESCAPE:
+        return 27;
+    default:
+        return 0;
     }
 }
 
@@ -34,7 +39,9 @@ InputEvent Event(InputEvent::Kind kind) {
 
 } // namespace
 
-void InjectInput(const InputEvent& event) { WindowSystem::Get().PostInput(event); }
+void InjectInput(const InputEvent& event) {
+    WindowSystem::Get().PostInput(event);
+}
 
 void InjectKeyDown(int virtualKey, int shift, bool repeat) {
     InputEvent e = Event(InputEvent::Kind::KeyDown);
@@ -71,11 +78,16 @@ void InjectChar(int character) {
 void InjectText(std::string_view text) {
     for (const char raw : text) {
         const int ch = static_cast<unsigned char>(raw);
-        if (ch >= 'a' && ch <= 'z') InjectKey(ch - 'a' + 'A');
-        else if (ch >= 'A' && ch <= 'Z') InjectKey(ch, vbShiftMask);
-        else if (ch >= '0' && ch <= '9') InjectKey(ch);
-        else if (ch == ' ') InjectKey(VK_SPACE);
-        else InjectChar(ch);
+        if (ch >= 'a' && ch <= 'z')
+            InjectKey(ch - 'a' + 'A');
+        else if (ch >= 'A' && ch <= 'Z')
+            InjectKey(ch, vbShiftMask);
+        else if (ch >= '0' && ch <= '9')
+            InjectKey(ch);
+        else if (ch == ' ')
+            InjectKey(VK_SPACE);
+        else
+            InjectChar(ch);
     }
 }
 
@@ -88,7 +100,9 @@ static void Mouse(InputEvent::Kind kind, int button, int x, int y, int shift) {
     InjectInput(e);
 }
 
-void InjectMouseMove(int x, int y, int shift) { Mouse(InputEvent::Kind::MouseMove, 0, x, y, shift); }
+void InjectMouseMove(int x, int y, int shift) {
+    Mouse(InputEvent::Kind::MouseMove, 0, x, y, shift);
+}
 void InjectMouseDown(int button, int x, int y, int shift) {
     Mouse(InputEvent::Kind::MouseDown, button, x, y, shift);
 }
@@ -101,6 +115,8 @@ void InjectClick(int button, int x, int y, int shift) {
     InjectMouseUp(button, x, y, shift);
 }
 
-void AdvanceClock(std::uint32_t milliseconds) { WindowSystem::Get().AdvanceClock(milliseconds); }
+void AdvanceClock(std::uint32_t milliseconds) {
+    WindowSystem::Get().AdvanceClock(milliseconds);
+}
 
 } // namespace tavelo::platform::ui

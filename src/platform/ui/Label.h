@@ -9,14 +9,14 @@
 namespace tavelo::platform::ui {
 
 class Label : public Control {
-public:
+  public:
     Label();
 
     const std::string& Caption() const noexcept { return caption_; }
     void setCaption(std::string caption);
-    int Alignment() const noexcept { return alignment_; }  // 0 left, 1 right, 2 centre
+    int Alignment() const noexcept { return alignment_; } // 0 left, 1 right, 2 centre
     void setAlignment(int a);
-    int BackStyle() const noexcept { return backStyle_; }  // 0 transparent, 1 opaque
+    int BackStyle() const noexcept { return backStyle_; } // 0 transparent, 1 opaque
     void setBackStyle(int s);
     int BorderStyle() const noexcept { return borderStyle_; }
     void setBorderStyle(int s);
@@ -32,10 +32,9 @@ public:
     void RaiseAccessKey() override;
     bool IsTransparent() const noexcept override { return backStyle_ == 0; }
     void CopyPropertiesFrom(const Control& other) override;
-    std::shared_ptr<Control> NewOfSameKind() const override;
     void Paint(HDC dc) override;
 
-private:
+  private:
     std::string caption_;
     int alignment_ = 0;
     int backStyle_ = 1;

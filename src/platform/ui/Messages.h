@@ -12,13 +12,13 @@ namespace tavelo::platform::ui {
 // A window handle is the gdi layer's handle value, handed out by the window system: never a
 // pointer to the window object, never reused after the window is destroyed, so a stale handle
 // is simply unknown (failure results). HWND{} is "no window".
-using gdi::HWND;
 using gdi::BOOL;
 using gdi::DWORD;
-using gdi::LONG;
-using gdi::UINT;
-using gdi::TRUE;
 using gdi::FALSE;
+using gdi::HWND;
+using gdi::LONG;
+using gdi::TRUE;
+using gdi::UINT;
 
 using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
@@ -34,23 +34,23 @@ inline constexpr UINT WM_CREATE = 0x0001;
 inline constexpr UINT WM_DESTROY = 0x0002;
 inline constexpr UINT WM_MOVE = 0x0003;
 inline constexpr UINT WM_SIZE = 0x0005;
-inline constexpr UINT WM_ACTIVATE = 0x0006;   // wParam WA_*, lParam the other window
-inline constexpr UINT WM_SETFOCUS = 0x0007;   // wParam the window that lost the focus
-inline constexpr UINT WM_KILLFOCUS = 0x0008;  // wParam the window that receives the focus
+inline constexpr UINT WM_ACTIVATE = 0x0006;  // wParam WA_*, lParam the other window
+inline constexpr UINT WM_SETFOCUS = 0x0007;  // wParam the window that lost the focus
+inline constexpr UINT WM_KILLFOCUS = 0x0008; // wParam the window that receives the focus
 inline constexpr UINT WM_ENABLE = 0x000A;
 inline constexpr UINT WM_PAINT = 0x000F;
 inline constexpr UINT WM_CLOSE = 0x0010;
 inline constexpr UINT WM_QUIT = 0x0012;
 inline constexpr UINT WM_SHOWWINDOW = 0x0018;
-inline constexpr UINT WM_NCACTIVATE = 0x0086;  // wParam 1 gaining, 0 losing activation
-inline constexpr UINT WM_KEYDOWN = 0x0100;     // wParam virtual key, lParam repeat flag
+inline constexpr UINT WM_NCACTIVATE = 0x0086; // wParam 1 gaining, 0 losing activation
+inline constexpr UINT WM_KEYDOWN = 0x0100;    // wParam virtual key, lParam repeat flag
 inline constexpr UINT WM_KEYUP = 0x0101;
-inline constexpr UINT WM_CHAR = 0x0102;        // wParam character code
-inline constexpr UINT WM_SYSKEYDOWN = 0x0104;  // key down with Alt held
+inline constexpr UINT WM_CHAR = 0x0102;       // wParam character code
+inline constexpr UINT WM_SYSKEYDOWN = 0x0104; // key down with Alt held
 inline constexpr UINT WM_SYSKEYUP = 0x0105;
-inline constexpr UINT WM_SYSCHAR = 0x0106;     // character with Alt held (access keys)
-inline constexpr UINT WM_TIMER = 0x0113;       // wParam the timer id
-inline constexpr UINT WM_MOUSEMOVE = 0x0200;   // wParam MK_*, lParam client x | y << 16 (signed)
+inline constexpr UINT WM_SYSCHAR = 0x0106;   // character with Alt held (access keys)
+inline constexpr UINT WM_TIMER = 0x0113;     // wParam the timer id
+inline constexpr UINT WM_MOUSEMOVE = 0x0200; // wParam MK_*, lParam client x | y << 16 (signed)
 inline constexpr UINT WM_LBUTTONDOWN = 0x0201;
 inline constexpr UINT WM_LBUTTONUP = 0x0202;
 inline constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
@@ -60,7 +60,7 @@ inline constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
 inline constexpr UINT WM_MBUTTONDOWN = 0x0207;
 inline constexpr UINT WM_MBUTTONUP = 0x0208;
 inline constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
-inline constexpr UINT WM_CAPTURECHANGED = 0x0215;  // lParam the window gaining the capture
+inline constexpr UINT WM_CAPTURECHANGED = 0x0215; // lParam the window gaining the capture
 inline constexpr UINT WM_USER = 0x0400;
 inline constexpr UINT WM_APP = 0x8000;
 
@@ -95,7 +95,7 @@ inline constexpr LONG WS_CAPTION = 0x00C00000;
 inline constexpr LONG WS_BORDER = 0x00800000;
 inline constexpr LONG WS_TABSTOP = 0x00010000;
 inline constexpr LONG BS_PUSHBUTTON = 0x0000;
-inline constexpr LONG BS_DEFPUSHBUTTON = 0x0001;  // the thick default-button border
+inline constexpr LONG BS_DEFPUSHBUTTON = 0x0001; // the thick default-button border
 
 // Virtual-key codes.
 inline constexpr int VK_LBUTTON = 0x01;
@@ -106,11 +106,11 @@ inline constexpr int VK_TAB = 0x09;
 inline constexpr int VK_RETURN = 0x0D;
 inline constexpr int VK_SHIFT = 0x10;
 inline constexpr int VK_CONTROL = 0x11;
-inline constexpr int VK_MENU = 0x12;  // Alt
+inline constexpr int VK_MENU = 0x12; // Alt
 inline constexpr int VK_ESCAPE = 0x1B;
 inline constexpr int VK_SPACE = 0x20;
-inline constexpr int VK_PRIOR = 0x21;  // Page Up
-inline constexpr int VK_NEXT = 0x22;   // Page Down
+inline constexpr int VK_PRIOR = 0x21; // Page Up
+inline constexpr int VK_NEXT = 0x22;  // Page Down
 inline constexpr int VK_END = 0x23;
 inline constexpr int VK_HOME = 0x24;
 inline constexpr int VK_LEFT = 0x25;
@@ -120,8 +120,8 @@ inline constexpr int VK_DOWN = 0x28;
 inline constexpr int VK_INSERT = 0x2D;
 inline constexpr int VK_DELETE = 0x2E;
 // '0'..'9' are 0x30..0x39 and 'A'..'Z' are 0x41..0x5A, as their characters.
-inline constexpr int VK_NUMPAD0 = 0x60;  // ... VK_NUMPAD9 = 0x69
-inline constexpr int VK_F1 = 0x70;       // ... VK_F12 = 0x7B
+inline constexpr int VK_NUMPAD0 = 0x60; // ... VK_NUMPAD9 = 0x69
+inline constexpr int VK_F1 = 0x70;      // ... VK_F12 = 0x7B
 inline constexpr int VK_F4 = 0x73;
 inline constexpr int VK_F5 = 0x74;
 

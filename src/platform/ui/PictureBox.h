@@ -12,7 +12,7 @@
 namespace tavelo::platform::ui {
 
 class PictureBox : public Control {
-public:
+  public:
     PictureBox();
 
     // The picture shown at the top-left (nullptr: none). Setting it clears and redraws.
@@ -31,21 +31,20 @@ public:
 
     bool CanTakeFocus() const noexcept override { return true; }
     void CopyPropertiesFrom(const Control& other) override;
-    std::shared_ptr<Control> NewOfSameKind() const override;
     RECT ClientRect() const noexcept override;
     void Paint(HDC dc) override;
 
-protected:
+  protected:
     float PixelsToEventUnitsX(int x) const noexcept override;
     float PixelsToEventUnitsY(int y) const noexcept override;
     void OnBackColorChanged() override { Cls(); }
 
-private:
+  private:
     void DrawBorder();
     std::shared_ptr<gdi::StdPicture> picture_;
     int borderStyle_ = 1;
     bool autoSize_ = false;
-    bool painted_ = false;  // cleared once before the first paint
+    bool painted_ = false; // cleared once before the first paint
 };
 
 } // namespace tavelo::platform::ui

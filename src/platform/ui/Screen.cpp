@@ -23,7 +23,9 @@ RECT Intersect(const RECT& a, const RECT& b) {
     return r;
 }
 
-bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+bool IsEmpty(const RECT& r) {
+    return r.right <= r.left || r.bottom <= r.top;
+}
 
 RECT Union(const RECT& a, const RECT& b) {
     if (IsEmpty(a)) return b;
@@ -77,6 +79,19 @@ void DrawEdge3D(Window& w, RECT r, bool sunken) {
     }
 }
 
+HBITMAP CreateSurfaceBitmap(int width, int height, std::uint32_t** pixels) {
+    gdi::BITMAPINFO info{};
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = gdi::CreateDIBSection(HDC{}, &info, gdi::DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap || !bits)
+        throw automation::RuntimeError(automation::ErrorNumber::OutOfMemory, "window surface");
+    *pixels = static_cast<std::uint32_t*>(bits);
+    return bitmap;
+}
+
 WholeSurfaceDC::WholeSurfaceDC(Window& w) {
     if (!w.SurfaceBitmap()) return;
     dc_ = gdi::CreateCompatibleDC(HDC{});
@@ -100,7 +115,7 @@ void WindowSystem::Invalidate(Window& window) {
 }
 
 void WindowSystem::MarkDirty(const RECT& screenRect) {
-    if (composing_) return;  // transparent windows paint while the screen is being built
+    if (composing_) return; // transparent windows paint while the screen is being built
     const RECT r = Intersect(screenRect, RECT{0, 0, screenWidth_, screenHeight_});
     if (IsEmpty(r)) return;
     dirtyRect_ = dirty_ ? Union(dirtyRect_, r) : r;
@@ -115,8 +130,9 @@ void WindowSystem::PaintTree(Window& w) {
         Deliver(w, WM_PAINT, 0, 0);
         MarkDirty(w.ScreenRect());
     }
-    const auto children = w.Children();  // painting may change the tree
-    for (auto& c : children) PaintTree(*c);
+    const auto children = w.Children(); // painting may change the tree
+    for (auto& c : children)
+        PaintTree(*c);
 }
 
 void WindowSystem::UpdateWindows() {
@@ -148,8 +164,7 @@ void WindowSystem::Compose(const RECT& clip) {
     const std::uint32_t desktop = ToPixel(automation::SystemColor(gdi::COLOR_BACKGROUND));
     for (int y = clip.top; y < clip.bottom; ++y)
         std::fill(screenPixels_ + static_cast<std::size_t>(y) * screenWidth_ + clip.left,
-                  screenPixels_ + static_cast<std::size_t>(y) * screenWidth_ + clip.right,
-                  desktop);
+                  screenPixels_ + static_cast<std::size_t>(y) * screenWidth_ + clip.right, desktop);
     for (Window* w : topLevels_)
         if (w->IsCreated() && w->IsVisibleFlag()) ComposeTree(*w, w->X(), w->Y(), clip);
 }
@@ -169,12 +184,14 @@ void WindowSystem::ComposeTree(Window& w, int originX, int originY, RECT clip) {
     };
     if (w.IsTransparent()) {
         // The backdrop first, then the window's own drawing over it.
-        for (int y = area.top; y < area.bottom; ++y) std::memcpy(surfaceRow(y), screenRow(y), rowBytes);
+        for (int y = area.top; y < area.bottom; ++y)
+            std::memcpy(surfaceRow(y), screenRow(y), rowBytes);
         auto keep = w.weak_from_this().lock();
         w.Paint(w.hDC());
         if (!w.IsCreated() || w.SurfacePixels() != src) return;
     }
-    for (int y = area.top; y < area.bottom; ++y) std::memcpy(screenRow(y), surfaceRow(y), rowBytes);
+    for (int y = area.top; y < area.bottom; ++y)
+        std::memcpy(screenRow(y), surfaceRow(y), rowBytes);
     const RECT c = w.ClientRect();
     const int cx = originX + c.left, cy = originY + c.top;
     const RECT childClip = Intersect(area, RECT{cx, cy, originX + c.right, originY + c.bottom});
@@ -186,14 +203,26 @@ void WindowSystem::ComposeTree(Window& w, int originX, int originY, RECT clip) {
 
 // ---- Public calls ---------------------------------------------------------------------------
 
-int ScreenWidthPixels() noexcept { return WindowSystem::Get().ScreenWidth(); }
-int ScreenHeightPixels() noexcept { return WindowSystem::Get().ScreenHeight(); }
-int ScreenWidthTwips() noexcept { return ScreenWidthPixels() * TwipsPerPixel; }
-int ScreenHeightTwips() noexcept { return ScreenHeightPixels() * TwipsPerPixel; }
+int ScreenWidthPixels() noexcept {
+    return WindowSystem::Get().ScreenWidth();
+}
+int ScreenHeightPixels() noexcept {
+    return WindowSystem::Get().ScreenHeight();
+}
+int ScreenWidthTwips() noexcept {
+    return ScreenWidthPixels() * TwipsPerPixel;
+}
+int ScreenHeightTwips() noexcept {
+    return ScreenHeightPixels() * TwipsPerPixel;
+}
 
-void UpdateWindows() { WindowSystem::Get().UpdateWindows(); }
+void UpdateWindows() {
+    WindowSystem::Get().UpdateWindows();
+}
 
-gdi::HDC ScreenDC() { return WindowSystem::Get().ScreenDC(); }
+gdi::HDC ScreenDC() {
+    return WindowSystem::Get().ScreenDC();
+}
 
 std::int32_t ScreenPixel(int x, int y) {
     auto& s = WindowSystem::Get();
@@ -226,15 +255,10 @@ void SaveWindowPng(HWND hwnd, const std::string& path) {
     if (!w) throw automation::RuntimeError(5, "Invalid procedure call: no such window");
     s.ComposeAll();
     const RECT r = Intersect(w->ScreenRect(), RECT{0, 0, s.ScreenWidth(), s.ScreenHeight()});
-    const int width = std::max<int>(1, r.right - r.left), height = std::max<int>(1, r.bottom - r.top);
-    gdi::BITMAPINFO info{};
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bitmap = gdi::CreateDIBSection(HDC{}, &info, gdi::DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bitmap) throw automation::RuntimeError(automation::ErrorNumber::OutOfMemory);
-    auto* out = static_cast<std::uint32_t*>(bits);
+    const int width = std::max<int>(1, r.right - r.left),
+              height = std::max<int>(1, r.bottom - r.top);
+    std::uint32_t* out = nullptr;
+    HBITMAP bitmap = CreateSurfaceBitmap(width, height, &out);
     for (int y = r.top; y < r.bottom; ++y)
         std::memcpy(out + static_cast<std::size_t>(y - r.top) * width,
                     s.ScreenPixels() + static_cast<std::size_t>(y) * s.ScreenWidth() + r.left,

@@ -61,7 +61,9 @@ std::string TextBox::SelText() const {
     return text_.substr(static_cast<std::size_t>(selStart_), static_cast<std::size_t>(selLength_));
 }
 
-void TextBox::setSelText(std::string text) { ReplaceSelection(text); }
+void TextBox::setSelText(std::string text) {
+    ReplaceSelection(text);
+}
 
 void TextBox::setMaxLength(int n) {
     if (n < 0) automation::Raise(automation::ErrorNumber::InvalidPropertyValue);
@@ -80,13 +82,16 @@ void TextBox::setBorderStyle(int s) {
     Invalidate();
 }
 
-void TextBox::RaiseChange() { Fire(OnChange); }
+void TextBox::RaiseChange() {
+    Fire(OnChange);
+}
 
 void TextBox::ReplaceSelection(const std::string& with) {
     std::string inserted = with;
     const std::size_t keep = text_.size() - static_cast<std::size_t>(selLength_);
     if (maxLength_ > 0 && keep + inserted.size() > static_cast<std::size_t>(maxLength_))
-        inserted.resize(static_cast<std::size_t>(maxLength_) - std::min<std::size_t>(keep, maxLength_));
+        inserted.resize(static_cast<std::size_t>(maxLength_) -
+                        std::min<std::size_t>(keep, maxLength_));
     std::string next = text_.substr(0, static_cast<std::size_t>(selStart_)) + inserted +
                        text_.substr(static_cast<std::size_t>(selStart_ + selLength_));
     ChangeText(std::move(next), selStart_ + static_cast<int>(inserted.size()));
@@ -107,28 +112,39 @@ void TextBox::DefaultKeyDown(int KeyCode, int Shift) {
     const int caret = selStart_ == anchor_ ? selStart_ + selLength_ : selStart_;
     const bool extend = (Shift & vbShiftMask) != 0;
     auto moveTo = [&](int to) {
-        if (extend) SetSelection(anchor_, to);
-        else SetSelection(to, to);
+        if (extend)
+            SetSelection(anchor_, to);
+        else
+            SetSelection(to, to);
     };
     switch (KeyCode) {
     case VK_LEFT:
     case VK_UP:
-        if (!extend && selLength_ > 0) moveTo(selStart_);
-        else moveTo(caret - 1);
+        if (!extend && selLength_ > 0)
+            moveTo(selStart_);
+        else
+            moveTo(caret - 1);
         break;
     case VK_RIGHT:
     case VK_DOWN:
-        if (!extend && selLength_ > 0) moveTo(selStart_ + selLength_);
-        else moveTo(caret + 1);
+        if (!extend && selLength_ > 0)
+            moveTo(selStart_ + selLength_);
+        else
+            moveTo(caret + 1);
         break;
-    case VK_HOME: moveTo(0); break;
-    case VK_END: moveTo(n); break;
+    case VK_HOME:
+        moveTo(0);
+        break;
+    case VK_END:
+        moveTo(n);
+        break;
     case VK_DELETE:
         if (locked_) break;
         if (selLength_ == 0 && selStart_ < n) selLength_ = 1;
         if (selLength_ > 0) ReplaceSelection("");
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -142,7 +158,7 @@ void TextBox::DefaultKeyPress(int KeyAscii) {
         if (selLength_ > 0) ReplaceSelection("");
         return;
     }
-    if (KeyAscii < 32 || KeyAscii == 127) return;  // Enter, Escape, Tab: not text here
+    if (KeyAscii < 32 || KeyAscii == 127) return; // Enter, Escape, Tab: not text here
     ReplaceSelection(std::string(1, static_cast<char>(KeyAscii)));
 }
 
@@ -161,7 +177,9 @@ void TextBox::DefaultMouseMove(int Button, int, int x, int) {
     if (dragging_) SetSelection(anchor_, BoundaryAt(x));
 }
 
-static int Inset(int borderStyle) { return borderStyle ? 3 : 0; }
+static int Inset(int borderStyle) {
+    return borderStyle ? 3 : 0;
+}
 
 int TextBox::CaretX(int i) {
     const HDC dc = hDC();
@@ -173,8 +191,10 @@ int TextBox::CaretX(int i) {
     const int avail = PixelWidth() - 2 * inset;
     const int total = TextWidth(dc, text_, 0, n);
     int origin = inset;
-    if (alignment_ == 1) origin = inset + avail - total;
-    else if (alignment_ == 2) origin = inset + (avail - total) / 2;
+    if (alignment_ == 1)
+        origin = inset + avail - total;
+    else if (alignment_ == 2)
+        origin = inset + (avail - total) / 2;
     return origin + TextWidth(dc, text_, 0, i);
 }
 
@@ -215,7 +235,8 @@ void TextBox::Paint(HDC dc) {
         auto segment = [&](int from, int to, std::uint32_t colour) {
             if (to <= from) return;
             gdi::SetTextColor(dc, colour);
-            gdi::TextOutA(dc, x0 + TextWidth(dc, text_, 0, from), top, text_.data() + from, to - from);
+            gdi::TextOutA(dc, x0 + TextWidth(dc, text_, 0, from), top, text_.data() + from,
+                          to - from);
         };
         segment(0, s0, fore);
         if (s1 > s0) {
@@ -234,7 +255,7 @@ void TextBox::Paint(HDC dc) {
 }
 
 LRESULT TextBox::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_SETFOCUS || msg == WM_KILLFOCUS) caretHidden_ = false;  // a new caret each time
+    if (msg == WM_SETFOCUS || msg == WM_KILLFOCUS) caretHidden_ = false; // a new caret each time
     return Control::WindowProc(msg, wParam, lParam);
 }
 
@@ -249,7 +270,5 @@ void TextBox::CopyPropertiesFrom(const Control& other) {
         OnChange = o->OnChange;
     }
 }
-
-std::shared_ptr<Control> TextBox::NewOfSameKind() const { return std::make_shared<TextBox>(); }
 
 } // namespace tavelo::platform::ui

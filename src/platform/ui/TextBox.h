@@ -10,21 +10,21 @@
 namespace tavelo::platform::ui {
 
 class TextBox : public Control {
-public:
+  public:
     TextBox();
 
     const std::string& Text() const noexcept { return text_; }
-    void setText(std::string text);  // OnChange when it differs
+    void setText(std::string text); // OnChange when it differs
     // Selection; out-of-range values are limited to the text (negative raises 380).
     int SelStart() const noexcept { return selStart_; }
-    void setSelStart(int start);     // also empties the selection
+    void setSelStart(int start); // also empties the selection
     int SelLength() const noexcept { return selLength_; }
     void setSelLength(int length);
     std::string SelText() const;
-    void setSelText(std::string text);  // replaces the selection, caret after it
+    void setSelText(std::string text); // replaces the selection, caret after it
     bool Locked() const noexcept { return locked_; }
     void setLocked(bool v) noexcept { locked_ = v; }
-    int MaxLength() const noexcept { return maxLength_; }  // 0: no limit
+    int MaxLength() const noexcept { return maxLength_; } // 0: no limit
     void setMaxLength(int n);
     // 0 left, 1 right, 2 centre.
     int Alignment() const noexcept { return alignment_; }
@@ -39,7 +39,6 @@ public:
     bool CanTakeFocus() const noexcept override { return true; }
     bool WantsCharacters() const noexcept override { return true; }
     void CopyPropertiesFrom(const Control& other) override;
-    std::shared_ptr<Control> NewOfSameKind() const override;
     void Paint(HDC dc) override;
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
@@ -48,13 +47,13 @@ public:
     // The character boundary nearest to client x.
     int BoundaryAt(int x);
 
-protected:
+  protected:
     void DefaultKeyDown(int KeyCode, int Shift) override;
     void DefaultKeyPress(int KeyAscii) override;
     void DefaultMouseDown(int Button, int Shift, int x, int y) override;
     void DefaultMouseMove(int Button, int Shift, int x, int y) override;
 
-private:
+  private:
     friend BOOL HideCaret(HWND hwnd);
     friend BOOL ShowCaret(HWND hwnd);
     void ReplaceSelection(const std::string& with);
@@ -63,7 +62,7 @@ private:
 
     std::string text_;
     int selStart_ = 0, selLength_ = 0;
-    int anchor_ = 0;  // the fixed end of a selection made with Shift or the mouse
+    int anchor_ = 0; // the fixed end of a selection made with Shift or the mouse
     bool locked_ = false;
     int maxLength_ = 0;
     int alignment_ = 0;

@@ -9,7 +9,7 @@ namespace tavelo::platform::ui {
 
 // Selects a font into a context for the scope.
 class FontScope {
-public:
+  public:
     FontScope(gdi::HDC dc, const gdi::StdFont& font)
         : dc_(dc), old_(gdi::SelectObject(dc, font.Handle())) {}
     ~FontScope() {
@@ -18,7 +18,7 @@ public:
     FontScope(const FontScope&) = delete;
     FontScope& operator=(const FontScope&) = delete;
 
-private:
+  private:
     gdi::HDC dc_;
     gdi::HGDIOBJ old_;
 };

@@ -7,12 +7,12 @@
 namespace tavelo::platform::ui {
 
 class Timer : public Control {
-public:
+  public:
     Timer();
     ~Timer() override;
 
     long Interval() const noexcept { return interval_; }
-    void setInterval(long milliseconds);  // outside 0..65535 raises 380
+    void setInterval(long milliseconds); // outside 0..65535 raises 380
     bool TimerEnabled() const noexcept { return enabled_; }
     void setTimerEnabled(bool on);
     // The designer's names for the two above.
@@ -23,13 +23,12 @@ public:
     virtual void RaiseTimer();
 
     void CopyPropertiesFrom(const Control& other) override;
-    std::shared_ptr<Control> NewOfSameKind() const override;
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
-protected:
+  protected:
     void OnCreated() override;
 
-private:
+  private:
     void Restart();
     long interval_ = 0;
     bool enabled_ = true;

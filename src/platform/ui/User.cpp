@@ -8,11 +8,17 @@
 namespace tavelo::platform::ui {
 
 namespace {
-WindowSystem& System() { return WindowSystem::Get(); }
-Window* Find(HWND hwnd) { return System().Lookup(hwnd); }
+WindowSystem& System() {
+    return WindowSystem::Get();
+}
+Window* Find(HWND hwnd) {
+    return System().Lookup(hwnd);
+}
 } // namespace
 
-BOOL IsWindow(HWND hwnd) noexcept { return Find(hwnd) ? TRUE : FALSE; }
+BOOL IsWindow(HWND hwnd) noexcept {
+    return Find(hwnd) ? TRUE : FALSE;
+}
 
 HWND GetParent(HWND hwnd) noexcept {
     Window* w = Find(hwnd);
@@ -96,10 +102,14 @@ LONG_PTR GetWindowLongA(HWND hwnd, int index) noexcept {
     Window* w = Find(hwnd);
     if (!w) return 0;
     switch (index) {
-    case GWL_STYLE: return static_cast<LONG_PTR>(w->Style());
-    case GWL_WNDPROC: return reinterpret_cast<LONG_PTR>(w->CurrentProc());
-    case GWL_USERDATA: return w->UserData();
-    default: return 0;
+    case GWL_STYLE:
+        return static_cast<LONG_PTR>(w->Style());
+    case GWL_WNDPROC:
+        return reinterpret_cast<LONG_PTR>(w->CurrentProc());
+    case GWL_USERDATA:
+        return w->UserData();
+    default:
+        return 0;
     }
 }
 
@@ -124,7 +134,8 @@ LONG_PTR SetWindowLongA(HWND hwnd, int index, LONG_PTR value) {
         w->SetUserData(value);
         return old;
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -160,18 +171,26 @@ BOOL SetCursorPos(int x, int y) {
     return TRUE;
 }
 
-HWND SetCapture(HWND hwnd) { return System().SetCaptureTo(hwnd); }
+HWND SetCapture(HWND hwnd) {
+    return System().SetCaptureTo(hwnd);
+}
 
 BOOL ReleaseCapture() {
     System().SetCaptureTo(HWND{});
     return TRUE;
 }
 
-HWND GetCapture() noexcept { return System().capture; }
+HWND GetCapture() noexcept {
+    return System().capture;
+}
 
-HWND SetFocus(HWND hwnd) { return System().SetFocusTo(hwnd); }
+HWND SetFocus(HWND hwnd) {
+    return System().SetFocusTo(hwnd);
+}
 
-HWND GetFocus() noexcept { return System().focus; }
+HWND GetFocus() noexcept {
+    return System().focus;
+}
 
 HWND SetActiveWindow(HWND hwnd) {
     Window* w = Find(hwnd);
@@ -179,7 +198,9 @@ HWND SetActiveWindow(HWND hwnd) {
     return System().Activate(hwnd);
 }
 
-HWND GetActiveWindow() noexcept { return System().active; }
+HWND GetActiveWindow() noexcept {
+    return System().active;
+}
 
 BOOL HideCaret(HWND hwnd) {
     auto* box = dynamic_cast<TextBox*>(Find(hwnd));
@@ -223,9 +244,15 @@ BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return TRUE;
 }
 
-std::size_t DoEvents() { return System().DoEvents(); }
-std::size_t PendingMessages() noexcept { return System().Pending(); }
-bool DispatchOne() { return System().DispatchOne(); }
+std::size_t DoEvents() {
+    return System().DoEvents();
+}
+std::size_t PendingMessages() noexcept {
+    return System().Pending();
+}
+bool DispatchOne() {
+    return System().DispatchOne();
+}
 
 IdleHook SetIdleHook(IdleHook hook) {
     IdleHook old = std::move(System().idleHook);
@@ -233,16 +260,22 @@ IdleHook SetIdleHook(IdleHook hook) {
     return old;
 }
 
-void RunModalLoop(const std::function<bool()>& done) { System().RunModal(done); }
-int ModalDepth() noexcept { return System().modalDepth; }
+void RunModalLoop(const std::function<bool()>& done) {
+    System().RunModal(done);
+}
+int ModalDepth() noexcept {
+    return System().modalDepth;
+}
 
 // ---- Time -----------------------------------------------------------------------------------
 
-DWORD GetTickCount() noexcept { return static_cast<DWORD>(System().Now() & 0xFFFFFFFFu); }
+DWORD GetTickCount() noexcept {
+    return static_cast<DWORD>(System().Now() & 0xFFFFFFFFu);
+}
 
 double SecondsSinceMidnight() noexcept {
-    const std::uint64_t ms = (System().backend().StartMillisecondsOfDay() + System().Now()) %
-                             (24ull * 3600 * 1000);
+    const std::uint64_t ms =
+        (System().backend().StartMillisecondsOfDay() + System().Now()) % (24ull * 3600 * 1000);
     return static_cast<double>(ms) / 1000.0;
 }
 
@@ -250,6 +283,8 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse) {
     return System().SetTimerFor(hwnd, id, elapse);
 }
 
-BOOL KillTimer(HWND hwnd, UINT_PTR id) { return System().KillTimerFor(hwnd, id) ? TRUE : FALSE; }
+BOOL KillTimer(HWND hwnd, UINT_PTR id) {
+    return System().KillTimerFor(hwnd, id) ? TRUE : FALSE;
+}
 
 } // namespace tavelo::platform::ui

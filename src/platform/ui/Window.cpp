@@ -11,7 +11,9 @@
 namespace tavelo::platform::ui {
 
 namespace {
-WindowSystem& System() { return WindowSystem::Get(); }
+WindowSystem& System() {
+    return WindowSystem::Get();
+}
 } // namespace
 
 Window::Window(std::string className) : className_(std::move(className)) {}
@@ -37,14 +39,15 @@ Window::~Window() {
 
 Window* Window::TopLevel() noexcept {
     Window* w = this;
-    while (w->parent_) w = w->parent_;
+    while (w->parent_)
+        w = w->parent_;
     return w;
 }
 
 void Window::AdoptChild(std::shared_ptr<Window> child) {
     if (!child || child.get() == this) return;
     if (child->parent_) child->parent_->RemoveChild(*child);
-    if (child->hwnd_) child->Destroy();  // a top-level window becoming a child starts afresh
+    if (child->hwnd_) child->Destroy(); // a top-level window becoming a child starts afresh
     if (auto* c = dynamic_cast<Control*>(child.get())) {
         int controls = 0;
         for (auto& sibling : children_)
@@ -60,9 +63,10 @@ void Window::RemoveChild(Window& child) {
     auto it = std::find_if(children_.begin(), children_.end(),
                            [&](auto& c) { return c.get() == &child; });
     if (it == children_.end()) return;
-    std::shared_ptr<Window> keep = *it;  // until we are done with it
+    std::shared_ptr<Window> keep = *it; // until we are done with it
     child.Destroy();
-    it = std::find_if(children_.begin(), children_.end(), [&](auto& c) { return c.get() == &child; });
+    it = std::find_if(children_.begin(), children_.end(),
+                      [&](auto& c) { return c.get() == &child; });
     if (it != children_.end()) children_.erase(it);
     child.parent_ = nullptr;
     if (auto* removed = dynamic_cast<Control*>(&child)) {
@@ -72,14 +76,15 @@ void Window::RemoveChild(Window& child) {
             if (auto* c = dynamic_cast<Control*>(s.get())) order.push_back(c);
         std::stable_sort(order.begin(), order.end(),
                          [](Control* a, Control* b) { return a->tabIndex_ < b->tabIndex_; });
-        for (std::size_t i = 0; i < order.size(); ++i) order[i]->tabIndex_ = static_cast<int>(i);
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i]->tabIndex_ = static_cast<int>(i);
         (void)removed;
     }
 }
 
 void Window::Create() {
     if (hwnd_) return;
-    if (parent_ && !parent_->hwnd_) return;  // created with its parent
+    if (parent_ && !parent_->hwnd_) return; // created with its parent
     auto keep = weak_from_this().lock();
     auto& s = System();
     hwnd_ = s.Register(*this);
@@ -104,10 +109,11 @@ void Window::Destroy() {
     s.WindowGoing(*this);
     s.MarkDirty(ScreenRect());
     s.Deliver(*this, WM_DESTROY, 0, 0);
-    if (!hwnd_) return;  // destroyed again from its own WM_DESTROY
+    if (!hwnd_) return; // destroyed again from its own WM_DESTROY
     OnDestroying();
     const auto children = children_;
-    for (auto& c : children) c->Destroy();
+    for (auto& c : children)
+        c->Destroy();
     if (!hwnd_) return;
     s.KillTimersOf(hwnd_);
     if (!parent_) s.backend().DestroyNativeWindow(hwnd_);
@@ -118,9 +124,13 @@ void Window::Destroy() {
     if (wasActive || !s.active) s.ActivateTopmost();
 }
 
-RECT Window::WindowRect() const noexcept { return RECT{x_, y_, x_ + width_, y_ + height_}; }
+RECT Window::WindowRect() const noexcept {
+    return RECT{x_, y_, x_ + width_, y_ + height_};
+}
 
-RECT Window::ClientRect() const noexcept { return RECT{0, 0, width_, height_}; }
+RECT Window::ClientRect() const noexcept {
+    return RECT{0, 0, width_, height_};
+}
 
 POINT Window::ClientOriginOnScreen() const noexcept {
     const RECT c = ClientRect();
@@ -155,7 +165,8 @@ void Window::SetWindowPixels(int x, int y, int width, int height) {
     if (sized) {
         CreateSurface();
         s.Invalidate(*this);
-        for (auto& c : children_) s.Invalidate(*c);
+        for (auto& c : children_)
+            s.Invalidate(*c);
     }
     s.MarkDirty(ScreenRect());
     if (!parent_) s.backend().SetNativeWindowRect(hwnd_, ScreenRect());
@@ -189,7 +200,8 @@ void Window::SetStyle(LONG style) {
                 s.ActivateTopmost();
             }
         } else {
-            for (auto& c : children_) s.Invalidate(*c);
+            for (auto& c : children_)
+                s.Invalidate(*c);
         }
         if (hwnd_) s.Deliver(*this, WM_SHOWWINDOW, visible ? TRUE : FALSE, 0);
     }
@@ -202,7 +214,8 @@ void Window::SetStyle(LONG style) {
                     break;
                 }
         if (hwnd_) s.Deliver(*this, WM_ENABLE, enabled ? TRUE : FALSE, 0);
-        for (auto& c : children_) s.Invalidate(*c);
+        for (auto& c : children_)
+            s.Invalidate(*c);
     }
 }
 
@@ -260,7 +273,8 @@ LRESULT Window::WindowProc(UINT msg, WPARAM, LPARAM) {
     case WM_CLOSE:
         Destroy();
         return 0;
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -281,22 +295,17 @@ HDC Window::hDC() {
 }
 
 void Window::Invalidate() noexcept {
-    if (hwnd_) System().Invalidate(*this);
-    else needsPaint_ = true;
+    if (hwnd_)
+        System().Invalidate(*this);
+    else
+        needsPaint_ = true;
 }
 
 void Window::CreateSurface() {
     const int w = std::max(1, width_), h = std::max(1, height_);
     if (surfaceBitmap_ && w == surfaceWidth_ && h == surfaceHeight_) return;
-    gdi::BITMAPINFO info{};
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bitmap = gdi::CreateDIBSection(HDC{}, &info, gdi::DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bitmap || !bits)
-        throw automation::RuntimeError(automation::ErrorNumber::OutOfMemory, "window surface");
-    auto* px = static_cast<std::uint32_t*>(bits);
+    std::uint32_t* px = nullptr;
+    HBITMAP bitmap = CreateSurfaceBitmap(w, h, &px);
     std::fill(px, px + static_cast<std::size_t>(w) * h, BackgroundPixel());
     if (surfacePixels_) {
         // Retained drawing survives a resize where it still fits.
@@ -322,6 +331,8 @@ void Window::ReleaseSurface() {
     surfaceWidth_ = surfaceHeight_ = 0;
 }
 
-Window* FromHandle(HWND hwnd) noexcept { return System().Lookup(hwnd); }
+Window* FromHandle(HWND hwnd) noexcept {
+    return System().Lookup(hwnd);
+}
 
 } // namespace tavelo::platform::ui

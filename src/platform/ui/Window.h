@@ -31,7 +31,7 @@ using gdi::RECT;
 enum class ScaleMode { Twips = 1, Pixels = 3 };
 
 class Window : public std::enable_shared_from_this<Window> {
-public:
+  public:
     explicit Window(std::string className);
     virtual ~Window();
     Window(const Window&) = delete;
@@ -54,8 +54,7 @@ public:
 
     // Creates a child owned by this window, on top of its siblings; it is created (gets a
     // handle) at once when this window is.
-    template <class T, class... Args>
-    T& Add(Args&&... args) {
+    template <class T, class... Args> T& Add(Args&&... args) {
         auto child = std::make_shared<T>(std::forward<Args>(args)...);
         T& ref = *child;
         AdoptChild(std::move(child));
@@ -75,7 +74,7 @@ public:
     void Destroy();
 
     // ---- Geometry (pixels, relative to the parent's client area) -------------------------
-    RECT WindowRect() const noexcept;   // left, top, right, bottom in parent coordinates
+    RECT WindowRect() const noexcept; // left, top, right, bottom in parent coordinates
     int X() const noexcept { return x_; }
     int Y() const noexcept { return y_; }
     int PixelWidth() const noexcept { return width_; }
@@ -83,7 +82,7 @@ public:
     // Sets the rectangle; sends WM_MOVE / WM_SIZE when they change. Sizes below 0 become 0.
     void SetWindowPixels(int x, int y, int width, int height);
     // Offset and size of the client area inside the window (a frame takes a border).
-    virtual RECT ClientRect() const noexcept;  // relative to the window's own top-left
+    virtual RECT ClientRect() const noexcept; // relative to the window's own top-left
     POINT ClientOriginOnScreen() const noexcept;
     RECT ScreenRect() const noexcept;
 
@@ -98,7 +97,7 @@ public:
     // Enabled for input: its flag and every ancestor's.
     bool IsEnabledForInput() const noexcept;
     void SetEnabledFlag(bool enabled);
-    void BringToFront();  // top of its siblings (top-level: of the screen)
+    void BringToFront(); // top of its siblings (top-level: of the screen)
     void SendToBack();
 
     // Windowless windows (labels) receive their mouse messages but WindowFromPoint looks
@@ -149,12 +148,12 @@ public:
     // Transparent windows are painted over a copy of what lies beneath them at composition.
     virtual bool IsTransparent() const noexcept { return false; }
 
-protected:
-    unsigned lifetime_ = 0;  // bumped whenever the native window is destroyed
+  protected:
+    unsigned lifetime_ = 0; // bumped whenever the native window is destroyed
     virtual void OnCreated() {}
     virtual void OnDestroying() {}
 
-private:
+  private:
     friend class WindowSystem;
     void CreateSurface();
     void ReleaseSurface();
@@ -186,11 +185,11 @@ HWND GetParent(HWND hwnd) noexcept;
 BOOL IsWindowVisible(HWND hwnd) noexcept;
 BOOL IsWindowEnabled(HWND hwnd) noexcept;
 BOOL EnableWindow(HWND hwnd, BOOL enable);
-BOOL ShowWindow(HWND hwnd, int show);  // 0 hide, anything else show; returns previous visibility
+BOOL ShowWindow(HWND hwnd, int show); // 0 hide, anything else show; returns previous visibility
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
 BOOL DestroyWindow(HWND hwnd);
-BOOL GetWindowRect(HWND hwnd, RECT* rect) noexcept;  // screen coordinates
-BOOL GetClientRect(HWND hwnd, RECT* rect) noexcept;  // 0, 0, width, height
+BOOL GetWindowRect(HWND hwnd, RECT* rect) noexcept; // screen coordinates
+BOOL GetClientRect(HWND hwnd, RECT* rect) noexcept; // 0, 0, width, height
 BOOL ClientToScreen(HWND hwnd, POINT* point) noexcept;
 BOOL ScreenToClient(HWND hwnd, POINT* point) noexcept;
 
@@ -218,10 +217,12 @@ BOOL ReleaseCapture();
 HWND GetCapture() noexcept;
 
 // Keyboard focus. SetFocus(HWND{}) (or SetFocus(0)) leaves no window focused. Focusing a
-// window of another top-level window activates that one. Returns the previous focus; HWND{} on failure (unknown,
-// hidden or disabled window). Sends WM_KILLFOCUS then WM_SETFOCUS, synchronously.
+// window of another top-level window activates that one. Returns the previous focus; HWND{} on
+// failure (unknown, hidden or disabled window). Sends WM_KILLFOCUS then WM_SETFOCUS, synchronously.
 HWND SetFocus(HWND hwnd);
-inline HWND SetFocus(std::nullptr_t) { return SetFocus(HWND{}); }  // SetFocus(0): no window
+inline HWND SetFocus(std::nullptr_t) {
+    return SetFocus(HWND{});
+} // SetFocus(0): no window
 HWND GetFocus() noexcept;
 // Activation of top-level windows: the window losing activation gets WM_NCACTIVATE with
 // wParam 0 and WM_ACTIVATE WA_INACTIVE, the new one WM_NCACTIVATE 1 and WM_ACTIVATE WA_ACTIVE.

@@ -19,7 +19,7 @@ namespace {
 
 using automation::RuntimeError;
 
-constexpr std::size_t kDoEventsBound = 200000;  // dispatches before DoEvents gives up
+constexpr std::size_t kDoEventsBound = 200000; // dispatches before DoEvents gives up
 constexpr int kIdleWithoutProgressBound = 1000;
 constexpr std::uint64_t kDoubleClickMilliseconds = 500;
 constexpr int kDoubleClickDistance = 2;
@@ -58,7 +58,9 @@ WindowSystem& WindowSystem::Get() {
     return *system;
 }
 
-WindowSystem::WindowSystem() { Start(CreateBackend("headless")); }
+WindowSystem::WindowSystem() {
+    Start(CreateBackend("headless"));
+}
 
 void WindowSystem::Start(std::unique_ptr<Backend> backend) {
     Clear();
@@ -92,21 +94,15 @@ void WindowSystem::Clear() {
 void WindowSystem::CreateScreen() {
     screenWidth_ = std::max(1, backend_->ScreenWidth());
     screenHeight_ = std::max(1, backend_->ScreenHeight());
-    gdi::BITMAPINFO info{};
-    info.bmiHeader.biWidth = screenWidth_;
-    info.bmiHeader.biHeight = -screenHeight_;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bitmap = gdi::CreateDIBSection(HDC{}, &info, gdi::DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bitmap || !bits)
-        throw RuntimeError(automation::ErrorNumber::OutOfMemory, "screen surface");
+    std::uint32_t* pixels = nullptr;
+    HBITMAP bitmap = CreateSurfaceBitmap(screenWidth_, screenHeight_, &pixels);
     if (screenDC_) gdi::ReleaseDC(gdi::GetDesktopWindow(), screenDC_);
     screenDC_ = HDC{};
     gdi::SetScreenBitmap(bitmap);
     gdi::SetDesktopWindow(HWND{1});
     if (screenBitmap_) gdi::DeleteObject(screenBitmap_);
     screenBitmap_ = bitmap;
-    screenPixels_ = static_cast<std::uint32_t*>(bits);
+    screenPixels_ = pixels;
     gdi::SetWindowSurfaceProvider([](HWND hwnd) -> std::optional<gdi::WindowSurface> {
         Window* w = WindowSystem::Get().Lookup(hwnd);
         if (!w || !w->SurfaceBitmap()) return std::nullopt;
@@ -128,7 +124,7 @@ HDC WindowSystem::ScreenDC() {
 
 HWND WindowSystem::Register(Window& window) {
     const HWND hwnd{nextHandle_++};
-    if (nextHandle_ == 0) nextHandle_ = 2;  // after four billion windows, start over
+    if (nextHandle_ == 0) nextHandle_ = 2; // after four billion windows, start over
     windows_[hwnd.value] = &window;
     if (!window.Parent()) {
         topLevels_.push_back(&window);
@@ -203,7 +199,8 @@ bool WindowSystem::DispatchOne() {
     if (queue_.empty()) {
         pumped_.clear();
         backend_->PumpEvents(pumped_);
-        for (auto& e : pumped_) PostInput(e);
+        for (auto& e : pumped_)
+            PostInput(e);
         if (!backend_->IsVirtual()) FireDueTimers(Now());
         if (queue_.empty()) return false;
     }
@@ -218,7 +215,8 @@ bool WindowSystem::DispatchOne() {
 
 std::size_t WindowSystem::DoEvents() {
     std::size_t n = 0;
-    while (n < kDoEventsBound && DispatchOne()) ++n;
+    while (n < kDoEventsBound && DispatchOne())
+        ++n;
     UpdateWindows();
     return n;
 }
@@ -244,7 +242,7 @@ void WindowSystem::RunModal(const std::function<bool()>& done) {
         if (!idleHook)
             throw RuntimeError(5, "A modal loop is idle: the message queue is empty and no idle "
                                   "hook supplies input (headless)");
-        IdleHook hook = idleHook;  // the hook may replace itself
+        IdleHook hook = idleHook; // the hook may replace itself
         const std::uint64_t before = Now();
         if (!hook())
             throw RuntimeError(5, "A modal loop is idle: the idle hook has no more input to give");
@@ -260,8 +258,12 @@ void WindowSystem::RouteInput(const InputEvent& event) {
     switch (event.kind) {
     case InputEvent::Kind::KeyDown:
     case InputEvent::Kind::KeyUp:
-    case InputEvent::Kind::Char: RouteKey(event); break;
-    default: RouteMouse(event); break;
+    case InputEvent::Kind::Char:
+        RouteKey(event);
+        break;
+    default:
+        RouteMouse(event);
+        break;
     }
 }
 
@@ -404,7 +406,7 @@ void WindowSystem::RouteMouse(const InputEvent& event) {
                                    : (down ? WM_MBUTTONDOWN : WM_MBUTTONUP);
     }
     if (down && event.button == vbLeftButton) {
-        const std::uint64_t now = Now() + 1;  // 0 stays "no click yet"
+        const std::uint64_t now = Now() + 1; // 0 stays "no click yet"
         if (lastClickWindow == target->hWnd() && lastClickTime != 0 &&
             now - lastClickTime <= kDoubleClickMilliseconds &&
             std::abs(cursor.x - lastClickPoint.x) <= kDoubleClickDistance &&
@@ -456,7 +458,7 @@ HWND WindowSystem::SetFocusTo(HWND hwnd) {
             if (!InChain(newChain, a.get()))
                 if (auto* c = dynamic_cast<Control*>(a.get()); c && c->IsCreated())
                     c->RaiseExitFocus();
-        if (focus != hwnd) return previous;  // a handler moved the focus on
+        if (focus != hwnd) return previous; // a handler moved the focus on
     }
     for (auto it = newChain.rbegin(); it != newChain.rend(); ++it)
         if (!InChain(oldChain, it->get()))
@@ -478,9 +480,11 @@ HWND WindowSystem::Activate(HWND hwnd) {
     if (Window* o = Lookup(old)) {
         auto keepOld = o->weak_from_this().lock();
         Deliver(*o, WM_NCACTIVATE, FALSE, static_cast<LPARAM>(target.value));
-        if (o->IsCreated()) Deliver(*o, WM_ACTIVATE, WA_INACTIVE, static_cast<LPARAM>(target.value));
+        if (o->IsCreated())
+            Deliver(*o, WM_ACTIVATE, WA_INACTIVE, static_cast<LPARAM>(target.value));
         // The focus leaves the form that lost activation (it remembers where it was).
-        if (Window* f = Lookup(focus); f && f->TopLevel() == o && active == target) SetFocusTo(HWND{});
+        if (Window* f = Lookup(focus); f && f->TopLevel() == o && active == target)
+            SetFocusTo(HWND{});
     }
     if (active != target || !w || !w->IsCreated()) return old;
     BringToFront(*w);
@@ -625,9 +629,8 @@ void WindowSystem::AdvanceClock(std::uint32_t milliseconds) {
     for (;;) {
         auto next = timers_.end();
         for (auto it = timers_.begin(); it != timers_.end(); ++it)
-            if (it->due <= target &&
-                (next == timers_.end() || it->due < next->due ||
-                 (it->due == next->due && it->order < next->order)))
+            if (it->due <= target && (next == timers_.end() || it->due < next->due ||
+                                      (it->due == next->due && it->order < next->order)))
                 next = it;
         if (next == timers_.end()) break;
         headless->SetNow(std::max(next->due, Now()));
@@ -655,6 +658,8 @@ void ResetWindowSystem(int screenWidth, int screenHeight) {
     WindowSystem::Get().Start(CreateBackend("headless", screenWidth, screenHeight));
 }
 
-Backend& CurrentBackend() { return WindowSystem::Get().backend(); }
+Backend& CurrentBackend() {
+    return WindowSystem::Get().backend();
+}
 
 } // namespace tavelo::platform::ui

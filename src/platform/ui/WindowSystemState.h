@@ -19,7 +19,7 @@ class Control;
 class Form;
 
 class WindowSystem {
-public:
+  public:
     static WindowSystem& Get();
 
     void Start(std::unique_ptr<Backend> backend);
@@ -51,7 +51,7 @@ public:
     void RunModal(const std::function<bool()>& done);
     int modalDepth = 0;
     IdleHook idleHook;
-    std::vector<Form*> modalForms;  // innermost last
+    std::vector<Form*> modalForms; // innermost last
 
     // Focus, activation, capture.
     HWND focus, active, capture;
@@ -91,8 +91,8 @@ public:
     std::uint64_t Now() const noexcept { return backend_->NowMilliseconds(); }
 
     // Screen.
-    void Invalidate(Window& window);       // needs WM_PAINT, and recomposition
-    void MarkDirty(const RECT& screenRect);  // recomposition only
+    void Invalidate(Window& window);        // needs WM_PAINT, and recomposition
+    void MarkDirty(const RECT& screenRect); // recomposition only
     void UpdateWindows();
     void ComposeAll();
     std::uint32_t* ScreenPixels() const noexcept { return screenPixels_; }
@@ -101,7 +101,7 @@ public:
     HDC ScreenDC();
     bool anyInvalid = false;
 
-private:
+  private:
     WindowSystem();
     void Clear();
     void CreateScreen();
@@ -132,10 +132,10 @@ private:
 
     std::unique_ptr<Backend> backend_;
     std::unordered_map<std::uint32_t, Window*> windows_;
-    std::uint32_t nextHandle_ = 2;  // 0 is no window, 1 the desktop
+    std::uint32_t nextHandle_ = 2; // 0 is no window, 1 the desktop
     std::vector<Window*> topLevels_;
-    std::vector<std::shared_ptr<Window>> loadedTopLevels_;  // kept alive while created
-    std::vector<std::shared_ptr<Window>> graveyard_;  // released at the next dispatch
+    std::vector<std::shared_ptr<Window>> loadedTopLevels_; // kept alive while created
+    std::vector<std::shared_ptr<Window>> graveyard_;       // released at the next dispatch
     std::deque<QueuedMessage> queue_;
     std::vector<TimerEntry> timers_;
     std::uint64_t timerOrder_ = 0;
@@ -153,17 +153,21 @@ private:
 // A memory context over a window's whole surface (frame included), for the window's own
 // painting; released at the end of the scope.
 class WholeSurfaceDC {
-public:
+  public:
     explicit WholeSurfaceDC(Window& w);
     ~WholeSurfaceDC();
     WholeSurfaceDC(const WholeSurfaceDC&) = delete;
     WholeSurfaceDC& operator=(const WholeSurfaceDC&) = delete;
     HDC get() const noexcept { return dc_; }
 
-private:
+  private:
     HDC dc_;
     gdi::HGDIOBJ previous_;
 };
+
+// A 32-bit top-down DIB section of width x height; *pixels receives its memory. Throws
+// RuntimeError 7 when it cannot be made.
+HBITMAP CreateSurfaceBitmap(int width, int height, std::uint32_t** pixels);
 
 // 0x00BBGGRR (or a system OLE colour) to the 32-bit surface pixel 0x00RRGGBB.
 std::uint32_t ToPixel(std::uint32_t colour) noexcept;

@@ -1,6 +1,7 @@
 #include "frame/ToolboxBitmaps.h"
 #include "frame/TypeLibrary.h"
 
+#include "platform/com/Dispatch.h"
 #include "platform/com/Registry.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,16 @@ TEST_F(LoadedLibrary, RegistersItselfAndHandsOutItsFactories) {
 
     com::ClassFactory& factory = com::ServerLibraries::Instance().GetFactory(*record);
     EXPECT_EQ(factory.Clsid(), CLSID_DateBox);
+    EXPECT_EQ(canUnloadNow(), com::S_OK);
+    {
+        // An instance made by the loaded library answers as a DateBox, and keeps the
+        // library from being unloaded while it lives.
+        com::DispatchPtr box = com::CreateObject("Tavelo.DateBox");
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(com::TypeOf(*box, IID__DateBox_v0));
+        EXPECT_EQ(box->IdOfName("MaxDate"), 0x68030014);
+        EXPECT_EQ(canUnloadNow(), com::S_FALSE);
+    }
     EXPECT_EQ(canUnloadNow(), com::S_OK);
 
     ASSERT_EQ(unregisterServer(), com::S_OK);

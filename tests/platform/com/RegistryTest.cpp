@@ -78,7 +78,7 @@ TEST_F(RegistryFixture, DefaultPathFollowsCodeThenEnvironment) {
 }
 
 TEST_F(RegistryFixture, AFileThatIsNoRegistryIsRefusedAndLeftAlone) {
-    for (const char* text : {"{ \"format\": \"tavelo-registry\", \"root\": ", "[1, 2]",
+    for (const char* text : {"{ \"format\": \"tavelo-registry\", \"root\": ", "[1, 2]", "{\"format\": 5}",
                              "{\"format\":\"tavelo-registry\",\"version\":1,\"root\":{\"values\":{\"a\":5}}}"}) {
         { std::ofstream(file_) << text; }
         RegistryStore store(file_);

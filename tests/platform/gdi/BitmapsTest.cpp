@@ -117,6 +117,20 @@ TEST(Bitmaps, SetDIBitsToDeviceCopiesRowsInOrder) {
     EXPECT_EQ(t.At(0, 0), 30u);
 }
 
+TEST(Bitmaps, GetDIBitsReadsRowsInTheAskedLayout) {
+    Surface s(2, 2, 16);
+    SetPixel(s.dc, 0, 0, 0x848484); // exact in 5-5-5: 16 becomes 132
+    BITMAPINFO info{};
+    EXPECT_EQ(GetDIBits(s.dc, s.bitmap, 0, 2, nullptr, &info, DIB_RGB_COLORS), 2);
+    EXPECT_EQ(info.bmiHeader.biBitCount, 16); // asked for nothing: told the bitmap's format
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biHeight = -2; // top-down
+    std::uint32_t out[4] = {1, 1, 1, 1};
+    EXPECT_EQ(GetDIBits(s.dc, s.bitmap, 0, 2, out, &info, DIB_RGB_COLORS), 2);
+    EXPECT_EQ(out[0], 0x848484u);
+    EXPECT_EQ(out[3], 0u);
+}
+
 TEST(Handles, StaleAndWrongHandlesFailQuietly) {
     const BITMAPINFO info = Info(2, 2, 24);
     const HBITMAP b = CreateDIBSection(HDC{}, &info, DIB_RGB_COLORS, nullptr, nullptr, 0);

@@ -92,7 +92,9 @@ TEST(BitBlt, FastPathMatchesReferenceForEveryOperation) {
     std::mt19937 rng(1234);
     const std::pair<int, int> depths[] = {{8, 8},   {16, 16}, {24, 24}, {32, 32}, {24, 32},
                                           {32, 24}, {24, 8},  {8, 24},  {16, 32}};
+    for (const bool baseline : {false, true})
     for (const auto& [from, to] : depths) {
+        detail::ForceBaselineRasterOps(baseline);
         Surface src(70, 5, from), a(74, 6, to), b(74, 6, to);
         const HBRUSH brush = CreateSolidBrush(0x5A3CC3);
         const HGDIOBJ oldA = SelectObject(a.dc, brush), oldB = SelectObject(b.dc, brush);
@@ -107,12 +109,13 @@ TEST(BitBlt, FastPathMatchesReferenceForEveryOperation) {
             ASSERT_TRUE(BitBlt(b.dc, 3, 1, 66, 4, src.dc, 1, 0, rop));
             detail::ForceReferenceRasterOps(false);
             ASSERT_EQ(0, std::memcmp(a.bits, b.bits, static_cast<std::size_t>(a.stride * a.height)))
-                << from << " to " << to << " bits, rop " << table;
+                << from << " to " << to << " bits, rop " << table << (baseline ? ", baseline" : "");
         }
         SelectObject(a.dc, oldA);
         SelectObject(b.dc, oldB);
         DeleteObject(brush);
     }
+    detail::ForceBaselineRasterOps(false);
 }
 
 TEST(BitBlt, OverlappingCopyWithinOneBitmap) {

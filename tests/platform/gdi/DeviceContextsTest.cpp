@@ -83,6 +83,7 @@ TEST(DeviceContexts, DesktopContextIsTheScreen) {
     const HDC memory = CreateCompatibleDC(screen);
     EXPECT_TRUE(memory);
     EXPECT_EQ(ReleaseDC(desktop, screen), 1);
+    EXPECT_EQ(ReleaseDC(HWND{}, GetDC(HWND{})), 1); // the screen's context is anyone's
     DeleteDC(memory);
 }
 

@@ -195,6 +195,17 @@ TEST(DrawText, MeasuresSingleLinesAndWrappedText) {
     RECT prefixed{0, 0, 0, 0};
     DrawTextExA(s.dc, "A&&B&C", -1, &prefixed, DT_CALCRECT | DT_SINGLELINE, &params);
     EXPECT_EQ(prefixed.right, s.Width("A&BC"));
+    // Margins widen the measured rectangle; tabs stop every iTabLength average widths.
+    DRAWTEXTPARAMS margins;
+    margins.iLeftMargin = 3;
+    margins.iRightMargin = 4;
+    margins.iTabLength = 4;
+    RECT m{10, 0, 10, 0};
+    DrawTextExA(s.dc, "ab", -1, &m, DT_CALCRECT | DT_SINGLELINE, &margins);
+    EXPECT_EQ(m.right, 10 + s.Width("ab") + 7);
+    RECT tab{0, 0, 0, 0};
+    DrawTextExA(s.dc, "a\tb", -1, &tab, DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS, &margins);
+    EXPECT_EQ(tab.right, 3 + 4 * s.Metrics().tmAveCharWidth + s.Width("b") + 4);
     DRAWTEXTPARAMS bad;
     bad.cbSize = 16;
     EXPECT_EQ(DrawTextExA(s.dc, "x", 1, &prefixed, DT_CALCRECT, &bad), 0);
@@ -249,6 +260,40 @@ TEST(DrawText, AccessKeyPrefixUnderlinesOneCharacter) {
     s.Clear(0xFFFFFF);
     DrawTextExA(s.dc, "a&&b", -1, &r, DT_SINGLELINE, nullptr);
     EXPECT_EQ(s.Ink(RECT{0, tm.tmAscent + 1, 100, tm.tmHeight}).right, 0); // nothing underlined... below baseline
+}
+
+TEST(Text, UnderlineAndStrikeOutSpanTheText) {
+    for (const bool underline : {true, false}) {
+        LOGFONTA lf;
+        lf.lfHeight = -14;
+        lf.lfQuality = NONANTIALIASED_QUALITY;
+        lf.lfUnderline = underline;
+        lf.lfStrikeOut = !underline;
+        std::strcpy(lf.lfFaceName, "Arial");
+        TextSurface s(80, 30);
+        const HFONT f = CreateFontIndirectA(&lf);
+        const HGDIOBJ old = SelectObject(s.dc, f);
+        const TEXTMETRICA tm = s.Metrics();
+        TextOutA(s.dc, 5, 2, "o o", 3);
+        // One row, below the baseline or through the middle, inked across the gap too.
+        const int gapX = 5 + s.Width("o ") - 1;
+        int row = -1;
+        for (int y = 2; y < 2 + tm.tmHeight; ++y) {
+            if (s.At(gapX, y) == 0) row = y;
+        }
+        ASSERT_NE(row, -1);
+        if (underline) {
+            EXPECT_GT(row, 2 + tm.tmAscent - 1);
+        } else {
+            EXPECT_LT(row, 2 + tm.tmAscent);
+            EXPECT_GT(row, 2 + tm.tmInternalLeading);
+        }
+        EXPECT_EQ(s.At(5, row), 0u);
+        EXPECT_EQ(s.At(5 + s.Width("o o") - 1, row), 0u);
+        EXPECT_EQ(s.At(5 + s.Width("o o"), row), 0xFFFFFFu);
+        SelectObject(s.dc, old);
+        DeleteObject(f);
+    }
 }
 
 TEST(Text, MarlettDownTriangle) {

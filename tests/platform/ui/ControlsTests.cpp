@@ -29,10 +29,10 @@ TEST(Controls, LabelAndTextBoxRaiseChangeBeforeTheSetReturns) {
     box.OnChange = [&] { seen += "box:" + box.Text() + " "; };
     label.setCaption("05/03/2004");
     EXPECT_EQ(seen, "label:05/03/2004 ");
-    label.setCaption("05/03/2004");  // every set of a caption is reported
+    label.setCaption("05/03/2004"); // every set of a caption is reported
     box.setText("12");
     EXPECT_EQ(seen, "label:05/03/2004 label:05/03/2004 box:12 ");
-    box.setText("12");  // the same text is no change
+    box.setText("12"); // the same text is no change
     EXPECT_EQ(seen, "label:05/03/2004 label:05/03/2004 box:12 ");
 }
 
@@ -44,10 +44,10 @@ TEST(Controls, TextBoxSelectionAndEditing) {
     EXPECT_EQ(box.SelStart(), 0);
     EXPECT_EQ(box.SelLength(), 0);
     box.setSelStart(6);
-    box.setSelLength(50);  // limited to the text
+    box.setSelLength(50); // limited to the text
     EXPECT_EQ(box.SelLength(), 5);
     EXPECT_EQ(box.SelText(), "world");
-    h.Type("Z");  // typing replaces the selection
+    h.Type("Z"); // typing replaces the selection
     EXPECT_EQ(box.Text(), "hello Z");
     EXPECT_EQ(box.SelStart(), 7);
     h.Key(ui::VK_BACK);
@@ -99,13 +99,13 @@ TEST(Controls, CheckBoxClickFollowsEveryValueChange) {
     check.setValue(1);
     EXPECT_EQ(clicks, 1);
     check.setValue(2);
-    h.ClickOn(check, 5, 5);  // grayed -> checked
+    h.ClickOn(check, 5, 5); // grayed -> checked
     EXPECT_EQ(check.Value(), 1);
-    h.Key(ui::VK_SPACE);     // checked -> unchecked
+    h.Key(ui::VK_SPACE); // checked -> unchecked
     EXPECT_EQ(check.Value(), 0);
     EXPECT_EQ(clicks, 4);
     h.Click(2, h.ScreenPointOf(check, 5, 5).x, h.ScreenPointOf(check, 5, 5).y);
-    EXPECT_EQ(check.Value(), 0);  // the right button does not toggle
+    EXPECT_EQ(check.Value(), 0); // the right button does not toggle
     EXPECT_THROW(check.setValue(3), RuntimeError);
 }
 
@@ -117,21 +117,22 @@ TEST(Controls, MouseSequencesAndDoubleClicks) {
     EventRecorder& rec = h.events();
     rec.Watch(picture, "pic");
     rec.Watch(button, "cmd");
-    h.ClickOn(picture, 3, 4, 2);  // right button: Click on a picture box, not on a button
+    h.ClickOn(picture, 3, 4, 2); // right button: Click on a picture box, not on a button
     h.ClickOn(button, 3, 4, 2);
-    EXPECT_EQ(rec.Joined(), "pic.MouseMove 0 0 3 4, pic.GotFocus, pic.MouseDown 2 0 3 4, "
-                            "pic.MouseUp 2 0 3 4, pic.Click, cmd.MouseMove 0 0 3 4, pic.Validate, "
-                            "pic.LostFocus, cmd.GotFocus, cmd.MouseDown 2 0 3 4, cmd.MouseUp 2 0 3 4");
+    EXPECT_EQ(rec.Joined(),
+              "pic.MouseMove 0 0 3 4, pic.GotFocus, pic.MouseDown 2 0 3 4, "
+              "pic.MouseUp 2 0 3 4, pic.Click, cmd.MouseMove 0 0 3 4, pic.Validate, "
+              "pic.LostFocus, cmd.GotFocus, cmd.MouseDown 2 0 3 4, cmd.MouseUp 2 0 3 4");
     rec.Clear();
     h.ClickOn(picture, 5, 5);
-    h.ClickOn(picture, 5, 5);  // a quick second press on the same place
+    h.ClickOn(picture, 5, 5); // a quick second press on the same place
     EXPECT_EQ(rec.Joined(), "pic.MouseMove 0 0 5 5, cmd.Validate, cmd.LostFocus, pic.GotFocus, "
                             "pic.MouseDown 1 0 5 5, pic.MouseUp 1 0 5 5, pic.Click, "
                             "pic.MouseMove 0 0 5 5, pic.DblClick, pic.MouseUp 1 0 5 5");
     rec.Clear();
     h.Advance(600);
     h.ClickOn(button, 5, 5);
-    h.ClickOn(button, 5, 5);  // buttons take a double click as two clicks
+    h.ClickOn(button, 5, 5); // buttons take a double click as two clicks
     EXPECT_EQ(std::count(rec.Events().begin(), rec.Events().end(), "cmd.Click"), 2);
 }
 
@@ -180,7 +181,7 @@ TEST(Controls, ControlArraysLoadCopiesOfTheTemplateAndUnloadThem) {
     EXPECT_EQ(number([&] { boxes.Load(1); }), 360);
     EXPECT_EQ(number([&] { boxes.Unload(0); }), 362);
     EXPECT_EQ(number([&] { boxes.Load(-1); }), 9);
-    boxes.Load(3);  // loads again
+    boxes.Load(3); // loads again
     EXPECT_EQ(boxes.UBound(), 3);
 }
 
@@ -192,14 +193,14 @@ TEST(Controls, HandlersMayUnloadTheElementOrFormTheyRunIn) {
         one.setVisible(true);
         one.SetFocus();
         one.OnKeyDown = [&boxes](int& code, int) {
-            boxes.Unload(1);  // the element goes while its handler runs
+            boxes.Unload(1); // the element goes while its handler runs
             code = 0;
         };
         h.Type("a");
         EXPECT_FALSE(boxes.Exists(1));
         ui::TextBox& again = boxes.Load(1);
         again.OnChange = [&boxes] { boxes.Unload(1); };
-        again.setText("x");  // Change unloads it, from code
+        again.setText("x"); // Change unloads it, from code
         EXPECT_FALSE(boxes.Exists(1));
     }
     auto f = std::make_shared<ui::Form>();
@@ -210,14 +211,14 @@ TEST(Controls, HandlersMayUnloadTheElementOrFormTheyRunIn) {
     button.OnMouseUp = [&](int, int, float, float) { ++upsAfter; };
     button.OnClick = [&] {
         f->Unload();
-        f->Unload();  // twice is harmless
-        f.reset();    // and the last owner lets go while the button's handler runs
+        f->Unload(); // twice is harmless
+        f.reset();   // and the last owner lets go while the button's handler runs
     };
     std::weak_ptr<ui::Form> watch = f;
     f->Show();
     const auto p = h.ScreenPointOf(button, 5, 5);
     h.Click(1, p.x, p.y);
-    h.Click(1, p.x, p.y);  // nothing is there any more
+    h.Click(1, p.x, p.y); // nothing is there any more
     EXPECT_EQ(unloads, 1);
     EXPECT_EQ(upsAfter, 1);
     EXPECT_TRUE(watch.expired());
@@ -240,7 +241,7 @@ TEST(Controls, FormUnloadCanBeCancelledAndLoadRunsOnce) {
     EXPECT_FALSE(f->IsLoaded());
     f->Show();
     EXPECT_EQ(loads, 2);
-    EXPECT_THROW(f->Show(ui::vbModal), RuntimeError);  // already shown
+    EXPECT_THROW(f->Show(ui::vbModal), RuntimeError); // already shown
 }
 
 TEST(Controls, MovingAndScalingConvertTwipsToPixels) {
@@ -248,7 +249,7 @@ TEST(Controls, MovingAndScalingConvertTwipsToPixels) {
     auto f = std::make_shared<ui::Form>();
     f->setBorderStyle(0);
     auto& box = f->Add<ui::TextBox>();
-    box.Move(150, 300, 1500, 330);  // twips on a twips form
+    box.Move(150, 300, 1500, 330); // twips on a twips form
     f->Show();
     EXPECT_EQ(box.X(), 10);
     EXPECT_EQ(box.Y(), 20);

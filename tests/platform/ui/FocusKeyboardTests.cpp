@@ -29,9 +29,9 @@ TEST(Focus, ValidateWithCancelKeepsTheFocus) {
     };
     a.SetFocus();
     rec.Clear();
-    h.Key(ui::VK_TAB);       // Tab: refused
-    h.ClickOn(b, 5, 5);      // the mouse: refused too
-    EXPECT_FALSE(b.SetFocus());  // and the method
+    h.Key(ui::VK_TAB);          // Tab: refused
+    h.ClickOn(b, 5, 5);         // the mouse: refused too
+    EXPECT_FALSE(b.SetFocus()); // and the method
     EXPECT_TRUE(a.HasFocus());
     // A refused press is swallowed whole: the other control hears nothing of it.
     EXPECT_EQ(rec.Joined(), "a.Validate, a.KeyUp 9 0, b.MouseMove 0 0 5 5, a.Validate, a.Validate");
@@ -84,7 +84,7 @@ TEST(Focus, TabOrderFollowsTabIndexAndSkipsNonStopsHiddenAndDisabled) {
     inFrame.Move(10, 20, 100, 20);
     auto& skipped = h.Place<ui::TextBox>(0, 90, 50, 20);
     skipped.setTabStop(false);
-    third.setTabIndex(0);  // moves to the front: third, first, second, frame, skipped
+    third.setTabIndex(0); // moves to the front: third, first, second, frame, skipped
     EXPECT_EQ(first.TabIndex(), 1);
     EXPECT_EQ(frame.TabIndex(), 3);
     third.SetFocus();
@@ -93,11 +93,11 @@ TEST(Focus, TabOrderFollowsTabIndexAndSkipsNonStopsHiddenAndDisabled) {
     second.setEnabled(false);
     h.Key(ui::VK_TAB);
     EXPECT_TRUE(inFrame.HasFocus());
-    h.Key(ui::VK_TAB);  // wraps, past the non-stop
+    h.Key(ui::VK_TAB); // wraps, past the non-stop
     EXPECT_TRUE(third.HasFocus());
     h.Key(ui::VK_TAB, ui::vbShiftMask);
     EXPECT_TRUE(inFrame.HasFocus());
-    EXPECT_TRUE(skipped.SetFocus());  // not a tab stop, still focusable
+    EXPECT_TRUE(skipped.SetFocus()); // not a tab stop, still focusable
 }
 
 TEST(Keyboard, KeyDownPressUpReachTheFocusedControlAndZeroSwallows) {
@@ -160,15 +160,15 @@ TEST(Keyboard, AccessKeysWithAltAndPlainLettersOutsideTextBoxes) {
     int clicks = 0;
     ok.OnClick = [&] { ++clicks; };
     ok.SetFocus();
-    h.Key('N', ui::vbAltMask);  // the label hands the focus to the next control
+    h.Key('N', ui::vbAltMask); // the label hands the focus to the next control
     EXPECT_TRUE(name.HasFocus());
-    h.Type("o");  // a text box takes letters as text
+    h.Type("o"); // a text box takes letters as text
     EXPECT_EQ(name.Text(), "o");
     EXPECT_EQ(clicks, 0);
     h.Key('O', ui::vbAltMask);
     EXPECT_EQ(clicks, 1);
     EXPECT_TRUE(ok.HasFocus());
-    h.Type("c");  // a button does not: the plain letter is an access key
+    h.Type("c"); // a button does not: the plain letter is an access key
     EXPECT_EQ(check.Value(), 1);
     EXPECT_TRUE(check.HasFocus());
     ok.setEnabled(false);
@@ -182,7 +182,7 @@ TEST(Keyboard, HideCaretLastsUntilTheFocusLeaves) {
     UiHarness h;
     auto& a = h.Place<ui::TextBox>(0, 0, 100, 20);
     auto& b = h.Place<ui::TextBox>(0, 30, 100, 20);
-    EXPECT_FALSE(ui::HideCaret(a.hWnd()));  // not focused: no caret to hide
+    EXPECT_FALSE(ui::HideCaret(a.hWnd())); // not focused: no caret to hide
     a.OnGotFocus = [&] { ui::HideCaret(a.hWnd()); };
     a.SetFocus();
     EXPECT_TRUE(a.CaretHidden());
@@ -206,7 +206,7 @@ TEST(Focus, ActivatingAFormRestoresItsLastFocusedControl) {
     b.OnGotFocus = [&] { trace += "b-got "; };
     other->Show();
     EXPECT_EQ(ui::GetActiveWindow(), other->hWnd());
-    EXPECT_EQ(ui::GetFocus(), other->hWnd());  // a form without controls takes it itself
+    EXPECT_EQ(ui::GetFocus(), other->hWnd()); // a form without controls takes it itself
     h.ClickOn(h.form(), 300, 300);
     EXPECT_TRUE(b.HasFocus());
     EXPECT_FALSE(a.HasFocus());

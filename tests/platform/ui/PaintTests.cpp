@@ -1,8 +1,8 @@
 // What reaches the screen: z-order, clipping, retained drawing, the controls' looks, PNG.
 #include "support/UiHarness.h"
 
-#include "platform/gdi/Gdi.h"
 #include "platform/gdi/Font.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/gdi/Picture.h"
 #include "platform/gdi/Png.h"
 #include "platform/ui/CommandButton.h"
@@ -23,33 +23,35 @@ using tavelo::testsupport::UiHarness;
 
 namespace {
 
-std::int32_t Sys(int index) { return static_cast<std::int32_t>(gdi::GetSysColor(index)); }
+std::int32_t Sys(int index) {
+    return static_cast<std::int32_t>(gdi::GetSysColor(index));
+}
 
 } // namespace
 
 TEST(Paint, ChildrenAreComposedInZOrderAndClippedToTheirParent) {
     UiHarness h;
-    h.form().setBackColor(0x0000FF);  // red
+    h.form().setBackColor(0x0000FF); // red
     auto& lower = h.Place<ui::PictureBox>(10, 10, 50, 50);
     lower.setBorderStyle(0);
     lower.setBackColor(0x00FF00);
     auto& upper = h.Place<ui::PictureBox>(40, 40, 50, 50);
     upper.setBorderStyle(0);
     upper.setBackColor(0xFF0000);
-    auto& inner = lower.Add<ui::PictureBox>();  // reaches past its parent's edge
+    auto& inner = lower.Add<ui::PictureBox>(); // reaches past its parent's edge
     inner.setBorderStyle(0);
     inner.setBackColor(0x00FFFF);
     inner.Move(30 * 15, 0, 100 * 15, 10 * 15);
     EXPECT_EQ(h.ScreenPixel(5, 5), 0x0000FF);
     EXPECT_EQ(h.ScreenPixel(20, 30), 0x00FF00);
-    EXPECT_EQ(h.ScreenPixel(50, 50), 0xFF0000);   // upper covers lower
-    EXPECT_EQ(h.ScreenPixel(45, 15), 0x00FFFF);   // the grandchild inside its parent
-    EXPECT_EQ(h.ScreenPixel(65, 15), 0x0000FF);   // and cut off outside it
+    EXPECT_EQ(h.ScreenPixel(50, 50), 0xFF0000); // upper covers lower
+    EXPECT_EQ(h.ScreenPixel(45, 15), 0x00FFFF); // the grandchild inside its parent
+    EXPECT_EQ(h.ScreenPixel(65, 15), 0x0000FF); // and cut off outside it
     lower.BringToFront();
     EXPECT_EQ(h.ScreenPixel(50, 50), 0x00FF00);
     lower.setVisible(false);
     EXPECT_EQ(h.ScreenPixel(20, 30), 0x0000FF);
-    EXPECT_EQ(h.ScreenPixel(800, 700), Sys(gdi::COLOR_BACKGROUND));  // the bare desktop
+    EXPECT_EQ(h.ScreenPixel(800, 700), Sys(gdi::COLOR_BACKGROUND)); // the bare desktop
 }
 
 TEST(Paint, RetainedDrawingThroughHdcStaysAndClsClearsIt) {
@@ -62,10 +64,10 @@ TEST(Paint, RetainedDrawingThroughHdcStaysAndClsClearsIt) {
     gdi::RECT r{5, 5, 15, 15};
     gdi::FillRect(box.hDC(), &r, brush);
     gdi::DeleteObject(brush);
-    box.Invalidate();  // a repaint must not lose it
+    box.Invalidate(); // a repaint must not lose it
     EXPECT_EQ(h.ScreenPixel(10 + 6, 10 + 6), 0x000000);
     EXPECT_EQ(h.ScreenPixel(10 + 20, 10 + 20), 0xFFFFFF);
-    box.Move(10, 10, 60, 60);  // growing keeps what fits
+    box.Move(10, 10, 60, 60); // growing keeps what fits
     EXPECT_EQ(h.ScreenPixel(10 + 6, 10 + 6), 0x000000);
     EXPECT_EQ(h.ScreenPixel(10 + 55, 10 + 55), 0xFFFFFF);
     box.Cls();
@@ -86,7 +88,8 @@ TEST(Paint, TransparentLabelShowsItsContainerBehindTheText) {
     clear.setForeColor(0x000000);
     bool inked = false;
     for (int x = 10; x < 40 && !inked; ++x)
-        for (int y = 40; y < 60 && !inked; ++y) inked = h.ScreenPixel(x, y) != 0x336699;
+        for (int y = 40; y < 60 && !inked; ++y)
+            inked = h.ScreenPixel(x, y) != 0x336699;
     EXPECT_TRUE(inked);
 }
 
@@ -108,7 +111,7 @@ TEST(Paint, TextBoxDrawsItsSelectionHighlightedOnlyWhileFocused) {
     EXPECT_FALSE(highlighted());
     box.SetFocus();
     EXPECT_TRUE(highlighted());
-    EXPECT_EQ(h.ScreenPixel(p.x, 1), Sys(gdi::COLOR_BTNFACE));  // above the box: the form
+    EXPECT_EQ(h.ScreenPixel(p.x, 1), Sys(gdi::COLOR_BTNFACE)); // above the box: the form
     // The sunken edge: shadow at the top-left, highlight at the bottom-right.
     EXPECT_EQ(h.WindowPixel(box, 0, 0), Sys(gdi::COLOR_BTNSHADOW));
     EXPECT_EQ(h.WindowPixel(box, 199, 23), Sys(gdi::COLOR_BTNHIGHLIGHT));
@@ -154,10 +157,11 @@ TEST(Paint, PictureBoxShowsItsPictureAtTheTopLeftOverTheBackground) {
     info.bmiHeader.biHeight = 4;
     info.bmiHeader.biBitCount = 24;
     void* bits = nullptr;
-    gdi::HBITMAP bitmap = gdi::CreateDIBSection(gdi::HDC{}, &info, gdi::DIB_RGB_COLORS, &bits, nullptr, 0);
+    gdi::HBITMAP bitmap =
+        gdi::CreateDIBSection(gdi::HDC{}, &info, gdi::DIB_RGB_COLORS, &bits, nullptr, 0);
     ASSERT_TRUE(bitmap);
     auto* bytes = static_cast<std::uint8_t*>(bits);
-    for (int row = 0; row < 4; ++row)  // rows of 18 bytes padded to 20: blue, green, red
+    for (int row = 0; row < 4; ++row) // rows of 18 bytes padded to 20: blue, green, red
         for (int x = 0; x < 6; ++x) {
             std::uint8_t* p = bytes + row * 20 + x * 3;
             p[0] = 0;
@@ -167,7 +171,7 @@ TEST(Paint, PictureBoxShowsItsPictureAtTheTopLeftOverTheBackground) {
     auto& box = h.Place<ui::PictureBox>(20, 20, 30, 30);
     box.setBackColor(0xFFFFFF);
     box.setPicture(tavelo::platform::gdi::StdPicture::FromBitmap(bitmap));
-    const int inset = box.ClientRect().left;  // the sunken border
+    const int inset = box.ClientRect().left; // the sunken border
     EXPECT_EQ(h.ScreenPixel(20 + inset + 1, 20 + inset + 1), 0x0000FF);
     EXPECT_EQ(h.ScreenPixel(20 + inset + 5, 20 + inset + 3), 0x0000FF);
     EXPECT_EQ(h.ScreenPixel(20 + inset + 6, 20 + inset + 1), 0xFFFFFF);
@@ -186,7 +190,7 @@ TEST(Paint, ButtonCaptionInTheSymbolFontDrawsTheTriangle) {
     for (int y = 3; y < 19; ++y)
         for (int x = 3; x < 13; ++x)
             if (h.WindowPixel(button, x, y) == Sys(gdi::COLOR_BTNTEXT)) ++ink;
-    EXPECT_GT(ink, 4);  // a filled glyph, not a box or nothing
+    EXPECT_GT(ink, 4); // a filled glyph, not a box or nothing
     // Shrinking the font shrinks the glyph.
     button.Font().setSize(4);
     int small = 0;

@@ -86,7 +86,7 @@ TEST(Queue, NestedModalLoopsUnwindInOrderAndBlockOtherForms) {
     std::string trace;
     h.WhenIdle([&] {
         trace += "outer-idle ";
-        h.QueueClick(1, 15, 15);  // on the main form: refused while a modal form runs
+        h.QueueClick(1, 15, 15); // on the main form: refused while a modal form runs
         h.QueueKey(ui::VK_SPACE);
     });
     outer->OnKeyDown = [&](int& key, int) {
@@ -187,7 +187,7 @@ TEST(Queue, EnablingOrSettingTheIntervalRestartsTheCount) {
     t.OnTimer = [&] { at.push_back(ui::GetTickCount()); };
     t.setInterval(100);
     h.Advance(60);
-    t.setInterval(100);  // restarts at 60
+    t.setInterval(100); // restarts at 60
     h.Advance(100);
     EXPECT_EQ(at, (std::vector<unsigned>{160}));
 }
@@ -212,13 +212,13 @@ TEST(Queue, TimerOfAnUnloadedFormStopsTicking) {
     auto& t = f->Add<ui::Timer>();
     int ticks = 0;
     t.OnTimer = [&] {
-        if (++ticks == 2) f->Unload();  // unloads the form the timer lives on
+        if (++ticks == 2) f->Unload(); // unloads the form the timer lives on
     };
     t.setInterval(10);
     f->Show();
     h.Advance(100);
     EXPECT_EQ(ticks, 2);
-    f->Show();  // loaded again: the timer runs again
+    f->Show(); // loaded again: the timer runs again
     h.Advance(10);
     EXPECT_EQ(ticks, 3);
 }

@@ -48,7 +48,7 @@ TEST(Window, StaleHandlesFailAndTheirMessagesAreDropped) {
     int changes = 0;
     box.OnChange = [&] { ++changes; };
     ASSERT_TRUE(ui::PostMessageA(hwnd, ui::WM_CHAR, 'a', 0));
-    h.form().RemoveChild(box);  // destroyed with a message still queued for it
+    h.form().RemoveChild(box); // destroyed with a message still queued for it
     EXPECT_FALSE(ui::IsWindow(hwnd));
     h.Pump();
     EXPECT_EQ(changes, 0);
@@ -77,7 +77,7 @@ TEST(Window, HandlesAreNeverReused) {
 
 TEST(Window, ClientToScreenAddsEveryParentsOffsetAndFrame) {
     UiHarness h;
-    auto framed = std::make_shared<ui::Form>();  // framed: 3-pixel border, caption bar
+    auto framed = std::make_shared<ui::Form>(); // framed: 3-pixel border, caption bar
     framed->setScaleMode(ui::ScaleMode::Pixels);
     framed->Move(100 * 15, 50 * 15, 300 * 15, 200 * 15);
     auto& box = framed->Add<ui::TextBox>();
@@ -133,7 +133,7 @@ TEST(Window, ReplacedWindowProcedureSeesMessagesAndChains) {
                                       reinterpret_cast<ui::LONG_PTR>(&RecordingProc));
     ASSERT_NE(log.previous, 0);
     h.Type("x");
-    EXPECT_EQ(box.Text(), "x");  // chained to the box's own procedure
+    EXPECT_EQ(box.Text(), "x"); // chained to the box's own procedure
     ASSERT_FALSE(log.messages.empty());
     EXPECT_EQ(log.messages.front().first, ui::WM_KEYDOWN);
     ui::SetWindowLongA(box.hWnd(), ui::GWL_WNDPROC, log.previous);
@@ -154,7 +154,7 @@ TEST(Window, NcActivateWithZeroReachesHookedWindowWhenAnotherIsActivated) {
     g_hook = &log;
     log.previous = ui::SetWindowLongA(popup->hWnd(), ui::GWL_WNDPROC,
                                       reinterpret_cast<ui::LONG_PTR>(&RecordingProc));
-    h.Click(1, 350, 350);  // a press on the other form activates it
+    h.Click(1, 350, 350); // a press on the other form activates it
     EXPECT_EQ(ui::GetActiveWindow(), other->hWnd());
     const auto nc = std::find(log.messages.begin(), log.messages.end(),
                               std::make_pair(ui::WM_NCACTIVATE, ui::WPARAM{0}));
@@ -174,14 +174,14 @@ TEST(Window, HookClosingItsFormOnDeactivationIsSafe) {
     popup->OnLoad = [] {
         previous = ui::SetWindowLongA(
             popup->hWnd(), ui::GWL_WNDPROC,
-            reinterpret_cast<ui::LONG_PTR>(+[](ui::HWND hwnd, ui::UINT msg, ui::WPARAM w,
-                                               ui::LPARAM l) -> ui::LRESULT {
-                if (msg == ui::WM_NCACTIVATE && w == 0) {
-                    popup->Unload();  // the window is gone: the message goes no further
-                    return 0;
-                }
-                return ui::CallWindowProcA(previous, hwnd, msg, w, l);
-            }));
+            reinterpret_cast<ui::LONG_PTR>(
+                +[](ui::HWND hwnd, ui::UINT msg, ui::WPARAM w, ui::LPARAM l) -> ui::LRESULT {
+                    if (msg == ui::WM_NCACTIVATE && w == 0) {
+                        popup->Unload(); // the window is gone: the message goes no further
+                        return 0;
+                    }
+                    return ui::CallWindowProcA(previous, hwnd, msg, w, l);
+                }));
     };
     h.WhenIdle([&] { ui::SetActiveWindow(other->hWnd()); });
     popup->Show(ui::vbModal);
@@ -199,7 +199,7 @@ TEST(Window, HookClosingItsFormOnDeactivationIsSafe) {
 TEST(Window, WindowFromPointFindsTopmostChildAndLooksThroughLabels) {
     UiHarness h;
     auto& box = h.Place<ui::TextBox>(10, 10, 100, 40);
-    auto& button = h.Place<ui::CommandButton>(50, 20, 100, 40);  // above the box
+    auto& button = h.Place<ui::CommandButton>(50, 20, 100, 40); // above the box
     auto& label = h.Place<ui::Label>(200, 10, 50, 20);
     EXPECT_EQ(ui::WindowFromPoint(h.ScreenPointOf(h.form(), 20, 15)), box.hWnd());
     EXPECT_EQ(ui::WindowFromPoint(h.ScreenPointOf(h.form(), 60, 30)), button.hWnd());
@@ -207,6 +207,11 @@ TEST(Window, WindowFromPointFindsTopmostChildAndLooksThroughLabels) {
     button.setVisible(false);
     EXPECT_EQ(ui::WindowFromPoint(h.ScreenPointOf(h.form(), 60, 30)), box.hWnd());
     EXPECT_EQ(ui::WindowFromPoint(ui::POINT{900, 700}), ui::GetDesktopWindow());
+    h.MouseMove(123, 45);
+    ui::POINT cursor{};
+    ASSERT_TRUE(ui::GetCursorPos(&cursor));
+    EXPECT_EQ(cursor.x, 123);
+    EXPECT_EQ(cursor.y, 45);
     // The label still hears the mouse itself.
     int downs = 0;
     label.OnMouseDown = [&](int, int, float, float) { ++downs; };
@@ -225,8 +230,8 @@ TEST(Window, CaptureGetsPressesOutsideInItsOwnCoordinates) {
     popup->Show();
     ui::SetCapture(popup->hWnd());
     EXPECT_EQ(ui::GetCapture(), popup->hWnd());
-    h.Click(1, 20, 30);    // left of and above the popup
-    h.Click(1, 500, 400);  // right of and below it
+    h.Click(1, 20, 30);   // left of and above the popup
+    h.Click(1, 500, 400); // right of and below it
     ASSERT_EQ(downs.size(), 2u);
     EXPECT_EQ(downs[0], std::make_pair(-80.0f, -70.0f));
     EXPECT_EQ(downs[1], std::make_pair(400.0f, 300.0f));
@@ -243,12 +248,13 @@ TEST(Window, HeldButtonKeepsDeliveringToThePressedWindow) {
     const auto p = h.ScreenPointOf(button, 5, 5);
     h.MouseDown(1, p.x, p.y);
     EXPECT_TRUE(button.Pressed());
-    h.MouseMove(p.x + 200, p.y);  // outside, button held
+    h.MouseMove(p.x + 200, p.y); // outside, button held
     EXPECT_FALSE(button.Pressed());
     h.MouseMove(p.x, p.y);
     EXPECT_TRUE(button.Pressed());
-    h.MouseUp(1, p.x + 200, p.y);  // released outside: no Click
-    EXPECT_EQ(rec.Joined(),
-              "cmd.GotFocus, cmd.MouseDown 1 0 5 5, cmd.MouseMove 1 0 205 5, cmd.MouseMove 1 0 5 5, "
-              "cmd.MouseUp 1 0 205 5");
+    h.MouseUp(1, p.x + 200, p.y); // released outside: no Click
+    EXPECT_EQ(
+        rec.Joined(),
+        "cmd.GotFocus, cmd.MouseDown 1 0 5 5, cmd.MouseMove 1 0 205 5, cmd.MouseMove 1 0 5 5, "
+        "cmd.MouseUp 1 0 205 5");
 }
