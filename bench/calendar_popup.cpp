@@ -62,7 +62,8 @@ struct OpenPopup {
 
 void BM_DrawMonth(benchmark::State& state) {
     OpenPopup open;
-    for (auto _ : state) open.popup->DrawMonth();
+    for (auto _ : state)
+        open.popup->DrawMonth();
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_DrawMonth);

@@ -26,10 +26,13 @@ std::filesystem::path WriteSampleForm(int controls) {
         c.extender = {(i % 10) * 900, (i / 10) * 330, 870, 300, true, i, true};
         c.properties.Put("Caption", automation::Variant("Control " + std::to_string(i)));
         c.properties.Put("Value", automation::Variant(i * 0.25));
-        if (i % 3 == 0) c.properties.Put("Font", com::FontVariant(std::make_shared<gdi::StdFont>("Arial", 9.75, true)));
+        if (i % 3 == 0)
+            c.properties.Put("Font",
+                             com::FontVariant(std::make_shared<gdi::StdFont>("Arial", 9.75, true)));
         form.controls.push_back(std::move(c));
     }
-    auto path = std::filesystem::temp_directory_path() / ("tavelo-bench-form-" + std::to_string(::getpid()) + ".json");
+    auto path = std::filesystem::temp_directory_path() /
+                ("tavelo-bench-form-" + std::to_string(::getpid()) + ".json");
     persist::WriteFormFile(path, form);
     return path;
 }
@@ -53,7 +56,8 @@ BENCHMARK(LoadAndShowForm)->Arg(200)->Unit(benchmark::kMillisecond);
 
 void ParseFormFileOnly(benchmark::State& state) {
     const auto path = WriteSampleForm(200);
-    for (auto _ : state) benchmark::DoNotOptimize(persist::ReadFormFile(path));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(persist::ReadFormFile(path));
     std::filesystem::remove(path);
 }
 BENCHMARK(ParseFormFileOnly)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 // Block transfers on a full-HD 24-bit bitmap, beside a plain memcpy of the same bytes.
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiObjects.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,9 +28,12 @@ struct Surface {
         bits = static_cast<std::uint8_t*>(p);
         dc = CreateCompatibleDC(HDC{});
         previous = SelectObject(dc, bitmap);
-        for (std::size_t i = 0; i < Bytes(); ++i) bits[i] = static_cast<std::uint8_t>(i * 7);
+        for (std::size_t i = 0; i < Bytes(); ++i)
+            bits[i] = static_cast<std::uint8_t>(i * 7);
     }
-    static std::size_t Bytes() { return static_cast<std::size_t>(((kWidth * 3 + 3) & ~3) * kHeight); }
+    static std::size_t Bytes() {
+        return static_cast<std::size_t>(((kWidth * 3 + 3) & ~3) * kHeight);
+    }
     ~Surface() {
         SelectObject(dc, previous);
         DeleteDC(dc);
@@ -59,6 +63,13 @@ void Blit(benchmark::State& state, DWORD rop) {
     DeleteObject(brush);
 }
 
+// The same with the 16-byte kernels only, as on processors without AVX2.
+void BlitBaseline(benchmark::State& state, DWORD rop) {
+    tavelo::platform::gdi::detail::ForceBaselineRasterOps(true);
+    Blit(state, rop);
+    tavelo::platform::gdi::detail::ForceBaselineRasterOps(false);
+}
+
 void BlitConvert(benchmark::State& state) {
     Surface a(24), b(32);
     for (auto _ : state) {
@@ -75,6 +86,7 @@ BENCHMARK_CAPTURE(Blit, SRCCOPY, SRCCOPY)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Blit, SRCINVERT, SRCINVERT)->Unit(benchmark::kMicrosecond);
 // Pattern, source and destination together: D = (P & (S ^ D)) ^ D, "PSDPxax".
 BENCHMARK_CAPTURE(Blit, PSDPxax, 0x00B8074A)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BlitBaseline, PSDPxax, 0x00B8074A)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BlitConvert)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

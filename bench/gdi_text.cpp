@@ -39,7 +39,8 @@ void DrawTextSingleLine(benchmark::State& state) {
     DrawTextExA(c.dc, kText, -1, &warm, DT_CENTER | DT_VCENTER | DT_SINGLELINE, &params);
     for (auto _ : state) {
         RECT r{0, 0, 300, 40};
-        benchmark::DoNotOptimize(DrawTextExA(c.dc, kText, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE, &params));
+        benchmark::DoNotOptimize(
+            DrawTextExA(c.dc, kText, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE, &params));
     }
     state.SetItemsProcessed(state.iterations());
 }

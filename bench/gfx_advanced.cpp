@@ -42,7 +42,8 @@ std::unique_ptr<clsGFX_2D> Frame(int width = kWidth, int height = kHeight) {
 }
 
 std::size_t FrameBytes(clsGFX_2D& s) {
-    return static_cast<std::size_t>(s.Get_BytesPerScanLine()) * static_cast<std::size_t>(s.Get_Height());
+    return static_cast<std::size_t>(s.Get_BytesPerScanLine()) *
+           static_cast<std::size_t>(s.Get_Height());
 }
 
 // The seconds one memcpy of the 1920 x 1080 frame takes: the fastest of many.
@@ -91,7 +92,8 @@ void BM_Memcpy(benchmark::State& state) {
 }
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
 
-template <class Op> void Register(const char* name, Op op, int width = kWidth, int height = kHeight) {
+template <class Op>
+void Register(const char* name, Op op, int width = kWidth, int height = kHeight) {
     benchmark::RegisterBenchmark(name, [op, width, height](benchmark::State& state) {
         auto source = Frame(width, height);
         TimeOnFrame(state, *source, op);
@@ -110,12 +112,15 @@ void RegisterSurfaceBenchmarks() {
     Register("Image_Resample/960x540", [](clsGFX_2D& s) { s.Image_Resample(960, 540); });
     Register("Image_FlipX", [](clsGFX_2D& s) { s.Image_FlipX(); });
     Register("Image_FlipY", [](clsGFX_2D& s) { s.Image_FlipY(); });
-    Register("Image_Rotate/1080x1080", [](clsGFX_2D& s) { s.Image_Rotate(); }, 1080, 1080);
+    Register(
+        "Image_Rotate/1080x1080", [](clsGFX_2D& s) { s.Image_Rotate(); }, 1080, 1080);
     Register("Color_GetIstogram/0", [](clsGFX_2D& s) { s.Color_GetIstogram(0, g_h1, g_h2, g_h3); });
     Register("Color_GetIstogram/3", [](clsGFX_2D& s) { s.Color_GetIstogram(3, g_h1, g_h2, g_h3); });
     Register("Color_EqualizeIstogram/0", [](clsGFX_2D& s) { s.Color_EqualizeIstogram(0); });
-    Register("Color_Halftone_ErrorDiffusion/color", [](clsGFX_2D& s) { s.Color_Halftone_ErrorDiffusion(true); });
-    Register("Color_Halftone_Dithering/color", [](clsGFX_2D& s) { s.Color_Halftone_Dithering(true); });
+    Register("Color_Halftone_ErrorDiffusion/color",
+             [](clsGFX_2D& s) { s.Color_Halftone_ErrorDiffusion(true); });
+    Register("Color_Halftone_Dithering/color",
+             [](clsGFX_2D& s) { s.Color_Halftone_Dithering(true); });
 }
 
 // ---- effects on 640 x 480, frames per second ----
@@ -126,11 +131,14 @@ void BM_Effect_Fire(benchmark::State& state) {
     const std::int32_t key = 255 + 65536 * 255;
     mask.Color_Fill(key);
     fire.Draw_StartSession();
-    for (int x = 0; x < 640; ++x) fire.Draw_Pixel(x, 0, 255 + 256 * 220);
+    for (int x = 0; x < 640; ++x)
+        fire.Draw_Pixel(x, 0, 255 + 256 * 220);
     fire.Draw_EndSession();
     surface.GFX2D_SetRandomSeed(1);
-    for (auto _ : state) surface.Effect_Fire(0, 0, 20, mask, key, fire);
-    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    for (auto _ : state)
+        surface.Effect_Fire(0, 0, 20, mask, key, fire);
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Effect_Fire)->Unit(benchmark::kMillisecond);
 
@@ -145,7 +153,8 @@ void BM_Effect_Water(benchmark::State& state) {
         // A centre that moves every 16 frames: the copy of the original is part of the cost.
         surface.Effect_Water(*original, 320 + (frame / 16) % 7, 240, 0.5, 0.02);
     }
-    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Effect_Water)->Unit(benchmark::kMillisecond);
 
@@ -157,9 +166,11 @@ void BM_Effect_Particle200(benchmark::State& state) {
     int frame = 0;
     for (auto _ : state) {
         surface.Effect_Particle(2, 2, -1);
-        if (++frame % 64 == 0) surface.Effect_ParticleAdd(2, 2, 320, 400, 199); // refill retired slots
+        if (++frame % 64 == 0)
+            surface.Effect_ParticleAdd(2, 2, 320, 400, 199); // refill retired slots
     }
-    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Effect_Particle200)->Unit(benchmark::kMillisecond);
 
@@ -170,7 +181,8 @@ void RegisterOpenCvBenchmarks() {
     auto run = [](const char* name, auto op) {
         benchmark::RegisterBenchmark(name, [op](benchmark::State& state) {
             auto frame = Frame();
-            cv::Mat src(kHeight, kWidth, CV_8UC3, frame->Get_ptrDIBSection(), frame->Get_BytesPerScanLine());
+            cv::Mat src(kHeight, kWidth, CV_8UC3, frame->Get_ptrDIBSection(),
+                        frame->Get_BytesPerScanLine());
             cv::Mat dst;
             double total = 0;
             for (auto _ : state) {
@@ -178,13 +190,17 @@ void RegisterOpenCvBenchmarks() {
                 op(src, dst);
                 total += std::chrono::duration<double>(Clock::now() - t0).count();
             }
-            state.counters["x_memcpy"] = total / static_cast<double>(state.iterations()) / MemcpySeconds();
+            state.counters["x_memcpy"] =
+                total / static_cast<double>(state.iterations()) / MemcpySeconds();
         })->Unit(benchmark::kMillisecond);
     };
-    run("opencv/filter2D3x3", [](cv::Mat& s, cv::Mat& d) { cv::filter2D(s, d, -1, cv::Mat::ones(3, 3, CV_32F) / 9); });
-    run("opencv/filter2D5x5", [](cv::Mat& s, cv::Mat& d) { cv::filter2D(s, d, -1, cv::Mat::ones(5, 5, CV_32F) / 25); });
+    run("opencv/filter2D3x3",
+        [](cv::Mat& s, cv::Mat& d) { cv::filter2D(s, d, -1, cv::Mat::ones(3, 3, CV_32F) / 9); });
+    run("opencv/filter2D5x5",
+        [](cv::Mat& s, cv::Mat& d) { cv::filter2D(s, d, -1, cv::Mat::ones(5, 5, CV_32F) / 25); });
     run("opencv/medianBlur3", [](cv::Mat& s, cv::Mat& d) { cv::medianBlur(s, d, 3); });
-    run("opencv/resize3840", [](cv::Mat& s, cv::Mat& d) { cv::resize(s, d, cv::Size(3840, 2160)); });
+    run("opencv/resize3840",
+        [](cv::Mat& s, cv::Mat& d) { cv::resize(s, d, cv::Size(3840, 2160)); });
     run("opencv/resize960", [](cv::Mat& s, cv::Mat& d) { cv::resize(s, d, cv::Size(960, 540)); });
     run("opencv/flipX", [](cv::Mat& s, cv::Mat& d) { cv::flip(s, d, 1); });
     run("opencv/flipY", [](cv::Mat& s, cv::Mat& d) { cv::flip(s, d, 0); });

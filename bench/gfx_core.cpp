@@ -41,7 +41,8 @@ clsGFX_2D& Frame() {
         std::mt19937 gen(7);
         for (int r = 0; r < v.Rows(); ++r) {
             std::uint8_t* row = v.Row(r);
-            for (int i = 0; i < v.Columns(); ++i) row[i] = static_cast<std::uint8_t>(gen());
+            for (int i = 0; i < v.Columns(); ++i)
+                row[i] = static_cast<std::uint8_t>(gen());
         }
         s->Data_Release(v);
         return s;
@@ -49,7 +50,9 @@ clsGFX_2D& Frame() {
     return *frame;
 }
 
-std::size_t FrameBytes() { return static_cast<std::size_t>(Frame().Get_BytesPerScanLine()) * kHeight; }
+std::size_t FrameBytes() {
+    return static_cast<std::size_t>(Frame().Get_BytesPerScanLine()) * kHeight;
+}
 
 void BM_Memcpy(benchmark::State& state) {
     std::vector<std::uint8_t> a(FrameBytes(), 1), b(FrameBytes(), 2);
@@ -105,14 +108,16 @@ void BM_ProgressBarRedraw(benchmark::State& state) {
     info.bmiHeader.biHeight = 25;
     info.bmiHeader.biBitCount = 24;
     void* bits = nullptr;
-    const gdi::HBITMAP bitmap = gdi::CreateDIBSection(target, &info, gdi::DIB_RGB_COLORS, &bits, nullptr, 0);
+    const gdi::HBITMAP bitmap =
+        gdi::CreateDIBSection(target, &info, gdi::DIB_RGB_COLORS, &bits, nullptr, 0);
     const gdi::HGDIOBJ previous = gdi::SelectObject(target, bitmap);
     for (auto _ : state) {
         clsGFX_2D bar;
         bar.Create(401, 25, 24);
         bar.Draw_StartSession();
         bar.Color_Fill(0xFFFFFF);
-        for (std::int32_t x = 0; x < 400; ++x) bar.Draw_Line(x, 0, x, 24, (x * 0x010203) & 0xFFFFFF);
+        for (std::int32_t x = 0; x < 400; ++x)
+            bar.Draw_Line(x, 0, x, 24, (x * 0x010203) & 0xFFFFFF);
         bar.Draw_EndSession();
         bar.BitBlt_PaintPicture(target, 0, 0, -1, -1, 0, 0, 0xCC0020);
     }
@@ -130,12 +135,14 @@ cv::Mat& CvFrame() {
 void BM_OpenCV_bitwise_not(benchmark::State& state) {
     cv::setNumThreads(1);
     cv::Mat out;
-    for (auto _ : state) cv::bitwise_not(CvFrame(), out);
+    for (auto _ : state)
+        cv::bitwise_not(CvFrame(), out);
 }
 void BM_OpenCV_cvtColor_Gray(benchmark::State& state) {
     cv::setNumThreads(1);
     cv::Mat out;
-    for (auto _ : state) cv::cvtColor(CvFrame(), out, cv::COLOR_BGR2GRAY);
+    for (auto _ : state)
+        cv::cvtColor(CvFrame(), out, cv::COLOR_BGR2GRAY);
 }
 void BM_OpenCV_HLS_RoundTrip(benchmark::State& state) {
     cv::setNumThreads(1);
@@ -162,12 +169,13 @@ BENCHMARK(BM_ProgressBarRedraw)->Unit(benchmark::kMicrosecond);
 
 // Prints every run as usual, then each run's time as a ratio to memcpy's.
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration) times_.emplace_back(run.benchmark_name(), run.GetAdjustedRealTime() *
-                                                                         Multiplier(run.time_unit));
+            if (run.run_type == Run::RT_Iteration)
+                times_.emplace_back(run.benchmark_name(),
+                                    run.GetAdjustedRealTime() * Multiplier(run.time_unit));
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
@@ -184,13 +192,17 @@ public:
         }
     }
 
-private:
+  private:
     static double Multiplier(benchmark::TimeUnit unit) {
         switch (unit) {
-        case benchmark::kNanosecond: return 1e-9;
-        case benchmark::kMicrosecond: return 1e-6;
-        case benchmark::kMillisecond: return 1e-3;
-        default: return 1.0;
+        case benchmark::kNanosecond:
+            return 1e-9;
+        case benchmark::kMicrosecond:
+            return 1e-6;
+        case benchmark::kMillisecond:
+            return 1e-3;
+        default:
+            return 1.0;
         }
     }
     std::vector<std::pair<std::string, double>> times_;

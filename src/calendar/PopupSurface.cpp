@@ -27,7 +27,9 @@ gdi::HFONT PopupFont::Handle() const {
     return bold_ == copied_.Bold() ? copied_.Handle() : emboldened_.Handle();
 }
 
-void PopupSurface::Clear(OLE_COLOR colour) { gdi::ClearDC(dc_, colour); }
+void PopupSurface::Clear(OLE_COLOR colour) {
+    gdi::ClearDC(dc_, colour);
+}
 
 void PopupSurface::FillBox(int x1, int y1, int x2, int y2, OLE_COLOR colour) {
     gdi::FillBox(dc_, x1, y1, x2, y2, colour);
@@ -41,7 +43,9 @@ void PopupSurface::Line(int x1, int y1, int x2, int y2, OLE_COLOR colour) {
     gdi::DrawLine(dc_, x1, y1, x2, y2, colour);
 }
 
-void PopupSurface::SelectFont() { gdi::SelectObject(dc_, font_.Handle()); }
+void PopupSurface::SelectFont() {
+    gdi::SelectObject(dc_, font_.Handle());
+}
 
 void PopupSurface::Text(int x, int y, std::string_view text, OLE_COLOR colour) {
     SelectFont();

@@ -16,7 +16,7 @@ namespace tavelo::calendar {
 using platform::automation::OLE_COLOR;
 
 class PopupFont {
-public:
+  public:
     // Copies Bold, Charset, Italic, Name, Size, Strikethrough, Underline and Weight; the bold
     // switch goes back to the copied font's own Bold.
     void CopyFrom(const platform::gdi::StdFont& font);
@@ -26,7 +26,7 @@ public:
     // The face in effect: the copied one when the switch equals its Bold, else the bold one.
     platform::gdi::HFONT Handle() const;
 
-private:
+  private:
     platform::gdi::StdFont copied_;
     platform::gdi::StdFont emboldened_;
     bool bold_ = false;
@@ -34,7 +34,7 @@ private:
 };
 
 class PopupSurface {
-public:
+  public:
     PopupSurface(platform::gdi::HDC dc, const PopupFont& font) : dc_(dc), font_(font) {}
 
     void Clear(OLE_COLOR colour);
@@ -47,7 +47,7 @@ public:
     double TextWidth(std::string_view text);
     double TextHeight(std::string_view text);
 
-private:
+  private:
     void SelectFont();
     platform::gdi::HDC dc_;
     const PopupFont& font_;

@@ -36,10 +36,14 @@ constexpr int kLeftMargin = 3;
 const Date kFirstOfFebruary100 = Date::FromYearMonthDay(year{100} / February / 1);
 
 // Pixel coordinates from the measured (possibly fractional) positions, halves to even.
-int Px(double v) { return static_cast<int>(Round(v)); }
+int Px(double v) {
+    return static_cast<int>(Round(v));
+}
 
 // round(a) \ b: rounding first, then division truncating toward zero.
-int RoundDiv(double a, int b) { return Px(a) / b; }
+int RoundDiv(double a, int b) {
+    return Px(a) / b;
+}
 
 // Date arithmetic that cannot escape a handler: a step past 31 December 9999 or before
 // 1 January 100 lands just beyond that end, where ClampDate brings it back to a limit.
@@ -85,10 +89,15 @@ const gdi::StdFont& SharedFont(const gdi::StdFont& fallback) {
 
 } // namespace
 
-// Registered when this module is linked in: DateBoxes ask modControls for the popup.
+// Registered when this module is loaded (the controls' shared library takes every object);
+// a static link that names nothing of the popup calls RegisterCalendarForm instead.
 namespace {
-const bool kFactoryRegistered = mc::SetCalendarFormFactory(
-    []() -> std::shared_ptr<ui::Form> { return std::make_shared<frmMese>(); });
+const bool kFactoryRegistered = (RegisterCalendarForm(), true);
+}
+
+void RegisterCalendarForm() {
+    mc::SetCalendarFormFactory(
+        []() -> std::shared_ptr<ui::Form> { return std::make_shared<frmMese>(); });
 }
 
 frmMese::frmMese() {
@@ -104,7 +113,9 @@ frmMese::~frmMese() {
     if (measuringDC_) gdi::DeleteDC(measuringDC_);
 }
 
-gdi::HDC frmMese::DrawingDC() { return IsCreated() ? hDC() : measuringDC_; }
+gdi::HDC frmMese::DrawingDC() {
+    return IsCreated() ? hDC() : measuringDC_;
+}
 
 // ---- Limits and the hand-back ---------------------------------------------------------------
 
@@ -139,7 +150,10 @@ frmMese::GridMetrics frmMese::MeasureGrid() {
 }
 
 void frmMese::SizeToFont() {
-    const GridMetrics m = MeasureGrid();
+    ResizeFor(MeasureGrid());
+}
+
+void frmMese::ResizeFor(const GridMetrics& m) {
     const double width = (7.0 * m.W + 6) * ui::TwipsPerPixel;
     const double height = 10.0 * m.H * ui::TwipsPerPixel;
     if (width != Width() || height != Height()) Move(Left(), Top(), width, height);
@@ -168,7 +182,9 @@ sys_days frmMese::FirstCell() const noexcept {
     return first - days{F} + days{1};
 }
 
-Date frmMese::CellDate(int i) const noexcept { return Date::FromDays(FirstCell() + days{i - 1}); }
+Date frmMese::CellDate(int i) const noexcept {
+    return Date::FromDays(FirstCell() + days{i - 1});
+}
 
 bool frmMese::InShownMonth(Date d) const noexcept {
     const year_month_day ymd = d.YearMonthDay();
@@ -186,19 +202,18 @@ void frmMese::MoveCursor(Date d) {
 // ---- Drawing --------------------------------------------------------------------------------
 
 void frmMese::DrawMonth() {
-    // 1. The DateBox's font and colours, and a clean surface.
-    font_.CopyFrom(SharedFont(Font()));
+    // The DateBox's font (copied by the measuring) and colours, the metrics and the
+    // window size, then a clean surface (resizing remakes it, so the context comes after).
+    const GridMetrics m = MeasureGrid();
     if (BackColor() != mc::CalendarBackColor) setBackColor(mc::CalendarBackColor);
     if (ForeColor() != mc::CalendarForeColor) setForeColor(mc::CalendarForeColor);
-    // 2. Metrics and window size (resizing remakes the surface, so the context comes after).
-    const GridMetrics m = MeasureGrid();
-    SizeToFont();
+    ResizeFor(m);
     PopupSurface surface(DrawingDC(), font_);
     surface.Clear(mc::CalendarBackColor);
     const int W = m.W, H = m.H;
     const bool ownBold = font_.Copied().Bold();
 
-    // 3.-4. Weekday names over the first row, then 42 consecutive days.
+    // Weekday names over the first row, then 42 consecutive days.
     const Date today = dates::Today();
     const sys_days first = FirstCell();
     for (int i = 1; i <= 42; ++i) {
@@ -236,17 +251,17 @@ void frmMese::DrawMonth() {
         surface.Text(x + RoundDiv(W - surface.TextWidth(number), 2), y, number, colour);
     }
 
-    // 5. The line under the weekday names.
+    // The line under the weekday names.
     surface.Line(kLeftMargin, 3 * H - 1, 7 * W + 3, 3 * H - 1, mc::CalendarForeColor);
 
-    // 6. Today's date at the bottom.
+    // Today's date at the bottom.
     font_.setBold(true);
     static constexpr std::string_view kToday = "Oggi: ";
     surface.Text(13, 9 * H, kToday, kRed);
     surface.Text(Px(13 + surface.TextWidth(kToday)), 9 * H,
                  dates::Format(dates::Now(), "dd/mm/yyyy"), mc::CalendarForeColor);
 
-    // 7.-8. The header, then the selected date goes back to the DateBox.
+    // The header, then the selected date goes back to the DateBox.
     DrawHeader(true, true, true, true);
     WriteBack(m_SelectedDate, true, false);
 }
@@ -268,8 +283,8 @@ void frmMese::DrawHeader(bool up1, bool up2, bool up3, bool up4) {
         const int x1 = Px(X) - Px(h.wPlus) / 2;
         const int x2 = Px(2 * h.wPlus + x1 - 1);
         DrawButtonFrame(x1, Px(Yp), x2, Px(h.ha + Yp - 1), upPlus);
-        surface.Text(Px(X) + RoundDiv(h.wPlus - h.wMinus, 2) + shiftMinus, Px(Ym) + shiftMinus,
-                     "-", text);
+        surface.Text(Px(X) + RoundDiv(h.wPlus - h.wMinus, 2) + shiftMinus, Px(Ym) + shiftMinus, "-",
+                     text);
         DrawButtonFrame(x1, Px(Ym), x2, Px(h.ha + Ym - 1), upMinus);
     };
     pair(X0, up1, up2);
@@ -312,11 +327,13 @@ void frmMese::RaiseLoad() {
 
     const year_month_day now = MonthAndYearOf(dates::Now());
     const Date todayDate = dates::Today();
-    const long monthPart = m_InitialParts[0] == -1 ? static_cast<unsigned>(now.month())
-                                                    : m_InitialParts[0];
-    const long yearPart = m_InitialParts[1] == -1 ? static_cast<int>(now.year()) : m_InitialParts[1];
-    const long dayPart = m_InitialParts[2] == -1 ? static_cast<unsigned>(todayDate.YearMonthDay().day())
-                                                  : m_InitialParts[2];
+    const long monthPart =
+        m_InitialParts[0] == -1 ? static_cast<unsigned>(now.month()) : m_InitialParts[0];
+    const long yearPart =
+        m_InitialParts[1] == -1 ? static_cast<int>(now.year()) : m_InitialParts[1];
+    const long dayPart = m_InitialParts[2] == -1
+                             ? static_cast<unsigned>(todayDate.YearMonthDay().day())
+                             : m_InitialParts[2];
     Date opening;
     try {
         opening = dates::DateSerial(static_cast<int>(yearPart), static_cast<int>(monthPart),
@@ -351,12 +368,24 @@ void frmMese::RaiseKeyDown(int& KeyCode, int Shift) {
     if (!IsLoaded()) return;
     Date n = m_CursorDate;
     switch (KeyCode) {
-    case ui::VK_PRIOR: n = StepDate("m", -1, n); break;
-    case ui::VK_UP: n = StepDate("d", -7, n); break;
-    case ui::VK_LEFT: n = StepDate("d", -1, n); break;
-    case ui::VK_RIGHT: n = StepDate("d", 1, n); break;
-    case ui::VK_DOWN: n = StepDate("d", 7, n); break;
-    case ui::VK_NEXT: n = StepDate("m", 1, n); break;
+    case ui::VK_PRIOR:
+        n = StepDate("m", -1, n);
+        break;
+    case ui::VK_UP:
+        n = StepDate("d", -7, n);
+        break;
+    case ui::VK_LEFT:
+        n = StepDate("d", -1, n);
+        break;
+    case ui::VK_RIGHT:
+        n = StepDate("d", 1, n);
+        break;
+    case ui::VK_DOWN:
+        n = StepDate("d", 7, n);
+        break;
+    case ui::VK_NEXT:
+        n = StepDate("m", 1, n);
+        break;
     case ui::VK_RETURN:
         WriteBack(m_CursorDate, true, false);
         Unload();
@@ -372,7 +401,8 @@ void frmMese::RaiseKeyDown(int& KeyCode, int Shift) {
         Unload();
         return;
     }
-    default: break;
+    default:
+        break;
     }
     MoveCursor(n);
     DrawMonth();
@@ -386,7 +416,9 @@ struct Cell {
 Cell HitTest(const frmMese::GridMetrics& m, float X, float Y) {
     return Cell{RoundDiv(X, m.W) + 1, RoundDiv(Y, m.H) - 3};
 }
-bool IsDayCell(Cell c) { return c.row >= 0 && c.row <= 5 && c.column >= 1 && c.column <= 7; }
+bool IsDayCell(Cell c) {
+    return c.row >= 0 && c.row <= 5 && c.column >= 1 && c.column <= 7;
+}
 } // namespace
 
 int frmMese::HeaderButtonAt(const GridMetrics& m, float X, float Y) {
@@ -461,11 +493,20 @@ void frmMese::RaiseMouseUp(int Button, int Shift, float X, float Y) {
     if (cell.row >= 0) return;
     Date n = m_CursorDate;
     switch (HeaderButtonAt(m, X, Y)) {
-    case 1: n = StepDate("m", 1, n); break;
-    case 2: n = StepDate("m", -1, n); break;
-    case 3: n = StepDate("yyyy", 1, n); break;
-    case 4: n = StepDate("yyyy", -1, n); break;
-    default: break;
+    case 1:
+        n = StepDate("m", 1, n);
+        break;
+    case 2:
+        n = StepDate("m", -1, n);
+        break;
+    case 3:
+        n = StepDate("yyyy", 1, n);
+        break;
+    case 4:
+        n = StepDate("yyyy", -1, n);
+        break;
+    default:
+        break;
     }
     if (n != m_CursorDate) {
         MoveCursor(n);

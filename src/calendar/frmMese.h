@@ -20,7 +20,7 @@ namespace tavelo::calendar {
 using platform::automation::Date;
 
 class frmMese : public platform::ui::Form {
-public:
+  public:
     frmMese();
     ~frmMese() override;
 
@@ -65,11 +65,11 @@ public:
     void RaiseMouseMove(int Button, int Shift, float X, float Y) override;
     void RaiseMouseUp(int Button, int Shift, float X, float Y) override;
 
-protected:
+  protected:
     // Every press is a press (quick clicks on a header button each step the month).
     bool WantsDoubleClicks() const noexcept override { return false; }
 
-private:
+  private:
     // Measures taken after the popup font is made bold, for the header and its hit boxes.
     struct HeaderMetrics {
         double wPlus = 0, wMinus = 0, wN = 0, wY = 0, hPlus = 0, ha = 0, SW = 0, SH = 0;
@@ -82,6 +82,8 @@ private:
     bool InShownMonth(Date d) const noexcept;
     // The popup's own drawing context, or a measuring context while it has no window.
     platform::gdi::HDC DrawingDC();
+    // Client area 7W + 6 by 10H pixels, set in twips.
+    void ResizeFor(const GridMetrics& m);
     // Takes the cursor through ClampDate and makes its month the one shown.
     void MoveCursor(Date d);
 
@@ -93,5 +95,9 @@ private:
     PopupFont font_;
     platform::gdi::HDC measuringDC_;
 };
+
+// Tells modControls how to make the popup (GetCalendarForm creates it on first use). Runs by
+// itself when the module is loaded; calling it again changes nothing.
+void RegisterCalendarForm();
 
 } // namespace tavelo::calendar

@@ -13,10 +13,9 @@
 #include "platform/control/UserControl.h"
 #include "platform/gdi/Font.h"
 
-#include <memory>
-
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,8 +38,8 @@ class DateBox : public platform::com::DispatchObject<DateBox>,
     // A DateBox on its own host object, with its constituent controls, as a container
     // creates it.
     static std::shared_ptr<DateBox> Create();
-    // The logic over other surroundings (a scripted stand-in); look properties and
-    // persistence then do nothing.
+    // The logic over other surroundings (a scripted stand-in); look properties then keep
+    // their defaults and persistence reads and writes nothing.
     explicit DateBox(DateBoxSite& site);
     ~DateBox() override;
     DateBox(const DateBox&) = delete;

@@ -231,6 +231,7 @@ void DateBox::setBorderStyle(std::int32_t s) {
 // Persistence
 
 void DateBox::ReadProperties(persist::PropertyBag& bag) {
+    if (!host_) return;
     m_PropertiesLoaded = false;
     control::UserControl& uc = *userControl_;
     uc.setAppearance(ReadInteger(bag, "Appearance", DefaultAppearance));
@@ -292,6 +293,7 @@ void DateBox::ReadProperties(persist::PropertyBag& bag) {
 }
 
 void DateBox::WriteProperties(persist::PropertyBag& bag) {
+    if (!host_) return;
     control::UserControl& uc = *userControl_;
     const platform::ui::TextBox& templ = host_->txtData(0);
     bag.WriteProperty("Appearance", Variant(uc.Appearance()), Variant(DefaultAppearance));

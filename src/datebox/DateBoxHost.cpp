@@ -38,13 +38,13 @@ ui::CommandButton& AddCalendarButton(platform::control::UserControl& uc) {
 // handler may remove the control while one of its notifications runs, and the control then
 // ends only when the notification has returned.
 class Guard {
-public:
+  public:
     explicit Guard(DateBox& box) : box_(&box), self_(box.weak_from_this()) {}
     template <class F> void operator()(F&& f) const {
         if (auto keep = self_.lock()) f(*box_);
     }
 
-private:
+  private:
     DateBox* box_;
     std::weak_ptr<platform::com::Dispatchable> self_;
 };
@@ -130,7 +130,8 @@ void DateBoxHost::Wire(DateBox& box) {
     });
     cmdSelezione.OnMouseUp = [guard](int b, int s, float x, float y) {
         guard([&](DateBox& box) {
-            box.cmdSelezione_MouseUp(static_cast<std::int16_t>(b), static_cast<std::int16_t>(s), x, y);
+            box.cmdSelezione_MouseUp(static_cast<std::int16_t>(b), static_cast<std::int16_t>(s), x,
+                                     y);
         });
     };
 }

@@ -8,7 +8,9 @@
 
 namespace tavelo::gfx::checked {
 
-[[noreturn]] inline void Overflow() { platform::automation::Raise(platform::automation::ErrorNumber::Overflow); }
+[[noreturn]] inline void Overflow() {
+    platform::automation::Raise(platform::automation::ErrorNumber::Overflow);
+}
 
 inline std::int32_t Add(std::int32_t a, std::int32_t b) {
     std::int32_t r;

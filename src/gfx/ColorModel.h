@@ -92,7 +92,9 @@ inline Rgb HlsToRgb(float H, float s, float l) {
 }
 
 // A component rounded to a byte, halves to even (components lie in 0..255).
-inline std::uint8_t RoundToByte(float v) { return static_cast<std::uint8_t>(std::nearbyint(v)); }
+inline std::uint8_t RoundToByte(float v) {
+    return static_cast<std::uint8_t>(std::nearbyint(v));
+}
 
 // Grey of the standard weights: (222 r + 707 g + 71 b) / 1000, halves to even, in integers.
 inline std::uint8_t WeightedGray(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
@@ -108,6 +110,5 @@ inline std::uint8_t MaxGray(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     if (b > v) v = b;
     return v;
 }
-
 
 } // namespace tavelo::gfx::color

@@ -79,7 +79,9 @@ struct Planes {
     __m128i b, g, r;
 };
 
-GFX_AVX2 inline __m128i Mask128(const std::int8_t* m) { return _mm_load_si128(reinterpret_cast<const __m128i*>(m)); }
+GFX_AVX2 inline __m128i Mask128(const std::int8_t* m) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(m));
+}
 
 GFX_AVX2 inline Planes Split(const std::uint8_t* p) {
     const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -95,9 +97,10 @@ GFX_AVX2 inline Planes Split(const std::uint8_t* p) {
 
 GFX_AVX2 inline void Weave(std::uint8_t* p, const Planes& q) {
     for (int s = 0; s < 3; ++s) {
-        const __m128i v = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(q.b, Mask128(kMasks.weave[s][0])),
-                                                    _mm_shuffle_epi8(q.g, Mask128(kMasks.weave[s][1]))),
-                                       _mm_shuffle_epi8(q.r, Mask128(kMasks.weave[s][2])));
+        const __m128i v =
+            _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(q.b, Mask128(kMasks.weave[s][0])),
+                                      _mm_shuffle_epi8(q.g, Mask128(kMasks.weave[s][1]))),
+                         _mm_shuffle_epi8(q.r, Mask128(kMasks.weave[s][2])));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16 * s), v);
     }
 }
@@ -105,7 +108,8 @@ GFX_AVX2 inline void Weave(std::uint8_t* p, const Planes& q) {
 // One plane as the grey of its sixteen pixels; where keep is set the pixel stays as it is.
 GFX_AVX2 inline void WeaveGrey(std::uint8_t* p, __m128i v) {
     for (int s = 0; s < 3; ++s)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16 * s), _mm_shuffle_epi8(v, Mask128(kMasks.repeat[s])));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16 * s),
+                         _mm_shuffle_epi8(v, Mask128(kMasks.repeat[s])));
 }
 GFX_AVX2 inline void WeaveGreyKeeping(std::uint8_t* p, __m128i v, __m128i keep) {
     for (int s = 0; s < 3; ++s) {
@@ -131,20 +135,24 @@ GFX_AVX2 inline __m128i PackInts(__m256i lo, __m256i hi) {
 // Round half to even, to a byte.
 GFX_AVX2 inline __m128i RoundBytes(const Floats& f) {
     constexpr int mode = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
-    return PackInts(_mm256_cvtps_epi32(_mm256_round_ps(f.lo, mode)), _mm256_cvtps_epi32(_mm256_round_ps(f.hi, mode)));
+    return PackInts(_mm256_cvtps_epi32(_mm256_round_ps(f.lo, mode)),
+                    _mm256_cvtps_epi32(_mm256_round_ps(f.hi, mode)));
 }
 // Int (round down), to a byte; the values are known to lie in 0..255.
 GFX_AVX2 inline __m128i FloorBytes(__m256 lo, __m256 hi) {
-    return PackInts(_mm256_cvttps_epi32(_mm256_floor_ps(lo)), _mm256_cvttps_epi32(_mm256_floor_ps(hi)));
+    return PackInts(_mm256_cvttps_epi32(_mm256_floor_ps(lo)),
+                    _mm256_cvttps_epi32(_mm256_floor_ps(hi)));
 }
 GFX_AVX2 inline __m128i MaskOf(const Planes& q, Mask mask) {
-    return _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(q.b, _mm_set1_epi8(static_cast<char>(mask.blue))),
-                                       _mm_cmpeq_epi8(q.g, _mm_set1_epi8(static_cast<char>(mask.green)))),
-                         _mm_cmpeq_epi8(q.r, _mm_set1_epi8(static_cast<char>(mask.red))));
+    return _mm_and_si128(
+        _mm_and_si128(_mm_cmpeq_epi8(q.b, _mm_set1_epi8(static_cast<char>(mask.blue))),
+                      _mm_cmpeq_epi8(q.g, _mm_set1_epi8(static_cast<char>(mask.green)))),
+        _mm_cmpeq_epi8(q.r, _mm_set1_epi8(static_cast<char>(mask.red))));
 }
 
 GFX_AVX2 std::int32_t GrayAvx2(std::uint8_t* row, std::int32_t blocks, Mask mask, bool standard) {
-    const __m256 wr = _mm256_set1_ps(222.0f), wg = _mm256_set1_ps(707.0f), wb = _mm256_set1_ps(71.0f);
+    const __m256 wr = _mm256_set1_ps(222.0f), wg = _mm256_set1_ps(707.0f),
+                 wb = _mm256_set1_ps(71.0f);
     const __m256 thousand = _mm256_set1_ps(1000.0f);
     for (std::int32_t n = 0; n < blocks; ++n, row += 48) {
         const Planes q = Split(row);
@@ -154,10 +162,12 @@ GFX_AVX2 std::int32_t GrayAvx2(std::uint8_t* row, std::int32_t blocks, Mask mask
             // 1000 is rounded once, and no quotient lies within rounding of a half but a half.
             const Floats r = ToFloats(q.r), g = ToFloats(q.g), b = ToFloats(q.b);
             const __m256 lo = _mm256_div_ps(
-                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(r.lo, wr), _mm256_mul_ps(g.lo, wg)), _mm256_mul_ps(b.lo, wb)),
+                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(r.lo, wr), _mm256_mul_ps(g.lo, wg)),
+                              _mm256_mul_ps(b.lo, wb)),
                 thousand);
             const __m256 hi = _mm256_div_ps(
-                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(r.hi, wr), _mm256_mul_ps(g.hi, wg)), _mm256_mul_ps(b.hi, wb)),
+                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(r.hi, wr), _mm256_mul_ps(g.hi, wg)),
+                              _mm256_mul_ps(b.hi, wb)),
                 thousand);
             v = RoundBytes({lo, hi});
         } else {
@@ -184,7 +194,8 @@ struct HlsLanes {
 GFX_AVX2 inline HlsLanes RgbToHls8(__m256 r, __m256 g, __m256 b) {
     const __m256 k255 = _mm256_set1_ps(255.0f), two = _mm256_set1_ps(2.0f);
     const __m256 zero = _mm256_setzero_ps();
-    const __m256 rf = _mm256_div_ps(r, k255), gf = _mm256_div_ps(g, k255), bf = _mm256_div_ps(b, k255);
+    const __m256 rf = _mm256_div_ps(r, k255), gf = _mm256_div_ps(g, k255),
+                 bf = _mm256_div_ps(b, k255);
     const __m256 max = _mm256_max_ps(_mm256_max_ps(rf, gf), bf);
     const __m256 min = _mm256_min_ps(_mm256_min_ps(rf, gf), bf);
     const __m256 lum = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(gf, _mm256_set1_ps(0.59f)),
@@ -194,15 +205,18 @@ GFX_AVX2 inline HlsLanes RgbToHls8(__m256 r, __m256 g, __m256 b) {
     const __m256 grey = _mm256_cmp_ps(max, min, _CMP_EQ_OQ);
     const __m256 satLow = _mm256_div_ps(delta, _mm256_add_ps(max, min));
     const __m256 satHigh = _mm256_div_ps(delta, _mm256_sub_ps(_mm256_sub_ps(two, max), min));
-    __m256 sat = _mm256_blendv_ps(satHigh, satLow, _mm256_cmp_ps(lum, _mm256_set1_ps(0.5f), _CMP_LE_OQ));
+    __m256 sat =
+        _mm256_blendv_ps(satHigh, satLow, _mm256_cmp_ps(lum, _mm256_set1_ps(0.5f), _CMP_LE_OQ));
     const __m256 hueR = _mm256_div_ps(_mm256_sub_ps(gf, bf), delta);
     const __m256 hueG = _mm256_add_ps(_mm256_div_ps(_mm256_sub_ps(bf, rf), delta), two);
-    const __m256 hueB = _mm256_add_ps(_mm256_div_ps(_mm256_sub_ps(rf, gf), delta), _mm256_set1_ps(4.0f));
+    const __m256 hueB =
+        _mm256_add_ps(_mm256_div_ps(_mm256_sub_ps(rf, gf), delta), _mm256_set1_ps(4.0f));
     __m256 hue = _mm256_blendv_ps(hueB, hueG, _mm256_cmp_ps(gf, max, _CMP_EQ_OQ));
     hue = _mm256_blendv_ps(hue, hueR, _mm256_cmp_ps(rf, max, _CMP_EQ_OQ));
     hue = _mm256_blendv_ps(hue, zero, grey);
     sat = _mm256_blendv_ps(sat, zero, grey);
-    hue = _mm256_blendv_ps(hue, _mm256_add_ps(hue, _mm256_set1_ps(6.0f)), _mm256_cmp_ps(hue, zero, _CMP_LT_OQ));
+    hue = _mm256_blendv_ps(hue, _mm256_add_ps(hue, _mm256_set1_ps(6.0f)),
+                           _mm256_cmp_ps(hue, zero, _CMP_LT_OQ));
     const __m256 h = _mm256_mul_ps(_mm256_div_ps(hue, _mm256_set1_ps(6.0f)), k255);
     const __m256 s = _mm256_mul_ps(sat, k255);
     const __m256 l = _mm256_mul_ps(lum, k255);
@@ -214,8 +228,9 @@ GFX_AVX2 std::int32_t ComponentAvx2(std::uint8_t* row, std::int32_t blocks, int 
         const Planes q = Split(row);
         const Floats r = ToFloats(q.r), g = ToFloats(q.g), b = ToFloats(q.b);
         const HlsLanes lo = RgbToHls8(r.lo, g.lo, b.lo), hi = RgbToHls8(r.hi, g.hi, b.hi);
-        WeaveGrey(row, code == 4 ? RoundBytes({lo.h, hi.h})
-                                 : (code == 8 ? RoundBytes({lo.s, hi.s}) : RoundBytes({lo.l, hi.l})));
+        WeaveGrey(row, code == 4
+                           ? RoundBytes({lo.h, hi.h})
+                           : (code == 8 ? RoundBytes({lo.s, hi.s}) : RoundBytes({lo.l, hi.l})));
     }
     return blocks;
 }
@@ -236,7 +251,8 @@ struct RgbLanes {
     __m256 r, g, b;
 };
 GFX_AVX2 inline RgbLanes HlsToRgb8(__m256 H, __m256 s, __m256 l) {
-    const __m256 k255 = _mm256_set1_ps(255.0f), one = _mm256_set1_ps(1.0f), half = _mm256_set1_ps(0.5f);
+    const __m256 k255 = _mm256_set1_ps(255.0f), one = _mm256_set1_ps(1.0f),
+                 half = _mm256_set1_ps(0.5f);
     const __m256 h6 = _mm256_div_ps(_mm256_mul_ps(H, _mm256_set1_ps(6.0f)), k255);
     const __m256 sf = _mm256_div_ps(s, k255), lf = _mm256_div_ps(l, k255);
     const __m256 m1Low = _mm256_mul_ps(_mm256_sub_ps(one, sf), lf);
@@ -245,23 +261,30 @@ GFX_AVX2 inline RgbLanes HlsToRgb8(__m256 H, __m256 s, __m256 l) {
     const __m256 m2 = _mm256_sub_ps(_mm256_add_ps(lf, lf), m1);
     const __m256 d = _mm256_sub_ps(m2, m1);
     const __m256 k2 = _mm256_set1_ps(2.0f), k4 = _mm256_set1_ps(4.0f), k6 = _mm256_set1_ps(6.0f);
-    const __m256 rise0 = _mm256_add_ps(_mm256_mul_ps(d, h6), m1);                  // sector 0, green
-    const __m256 fall1 = _mm256_sub_ps(m1, _mm256_mul_ps(d, _mm256_sub_ps(h6, k2))); // sector 1, red
-    const __m256 rise2 = _mm256_add_ps(_mm256_mul_ps(d, _mm256_sub_ps(h6, k2)), m1); // sector 2, blue
-    const __m256 fall3 = _mm256_sub_ps(m1, _mm256_mul_ps(d, _mm256_sub_ps(h6, k4))); // sector 3, green
-    const __m256 rise4 = _mm256_add_ps(_mm256_mul_ps(d, _mm256_sub_ps(h6, k4)), m1); // sector 4, red
-    const __m256 fall5 = _mm256_sub_ps(m1, _mm256_mul_ps(d, _mm256_sub_ps(h6, k6))); // sector 5, blue
+    const __m256 rise0 = _mm256_add_ps(_mm256_mul_ps(d, h6), m1); // sector 0, green
+    const __m256 fall1 =
+        _mm256_sub_ps(m1, _mm256_mul_ps(d, _mm256_sub_ps(h6, k2))); // sector 1, red
+    const __m256 rise2 =
+        _mm256_add_ps(_mm256_mul_ps(d, _mm256_sub_ps(h6, k2)), m1); // sector 2, blue
+    const __m256 fall3 =
+        _mm256_sub_ps(m1, _mm256_mul_ps(d, _mm256_sub_ps(h6, k4))); // sector 3, green
+    const __m256 rise4 =
+        _mm256_add_ps(_mm256_mul_ps(d, _mm256_sub_ps(h6, k4)), m1); // sector 4, red
+    const __m256 fall5 =
+        _mm256_sub_ps(m1, _mm256_mul_ps(d, _mm256_sub_ps(h6, k6))); // sector 5, blue
     const __m256 lt1 = _mm256_cmp_ps(h6, one, _CMP_LT_OQ), lt2 = _mm256_cmp_ps(h6, k2, _CMP_LT_OQ);
-    const __m256 lt3 = _mm256_cmp_ps(h6, _mm256_set1_ps(3.0f), _CMP_LT_OQ), lt4 = _mm256_cmp_ps(h6, k4, _CMP_LT_OQ);
+    const __m256 lt3 = _mm256_cmp_ps(h6, _mm256_set1_ps(3.0f), _CMP_LT_OQ),
+                 lt4 = _mm256_cmp_ps(h6, k4, _CMP_LT_OQ);
     const __m256 lt5 = _mm256_cmp_ps(h6, _mm256_set1_ps(5.0f), _CMP_LT_OQ);
     // Pick by sector, from the last test back to the first, so the first that holds wins.
-    const auto pick = [&](__m256 s0, __m256 s1, __m256 s2, __m256 s3, __m256 s4, __m256 s5) GFX_AVX2 {
-        __m256 v = _mm256_blendv_ps(s5, s4, lt5);
-        v = _mm256_blendv_ps(v, s3, lt4);
-        v = _mm256_blendv_ps(v, s2, lt3);
-        v = _mm256_blendv_ps(v, s1, lt2);
-        return _mm256_blendv_ps(v, s0, lt1);
-    };
+    const auto pick = [&](__m256 s0, __m256 s1, __m256 s2, __m256 s3, __m256 s4, __m256 s5)
+                          GFX_AVX2 {
+                              __m256 v = _mm256_blendv_ps(s5, s4, lt5);
+                              v = _mm256_blendv_ps(v, s3, lt4);
+                              v = _mm256_blendv_ps(v, s2, lt3);
+                              v = _mm256_blendv_ps(v, s1, lt2);
+                              return _mm256_blendv_ps(v, s0, lt1);
+                          };
     __m256 rf = pick(m2, fall1, m1, m1, rise4, m2);
     __m256 gf = pick(rise0, m2, m2, fall3, m1, m1);
     __m256 bf = pick(m1, m1, rise2, m2, m2, fall5);
@@ -293,7 +316,8 @@ GFX_AVX2 std::int32_t HslToRgbAvx2(std::uint8_t* row, std::int32_t blocks) {
     return blocks;
 }
 
-GFX_AVX2 std::int32_t AffineAvx2(std::uint8_t* row, std::int32_t blocks, Mask mask, const ChannelTables& t) {
+GFX_AVX2 std::int32_t AffineAvx2(std::uint8_t* row, std::int32_t blocks, Mask mask,
+                                 const ChannelTables& t) {
     const __m128i shift = _mm_cvtsi32_si128(t.shift);
     const auto channel = [&](__m128i bytes, int c) GFX_AVX2 {
         if (t.narrow) {
@@ -314,14 +338,17 @@ GFX_AVX2 std::int32_t AffineAvx2(std::uint8_t* row, std::int32_t blocks, Mask ma
     for (std::int32_t n = 0; n < blocks; ++n, row += 48) {
         const Planes q = Split(row);
         const __m128i keep = MaskOf(q, mask);
-        Weave(row, {_mm_blendv_epi8(channel(q.b, 0), q.b, keep), _mm_blendv_epi8(channel(q.g, 1), q.g, keep),
+        Weave(row, {_mm_blendv_epi8(channel(q.b, 0), q.b, keep),
+                    _mm_blendv_epi8(channel(q.g, 1), q.g, keep),
                     _mm_blendv_epi8(channel(q.r, 2), q.r, keep)});
     }
     return blocks;
 }
 
 #else
-bool HasAvx2() { return false; }
+bool HasAvx2() {
+    return false;
+}
 #endif
 
 } // namespace
@@ -329,14 +356,16 @@ bool HasAvx2() { return false; }
 namespace {
 // Sixteen-pixel blocks through the vector kernel where the processor has one, then the rest
 // of the row pixel by pixel. The kernel returns how many blocks it did.
-template <class Blocks, class Pixel> void ForRow(std::uint8_t* row, std::int32_t width, Blocks blocks, Pixel pixel) {
+template <class Blocks, class Pixel>
+void ForRow(std::uint8_t* row, std::int32_t width, Blocks blocks, Pixel pixel) {
     std::int32_t x = 0;
 #ifdef GFX_ROWS_X86
     if (HasAvx2()) x = blocks(row, width / 16) * 16;
 #else
     (void)blocks;
 #endif
-    for (; x < width; ++x) pixel(row + 3 * static_cast<std::ptrdiff_t>(x));
+    for (; x < width; ++x)
+        pixel(row + 3 * static_cast<std::ptrdiff_t>(x));
 }
 #ifdef GFX_ROWS_X86
 #define GFX_KERNEL(call) [&](std::uint8_t* r, std::int32_t n) { return call; }
@@ -351,11 +380,13 @@ void Gray(std::uint8_t* row, std::int32_t width, Mask mask, bool standard) {
 }
 
 void Channel(std::uint8_t* row, std::int32_t width, int k) {
-    ForRow(row, width, GFX_KERNEL(ChannelAvx2(r, n, k)), [&](std::uint8_t* p) { p[0] = p[1] = p[2] = p[k]; });
+    ForRow(row, width, GFX_KERNEL(ChannelAvx2(r, n, k)),
+           [&](std::uint8_t* p) { p[0] = p[1] = p[2] = p[k]; });
 }
 
 void Component(std::uint8_t* row, std::int32_t width, int code) {
-    ForRow(row, width, GFX_KERNEL(ComponentAvx2(r, n, code)), [&](std::uint8_t* p) { ComponentPixel(p, code); });
+    ForRow(row, width, GFX_KERNEL(ComponentAvx2(r, n, code)),
+           [&](std::uint8_t* p) { ComponentPixel(p, code); });
 }
 
 void RgbToHsl(std::uint8_t* row, std::int32_t width) {
@@ -371,7 +402,8 @@ void FindAffineForm(ChannelTables& t, double divisor) {
 #ifdef GFX_ROWS_X86
     if (!(divisor >= 1.0)) return;
     std::uint64_t top = 0;
-    for (std::uint32_t o : t.offset) top = std::max<std::uint64_t>(top, o + 255ull);
+    for (std::uint32_t o : t.offset)
+        top = std::max<std::uint64_t>(top, o + 255ull);
     // Products within 16 bits first (twice the lanes), then within 32.
     for (const std::uint64_t limit : {std::uint64_t{0xFFFF}, std::uint64_t{0xFFFFFFFF}}) {
         for (int shift = limit == 0xFFFF ? 15 : 31; shift >= 1; --shift) {
@@ -382,7 +414,8 @@ void FindAffineForm(ChannelTables& t, double divisor) {
                 bool all = true;
                 for (int c = 0; c < 3 && all; ++c)
                     for (int p = 0; p < 256 && all; ++p)
-                        all = ((t.offset[c] + static_cast<std::uint64_t>(p)) * m >> shift) == t.table[c][p];
+                        all = ((t.offset[c] + static_cast<std::uint64_t>(p)) * m >> shift) ==
+                              t.table[c][p];
                 if (all) {
                     t.multiplier = static_cast<std::uint32_t>(m);
                     t.shift = shift;
@@ -400,7 +433,8 @@ void FindAffineForm(ChannelTables& t, double divisor) {
 
 void ApplyTables(std::uint8_t* row, std::int32_t width, Mask mask, const ChannelTables& tables) {
     if (!tables.affine) {
-        for (std::int32_t x = 0; x < width; ++x) TablePixel(row + 3 * static_cast<std::ptrdiff_t>(x), mask, tables);
+        for (std::int32_t x = 0; x < width; ++x)
+            TablePixel(row + 3 * static_cast<std::ptrdiff_t>(x), mask, tables);
         return;
     }
     ForRow(row, width, GFX_KERNEL(AffineAvx2(r, n, mask, tables)),

@@ -13,14 +13,17 @@ void PixelView::OutOfRange() {
 }
 
 namespace {
-bool ReferenceFromEnvironment() noexcept {
-    const char* value = std::getenv("TAVELO_GFX_REFERENCE");
-    return value && std::strcmp(value, "1") == 0;
+// Read once, on first use, so a static initialiser elsewhere sees the environment too.
+bool& ReferenceFlag() noexcept {
+    static bool flag = [] {
+        const char* value = std::getenv("TAVELO_GFX_REFERENCE");
+        return value && std::strcmp(value, "1") == 0;
+    }();
+    return flag;
 }
-bool g_referenceLoops = ReferenceFromEnvironment();
 } // namespace
 
-bool ReferenceLoops() noexcept { return g_referenceLoops; }
-void SetReferenceLoops(bool on) noexcept { g_referenceLoops = on; }
+bool ReferenceLoops() noexcept { return ReferenceFlag(); }
+void SetReferenceLoops(bool on) noexcept { ReferenceFlag() = on; }
 
 } // namespace tavelo::gfx

@@ -18,7 +18,7 @@ struct PixelMemory {
 };
 
 class PixelView {
-public:
+  public:
     PixelView() noexcept = default;
     explicit PixelView(std::shared_ptr<const PixelMemory> memory) noexcept
         : memory_(std::move(memory)) {}
@@ -32,7 +32,8 @@ public:
     // Byte i of row r.
     std::uint8_t& operator()(std::int32_t i, std::int32_t r) const {
         const PixelMemory* m = memory_.get();
-        if (!m || !m->data || static_cast<std::uint32_t>(i) >= static_cast<std::uint32_t>(m->bytesPerScanLine) ||
+        if (!m || !m->data ||
+            static_cast<std::uint32_t>(i) >= static_cast<std::uint32_t>(m->bytesPerScanLine) ||
             static_cast<std::uint32_t>(r) >= static_cast<std::uint32_t>(m->rows))
             OutOfRange();
         return m->data[static_cast<std::size_t>(r) * static_cast<std::size_t>(m->bytesPerScanLine) +
@@ -43,7 +44,8 @@ public:
         const PixelMemory* m = memory_.get();
         if (!m || !m->data || static_cast<std::uint32_t>(r) >= static_cast<std::uint32_t>(m->rows))
             OutOfRange();
-        return m->data + static_cast<std::size_t>(r) * static_cast<std::size_t>(m->bytesPerScanLine);
+        return m->data +
+               static_cast<std::size_t>(r) * static_cast<std::size_t>(m->bytesPerScanLine);
     }
 
     // The n bytes from byte i of row r when they all lie inside the view, else null. For
@@ -53,13 +55,14 @@ public:
         if (!m || !m->data || i < 0 || n < 0 || i + n > m->bytesPerScanLine ||
             static_cast<std::uint32_t>(r) >= static_cast<std::uint32_t>(m->rows))
             return nullptr;
-        return m->data + static_cast<std::size_t>(r) * static_cast<std::size_t>(m->bytesPerScanLine) +
+        return m->data +
+               static_cast<std::size_t>(r) * static_cast<std::size_t>(m->bytesPerScanLine) +
                static_cast<std::size_t>(i);
     }
 
     void Detach() noexcept { memory_.reset(); }
 
-private:
+  private:
     [[noreturn]] static void OutOfRange();
     std::shared_ptr<const PixelMemory> memory_;
 };

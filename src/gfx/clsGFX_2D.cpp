@@ -30,7 +30,9 @@ float SecondsSinceMidnight() {
     return static_cast<float>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec + fraction);
 }
 
-bool SupportedDepth(std::int32_t bits) { return bits == 8 || bits == 16 || bits == 24 || bits == 32; }
+bool SupportedDepth(std::int32_t bits) {
+    return bits == 8 || bits == 16 || bits == 24 || bits == 32;
+}
 } // namespace
 
 clsGFX_2D::clsGFX_2D() = default;
@@ -60,7 +62,8 @@ bool clsGFX_2D::Create(std::int32_t lWidth, std::int32_t lHeight, std::int32_t B
     return false;
 }
 
-bool clsGFX_2D::Surface_CreateDIB(HDC hDC, std::int32_t lWidth, std::int32_t lHeight, std::int32_t BitPerPixels) {
+bool clsGFX_2D::Surface_CreateDIB(HDC hDC, std::int32_t lWidth, std::int32_t lHeight,
+                                  std::int32_t BitPerPixels) {
     m_BytesPerPixel = BitPerPixels / 8;
     m_Header = gdi::BITMAPINFOHEADER{};
     m_Header.biSize = 40;
@@ -72,7 +75,8 @@ bool clsGFX_2D::Surface_CreateDIB(HDC hDC, std::int32_t lWidth, std::int32_t lHe
     // Sizes are checked before anything is made: no bitmap whose byte count leaves 32 bits,
     // no top-down bitmap, no depth the rest of the class cannot address by bytes.
     if (lWidth < 1 || lHeight < 1 || !SupportedDepth(BitPerPixels)) return false;
-    const std::int64_t stride = (static_cast<std::int64_t>(m_BytesPerPixel) * lWidth + 3) & ~std::int64_t{3};
+    const std::int64_t stride =
+        (static_cast<std::int64_t>(m_BytesPerPixel) * lWidth + 3) & ~std::int64_t{3};
     const std::int64_t imageSize = stride * lHeight;
     if (stride > INT32_MAX || imageSize > INT32_MAX) return false;
     m_Header.biSizeImage = static_cast<gdi::DWORD>(imageSize);
@@ -126,7 +130,8 @@ void clsGFX_2D::Surface_Release() {
     m_HasSavedFont = false;
 }
 
-bool clsGFX_2D::Create_FromPicture(const Picture& picThis, std::int32_t lngBackColorForTransparentIcon) {
+bool clsGFX_2D::Create_FromPicture(const Picture& picThis,
+                                   std::int32_t lngBackColorForTransparentIcon) {
     if (!picThis || picThis->Handle() == 0) return false;
     const short type = picThis->Type();
     if (type == gdi::PICTYPE_BITMAP) {
@@ -146,7 +151,8 @@ bool clsGFX_2D::Create_FromPicture(const Picture& picThis, std::int32_t lngBackC
             const gdi::UINT count = gdi::GetDIBColorTable(memory, 0, 256, colors);
             if (count > 0) {
                 gdi::SetDIBColorTable(m_hDC, 0, count, colors);
-                for (gdi::UINT i = 0; i < count && i < m_ColorTable.size(); ++i) m_ColorTable[i] = colors[i];
+                for (gdi::UINT i = 0; i < count && i < m_ColorTable.size(); ++i)
+                    m_ColorTable[i] = colors[i];
             }
         }
         BitBlt_LoadPicture(memory, 0, 0, -1, -1, SRCCOPY);
@@ -163,32 +169,38 @@ bool clsGFX_2D::Create_FromPicture(const Picture& picThis, std::int32_t lngBackC
         const std::int64_t width = 2 * static_cast<std::int64_t>(info.xHotspot);
         const std::int64_t height = 2 * static_cast<std::int64_t>(info.yHotspot);
         if (width > INT32_MAX || height > INT32_MAX) ck::Overflow();
-        if (!Create(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), 24)) return false;
+        if (!Create(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), 24))
+            return false;
         if (lngBackColorForTransparentIcon >= 0) Color_Fill(lngBackColorForTransparentIcon);
-        return gdi::DrawIconEx(m_hDC, 0, 0, picThis->Icon(), 0, 0, 0, gdi::HBRUSH{}, gdi::DI_NORMAL) != 0;
+        return gdi::DrawIconEx(m_hDC, 0, 0, picThis->Icon(), 0, 0, 0, gdi::HBRUSH{},
+                               gdi::DI_NORMAL) != 0;
     }
     return false;
 }
 
 // ---- copying in and out ----
 
-void clsGFX_2D::BitBlt_LoadPicture(HDC lhDC, std::int32_t lSrcLeft, std::int32_t lSrcTop, std::int32_t lSrcWidth,
-                                   std::int32_t lSrcHeight, std::int32_t eRop) {
+void clsGFX_2D::BitBlt_LoadPicture(HDC lhDC, std::int32_t lSrcLeft, std::int32_t lSrcTop,
+                                   std::int32_t lSrcWidth, std::int32_t lSrcHeight,
+                                   std::int32_t eRop) {
     const std::int32_t width = lSrcWidth < 0 ? Get_Width() : lSrcWidth;
     const std::int32_t height = lSrcHeight < 0 ? Get_Height() : lSrcHeight;
     gdi::BitBlt(m_hDC, 0, 0, width, height, lhDC, lSrcLeft, lSrcTop, static_cast<gdi::DWORD>(eRop));
 }
 
-void clsGFX_2D::BitBlt_PaintPicture(HDC lhDC, std::int32_t lDestLeft, std::int32_t lDestTop, std::int32_t lDestWidth,
-                                    std::int32_t lDestHeight, std::int32_t lSrcLeft, std::int32_t lSrcTop,
+void clsGFX_2D::BitBlt_PaintPicture(HDC lhDC, std::int32_t lDestLeft, std::int32_t lDestTop,
+                                    std::int32_t lDestWidth, std::int32_t lDestHeight,
+                                    std::int32_t lSrcLeft, std::int32_t lSrcTop,
                                     std::int32_t eRop) {
     const std::int32_t width = lDestWidth < 0 ? Get_Width() : lDestWidth;
     const std::int32_t height = lDestHeight < 0 ? Get_Height() : lDestHeight;
-    gdi::BitBlt(lhDC, lDestLeft, lDestTop, width, height, m_hDC, lSrcLeft, lSrcTop, static_cast<gdi::DWORD>(eRop));
+    gdi::BitBlt(lhDC, lDestLeft, lDestTop, width, height, m_hDC, lSrcLeft, lSrcTop,
+                static_cast<gdi::DWORD>(eRop));
 }
 
 std::int32_t clsGFX_2D::Get_BytesPerScanLine() const {
-    const std::int64_t stride = (static_cast<std::int64_t>(m_BytesPerPixel) * m_Header.biWidth + 3) & ~std::int64_t{3};
+    const std::int64_t stride =
+        (static_cast<std::int64_t>(m_BytesPerPixel) * m_Header.biWidth + 3) & ~std::int64_t{3};
     if (stride > INT32_MAX || stride < INT32_MIN) ck::Overflow();
     return static_cast<std::int32_t>(stride);
 }
@@ -213,15 +225,18 @@ clsGFX_2D::Picture clsGFX_2D::Get_Picture() {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 24;
     info.bmiHeader.biCompression = gdi::BI_RGB;
-    info.bmiHeader.biSizeImage = static_cast<gdi::DWORD>(Get_Height()) * static_cast<gdi::DWORD>(Get_BytesPerScanLine());
+    info.bmiHeader.biSizeImage =
+        static_cast<gdi::DWORD>(Get_Height()) * static_cast<gdi::DWORD>(Get_BytesPerScanLine());
     void* bits = nullptr;
-    const HBITMAP copy = gdi::CreateDIBSection(memory, &info, gdi::DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HBITMAP copy =
+        gdi::CreateDIBSection(memory, &info, gdi::DIB_RGB_COLORS, &bits, nullptr, 0);
     Picture picture;
     if (copy) {
         const HGDIOBJ replaced = gdi::SelectObject(memory, copy);
         gdi::SetDIBitsToDevice(memory, 0, 0, static_cast<gdi::DWORD>(Get_Width()),
-                               static_cast<gdi::DWORD>(Get_Height()), 0, 0, 0, static_cast<gdi::UINT>(Get_Height()),
-                               pixels, &info, gdi::DIB_RGB_COLORS);
+                               static_cast<gdi::DWORD>(Get_Height()), 0, 0, 0,
+                               static_cast<gdi::UINT>(Get_Height()), pixels, &info,
+                               gdi::DIB_RGB_COLORS);
         gdi::SelectObject(memory, replaced);
         const gdi::PICTDESC desc{12, gdi::PICTYPE_BITMAP, copy};
         if (gdi::OleCreatePictureIndirect(&desc, true, &picture) != gdi::S_OK) {
@@ -241,7 +256,9 @@ bool clsGFX_2D::Data_Get(PixelView& TempArray) {
     return true;
 }
 
-void clsGFX_2D::Data_Release(PixelView& TempArray) { TempArray.Detach(); }
+void clsGFX_2D::Data_Release(PixelView& TempArray) {
+    TempArray.Detach();
+}
 
 void clsGFX_2D::Draw_StartSession() {
     m_Pixels = PixelView(m_Memory);
@@ -297,7 +314,8 @@ bool clsGFX_2D::Text_SetFont(const Font& fntThis) {
     font.lfStrikeOut = fntThis.Strikethrough() ? 1 : 0;
     font.lfCharSet = gdi::DEFAULT_CHARSET;
     const std::string face = gdi::Utf8ToSystemCodePage(fntThis.Name());
-    for (std::size_t i = 0; i < face.size() && i + 1 < sizeof font.lfFaceName; ++i) font.lfFaceName[i] = face[i];
+    for (std::size_t i = 0; i < face.size() && i + 1 < sizeof font.lfFaceName; ++i)
+        font.lfFaceName[i] = face[i];
     const HFONT created = gdi::CreateFontIndirectA(&font);
     if (!created) return false;
     Text_RestoreFont();
@@ -317,7 +335,8 @@ void clsGFX_2D::Text_RestoreFont() {
     gdi::GetTextMetricsA(m_hDC, &m_TextMetrics);
 }
 
-void clsGFX_2D::Text_SetColors(std::int32_t lngForeColor, std::int32_t lngBackColor, std::int32_t lngMode) {
+void clsGFX_2D::Text_SetColors(std::int32_t lngForeColor, std::int32_t lngBackColor,
+                               std::int32_t lngMode) {
     const auto fore = static_cast<gdi::COLORREF>(lngForeColor);
     if (lngMode == 1) {
         gdi::SetBkMode(m_hDC, gdi::TRANSPARENT);
@@ -337,9 +356,11 @@ void clsGFX_2D::Text_Out(std::int32_t X, std::int32_t Y, const std::string& strT
 
 double clsGFX_2D::GFX2D_NextRandom() {
     if (m_RandomIndex < 0) {
-        platform::automation::Random generator(m_RandomSeedPinned ? m_RandomSeed : SecondsSinceMidnight());
+        platform::automation::Random generator(m_RandomSeedPinned ? m_RandomSeed
+                                                                  : SecondsSinceMidnight());
         m_RandomTable.resize(kRandomTableSize);
-        for (double& entry : m_RandomTable) entry = generator.Next();
+        for (double& entry : m_RandomTable)
+            entry = generator.Next();
         m_RandomIndex = 0;
     }
     if (m_RandomIndex > kRandomTableSize - 1) m_RandomIndex = 0;
@@ -353,7 +374,8 @@ void clsGFX_2D::GFX2D_SetRandomSeed(float secondsSinceMidnight) {
     m_RandomTable.clear();
 }
 
-void clsGFX_2D::GFX2D_SplitColor(std::int32_t lngColor, std::uint8_t& r, std::uint8_t& G, std::uint8_t& b) noexcept {
+void clsGFX_2D::GFX2D_SplitColor(std::int32_t lngColor, std::uint8_t& r, std::uint8_t& G,
+                                 std::uint8_t& b) noexcept {
     r = static_cast<std::uint8_t>(lngColor & 255);
     G = static_cast<std::uint8_t>((lngColor / 256) & 255);
     b = static_cast<std::uint8_t>((lngColor / 65536) & 255);

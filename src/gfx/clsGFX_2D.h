@@ -22,7 +22,7 @@
 namespace tavelo::gfx {
 
 class clsGFX_2D {
-public:
+  public:
     // The platform's picture object as the surface takes and hands it out (null: nothing).
     using Picture = std::shared_ptr<platform::gdi::StdPicture>;
     using Font = platform::gdi::StdFont;
@@ -52,12 +52,15 @@ public:
     HDC Get_hDC() const noexcept { return m_hDC; }
     HBITMAP Get_hDIB() const noexcept { return m_hDIB; }
     std::uint8_t* Get_ptrDIBSection() const noexcept { return m_ptrDIB; }
-    std::uint8_t Get_BytesPerPixel() const noexcept { return static_cast<std::uint8_t>(m_BytesPerPixel); }
+    std::uint8_t Get_BytesPerPixel() const noexcept {
+        return static_cast<std::uint8_t>(m_BytesPerPixel);
+    }
     const std::string& Get_LastError() const noexcept { return m_LastError; }
     Picture Get_Picture();
     // A bitmap picture keeps its size and depth (and an 8-bit colour table); an icon becomes
     // 24 bits over lngBackColorForTransparentIcon, or black when that is negative.
-    bool Create_FromPicture(const Picture& picThis, std::int32_t lngBackColorForTransparentIcon = -1);
+    bool Create_FromPicture(const Picture& picThis,
+                            std::int32_t lngBackColorForTransparentIcon = -1);
     // False for a width or height below 1, a depth other than 8, 16, 24 or 32 bits, or a
     // byte count beyond 32 bits; the surface then reports no size and holds no pixels.
     bool Create(std::int32_t lWidth, std::int32_t lHeight, std::int32_t BitPerPixels = 24);
@@ -69,8 +72,8 @@ public:
     void Data_Release(PixelView& TempArray);
     void Draw_StartSession();
     void Draw_EndSession();
-    void Draw_SetViewport(std::int32_t lngXmin = -1, std::int32_t lngYmin = -1, std::int32_t lngXmax = -1,
-                          std::int32_t lngYmax = -1);
+    void Draw_SetViewport(std::int32_t lngXmin = -1, std::int32_t lngYmin = -1,
+                          std::int32_t lngXmax = -1, std::int32_t lngYmax = -1);
     void Draw_Clear();
 
     // ---- drawing primitives (need an open session) ----
@@ -82,12 +85,14 @@ public:
     void Draw_PixelRGB_C(std::int32_t X, std::int32_t Y, std::span<const std::uint8_t> RGBbyte);
     std::int32_t Draw_ReadPixel(std::int32_t X, std::int32_t Y);
     bool Draw_ReadPixelRGB(std::int32_t X, std::int32_t Y, std::span<std::uint8_t> RGBbyte);
-    void Draw_Line_C(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, std::int32_t c);
-    void Draw_Bezier(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
-                     std::int32_t c, std::int32_t depth = 18);
-    void Draw_Bezier_C(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
-                       std::int32_t c, std::int32_t depth = 18);
-    void Draw_Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, std::int32_t c);
+    void Draw_Line_C(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                     std::int32_t c);
+    void Draw_Bezier(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                     double y4, std::int32_t c, std::int32_t depth = 18);
+    void Draw_Bezier_C(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                       double y4, std::int32_t c, std::int32_t depth = 18);
+    void Draw_Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                   std::int32_t c);
     void Draw_Circle_C(std::int32_t x1, std::int32_t y1, std::int32_t r, std::int32_t c);
     void Draw_Circle(std::int32_t x1, std::int32_t y1, std::int32_t r, std::int32_t c);
 
@@ -96,15 +101,18 @@ public:
     void Color_Fill(std::int32_t lngColor);
     void Color_Gray(std::int32_t lngMaskColor, bool blnStdAverageCalc = true);
     void Color_Replace(std::int32_t lngOriginal, std::int32_t lngReplace);
-    void Color_FadeTo(std::int32_t lngMaskColor, std::int32_t lngFadeTo, double dblFadeWeight = 1.0);
+    void Color_FadeTo(std::int32_t lngMaskColor, std::int32_t lngFadeTo,
+                      double dblFadeWeight = 1.0);
     void Color_Colourise(std::uint8_t bytHue, std::uint8_t bytSaturation);
     void Color_ChannelComponent(std::int32_t lngChannel);
     void Color_ConvertRGBToHSL();
     void Color_ConvertHSLToRGB();
     // One colour to hue, saturation, lightness (0..255 each, lightness a weighted luma) and
     // back, in single precision throughout.
-    void GFX2D_conv_cRGB_cHLS(std::int32_t r, std::int32_t G, std::int32_t b, float& H, float& s, float& l);
-    void GFX2D_conv_cHLS_cRGB(float H, float s, float l, std::uint8_t& r, std::uint8_t& G, std::uint8_t& b);
+    void GFX2D_conv_cRGB_cHLS(std::int32_t r, std::int32_t G, std::int32_t b, float& H, float& s,
+                              float& l);
+    void GFX2D_conv_cHLS_cRGB(float H, float s, float l, std::uint8_t& r, std::uint8_t& G,
+                              std::uint8_t& b);
 
     // Fixes the seed that the random table is filled from (seconds since midnight) and
     // empties the table, so the next random value starts a reproducible cycle.
@@ -114,7 +122,8 @@ public:
     // Histograms and halftoning (24-bit surfaces). Histogram arrays need entries 0..255;
     // a shorter one throws 9 before anything is touched.
     std::int32_t Color_GetIstogram(std::int32_t lngChannel, std::span<std::int32_t> lngIstogram1,
-                                   std::span<std::int32_t> lngIstogram2, std::span<std::int32_t> lngIstogram3);
+                                   std::span<std::int32_t> lngIstogram2,
+                                   std::span<std::int32_t> lngIstogram3);
     std::int32_t Color_EqualizeIstogram(std::int32_t lngChannel);
     void Color_Halftone_ErrorDiffusion(bool blnColor);
     void Color_Halftone_Dithering(bool blnColor);
@@ -128,7 +137,8 @@ public:
     // Convolution filters. lngMatrix holds lngMatrixSize x lngMatrixSize entries in the memory
     // order of a two-dimensional array whose first index runs fastest: entry (i, j) at
     // j * size + i, i along x, j along y from the bottom; fewer entries throw 9.
-    bool Filter_StandardFilterSetCustom(std::int32_t lngMatrixSize, std::span<const std::int32_t> lngMatrix,
+    bool Filter_StandardFilterSetCustom(std::int32_t lngMatrixSize,
+                                        std::span<const std::int32_t> lngMatrix,
                                         std::int32_t lngWeight);
     void Filter_StandardFilter(std::int32_t lngFilterType = -1, std::int32_t lngAddColor = 0);
     void Filter_Smoothing(bool blnLinePreserve = true);
@@ -142,28 +152,34 @@ public:
         std::int32_t operator()(std::int32_t dx, std::int32_t dy) const;
     };
     DistanceTable Effect_CalculateDist(clsGFX_2D& cOriginal);
-    platform::automation::Variant Effect_ParticleAdd(std::int32_t lngXBorderLimit, std::int32_t lngYBorderLimit,
-                                                     std::int32_t X, std::int32_t Y, std::int32_t lngParticlesCount);
-    platform::automation::Variant Effect_Particle(std::int32_t lngXBorderLimit, std::int32_t lngYBorderLimit,
+    platform::automation::Variant Effect_ParticleAdd(std::int32_t lngXBorderLimit,
+                                                     std::int32_t lngYBorderLimit, std::int32_t X,
+                                                     std::int32_t Y,
+                                                     std::int32_t lngParticlesCount);
+    platform::automation::Variant Effect_Particle(std::int32_t lngXBorderLimit,
+                                                  std::int32_t lngYBorderLimit,
                                                   std::int32_t lngYMove);
     platform::automation::Variant Effect_MatrixAdd(const std::string& strString);
     platform::automation::Variant Effect_Matrix();
-    bool Effect_FireTest(std::int32_t lngOffsetX, std::int32_t lngOffsetY, std::int32_t lngFireAttenuation,
-                         clsGFX_2D& clsMask, std::int32_t lngMaskColor, clsGFX_2D& clsTrueFire,
+    bool Effect_FireTest(std::int32_t lngOffsetX, std::int32_t lngOffsetY,
+                         std::int32_t lngFireAttenuation, clsGFX_2D& clsMask,
+                         std::int32_t lngMaskColor, clsGFX_2D& clsTrueFire,
                          clsGFX_2D* clsOriginal = nullptr, bool blnOriginal = false);
-    bool Effect_Fire(std::int32_t lngOffsetX, std::int32_t lngOffsetY, std::int32_t lngFireAttenuation,
-                     clsGFX_2D& clsMask, std::int32_t lngMaskColor, clsGFX_2D& clsTrueFire,
-                     clsGFX_2D* clsOriginal = nullptr, bool blnOriginal = false);
-    void Effect_Water(clsGFX_2D& cOriginal, std::int32_t lngX, std::int32_t lngY, double dblFrequency,
-                      double dblAttenuation = 2.0);
+    bool Effect_Fire(std::int32_t lngOffsetX, std::int32_t lngOffsetY,
+                     std::int32_t lngFireAttenuation, clsGFX_2D& clsMask, std::int32_t lngMaskColor,
+                     clsGFX_2D& clsTrueFire, clsGFX_2D* clsOriginal = nullptr,
+                     bool blnOriginal = false);
+    void Effect_Water(clsGFX_2D& cOriginal, std::int32_t lngX, std::int32_t lngY,
+                      double dblFrequency, double dblAttenuation = 2.0);
     // ---- (end) ----
 
-private:
+  private:
     // Opens a session for the length of a whole-image operation unless the caller already
     // holds one; closes only what it opened.
     class SessionBracket {
-    public:
-        explicit SessionBracket(clsGFX_2D& surface) : surface_(surface), opened_(!surface.m_Session) {
+      public:
+        explicit SessionBracket(clsGFX_2D& surface)
+            : surface_(surface), opened_(!surface.m_Session) {
             if (opened_) surface_.Draw_StartSession();
         }
         ~SessionBracket() {
@@ -172,28 +188,32 @@ private:
         SessionBracket(const SessionBracket&) = delete;
         SessionBracket& operator=(const SessionBracket&) = delete;
 
-    private:
+      private:
         clsGFX_2D& surface_;
         bool opened_;
     };
 
     // ---- shared helpers (stable: the other operation files rely on them) ----
     void Surface_Release();
-    bool Surface_CreateDIB(HDC hDC, std::int32_t lWidth, std::int32_t lHeight, std::int32_t BitPerPixels);
+    bool Surface_CreateDIB(HDC hDC, std::int32_t lWidth, std::int32_t lHeight,
+                           std::int32_t BitPerPixels);
     void Text_Out(std::int32_t X, std::int32_t Y, const std::string& strText);
     void Text_SetColors(std::int32_t lngForeColor, std::int32_t lngBackColor, std::int32_t lngMode);
     void Text_RestoreFont();
     bool Text_SetFont(const Font& fntThis);
     double GFX2D_NextRandom();
-    static std::int32_t GFX2D_Clamp(std::int32_t value, std::int32_t low, std::int32_t high) noexcept {
+    static std::int32_t GFX2D_Clamp(std::int32_t value, std::int32_t low,
+                                    std::int32_t high) noexcept {
         return value < low ? low : (value <= high ? value : high);
     }
     static double GFX2D_Clamp(double value, double low, double high) noexcept {
         return value < low ? low : (value <= high ? value : high);
     }
-    static void GFX2D_SplitColor(std::int32_t lngColor, std::uint8_t& r, std::uint8_t& G, std::uint8_t& b) noexcept;
+    static void GFX2D_SplitColor(std::int32_t lngColor, std::uint8_t& r, std::uint8_t& G,
+                                 std::uint8_t& b) noexcept;
     bool Viewport_Contains(std::int32_t X, std::int32_t Y) const noexcept;
-    bool Viewport_ClipLine(std::int32_t& x1, std::int32_t& y1, std::int32_t& x2, std::int32_t& y2) const;
+    bool Viewport_ClipLine(std::int32_t& x1, std::int32_t& y1, std::int32_t& x2,
+                           std::int32_t& y2) const;
     static float GFX2D_Max3(float a, float b, float c) noexcept;
     static float GFX2D_Min3(float a, float b, float c) noexcept;
 
@@ -210,8 +230,8 @@ private:
 
     // Writes colour bytes into pixel (X, Y) of the session view by the depth rule.
     void Pixel_Write(std::int32_t X, std::int32_t Y, const std::uint8_t* bgr);
-    void Bezier(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
-                std::int32_t c, std::int32_t depth, bool clipped);
+    void Bezier(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                double y4, std::int32_t c, std::int32_t depth, bool clipped);
     void Circle(std::int32_t x1, std::int32_t y1, std::int32_t r, std::int32_t c, bool clipped);
 
     // ---- surface fields ----
@@ -223,8 +243,8 @@ private:
     std::vector<platform::gdi::RGBQUAD> m_ColorTable;
     std::int32_t m_BytesPerPixel = 0;
     bool m_Session = false;
-    PixelView m_Pixels;                     // the session view; detached outside a session
-    std::shared_ptr<PixelMemory> m_Memory;  // shared with every view handed out
+    PixelView m_Pixels;                    // the session view; detached outside a session
+    std::shared_ptr<PixelMemory> m_Memory; // shared with every view handed out
     std::int32_t m_LastRow = 0;
     std::string m_LastError;
     std::int32_t m_RandomIndex = -1;

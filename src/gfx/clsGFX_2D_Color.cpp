@@ -26,21 +26,29 @@ using platform::automation::Raise;
 namespace {
 // The plain loops' walk: every pixel, row by row from the bottom, its blue, green and red
 // bytes reached through the checked view.
-template <class F> void EachPixel(const PixelView& view, std::int32_t width, std::int32_t height, F f) {
+template <class F>
+void EachPixel(const PixelView& view, std::int32_t width, std::int32_t height, F f) {
     for (std::int32_t y = 0; y < height; ++y)
-        for (std::int32_t x = 0; x < width; ++x) f(view(3 * x, y), view(3 * x + 1, y), view(3 * x + 2, y));
+        for (std::int32_t x = 0; x < width; ++x)
+            f(view(3 * x, y), view(3 * x + 1, y), view(3 * x + 2, y));
 }
 } // namespace
 
-float clsGFX_2D::GFX2D_Max3(float a, float b, float c) noexcept { return Max3(a, b, c); }
-float clsGFX_2D::GFX2D_Min3(float a, float b, float c) noexcept { return Min3(a, b, c); }
+float clsGFX_2D::GFX2D_Max3(float a, float b, float c) noexcept {
+    return Max3(a, b, c);
+}
+float clsGFX_2D::GFX2D_Min3(float a, float b, float c) noexcept {
+    return Min3(a, b, c);
+}
 
-void clsGFX_2D::GFX2D_conv_cRGB_cHLS(std::int32_t r, std::int32_t G, std::int32_t b, float& H, float& s, float& l) {
+void clsGFX_2D::GFX2D_conv_cRGB_cHLS(std::int32_t r, std::int32_t G, std::int32_t b, float& H,
+                                     float& s, float& l) {
     const Hls hls = RgbToHls(r, G, b);
     H = hls.h, s = hls.s, l = hls.l;
 }
 
-void clsGFX_2D::GFX2D_conv_cHLS_cRGB(float H, float s, float l, std::uint8_t& r, std::uint8_t& G, std::uint8_t& b) {
+void clsGFX_2D::GFX2D_conv_cHLS_cRGB(float H, float s, float l, std::uint8_t& r, std::uint8_t& G,
+                                     std::uint8_t& b) {
     const Rgb rgb = HlsToRgb(H, s, l);
     r = rgb.r, G = rgb.g, b = rgb.b;
 }
@@ -83,8 +91,10 @@ void clsGFX_2D::Color_Invert(bool blnRed, bool blnGreen, bool blnBlue) {
         std::uint8_t* row = Surface_Row(y);
         std::size_t i = 0;
         for (; i + 48 <= rowBytes; i += 48)
-            for (int k = 0; k < 48; ++k) row[i + k] ^= pattern[k];
-        for (std::size_t k = 0; i < rowBytes; ++i, ++k) row[i] ^= pattern[k];
+            for (int k = 0; k < 48; ++k)
+                row[i + k] ^= pattern[k];
+        for (std::size_t k = 0; i < rowBytes; ++i, ++k)
+            row[i] ^= pattern[k];
     }
 }
 
@@ -103,15 +113,18 @@ void clsGFX_2D::Color_Fill(std::int32_t lngColor) {
     if (ReferenceLoops()) {
         for (std::int32_t y = 0; y < height; ++y)
             for (std::int32_t x = 0; x < width; ++x)
-                for (std::int32_t k = 0; k < bpp; ++k) m_Pixels(bpp * x + k, y) = pixel[k];
+                for (std::int32_t k = 0; k < bpp; ++k)
+                    m_Pixels(bpp * x + k, y) = pixel[k];
         return;
     }
     // One row is built pixel by pixel, every other row is a copy of it.
     const std::size_t rowBytes = static_cast<std::size_t>(bpp) * static_cast<std::size_t>(width);
     if (height < 1 || rowBytes == 0) return;
     std::uint8_t* first = Surface_Row(0);
-    for (std::size_t i = 0; i < rowBytes; i += bpp) std::memcpy(first + i, pixel, bpp);
-    for (std::int32_t y = 1; y < height; ++y) std::memcpy(Surface_Row(y), first, rowBytes);
+    for (std::size_t i = 0; i < rowBytes; i += bpp)
+        std::memcpy(first + i, pixel, bpp);
+    for (std::int32_t y = 1; y < height; ++y)
+        std::memcpy(Surface_Row(y), first, rowBytes);
 }
 
 void clsGFX_2D::Color_Gray(std::int32_t lngMaskColor, bool blnStdAverageCalc) {
@@ -126,8 +139,9 @@ void clsGFX_2D::Color_Gray(std::int32_t lngMaskColor, bool blnStdAverageCalc) {
     if (ReferenceLoops()) {
         EachPixel(m_Pixels, width, height, [&](std::uint8_t& b, std::uint8_t& g, std::uint8_t& r) {
             if (r == maskR && g == maskG && b == maskB) return;
-            const double v =
-                blnStdAverageCalc ? std::nearbyint((222.0 * r + 707.0 * g + 71.0 * b) / 1000.0) : MaxGray(r, g, b);
+            const double v = blnStdAverageCalc
+                                 ? std::nearbyint((222.0 * r + 707.0 * g + 71.0 * b) / 1000.0)
+                                 : MaxGray(r, g, b);
             b = g = r = static_cast<std::uint8_t>(v);
         });
         return;
@@ -144,7 +158,8 @@ void clsGFX_2D::Color_Replace(std::int32_t lngOriginal, std::int32_t lngReplace)
             if (Draw_ReadPixel(x, y) == lngOriginal) Draw_Pixel(x, y, lngReplace);
 }
 
-void clsGFX_2D::Color_FadeTo(std::int32_t lngMaskColor, std::int32_t lngFadeTo, double dblFadeWeight) {
+void clsGFX_2D::Color_FadeTo(std::int32_t lngMaskColor, std::int32_t lngFadeTo,
+                             double dblFadeWeight) {
     if (m_BytesPerPixel != 3) {
         Error_Set("Color_FadeTo is only for 24bit depth images");
         return;
@@ -207,12 +222,14 @@ void clsGFX_2D::Color_FadeTo(std::int32_t lngMaskColor, std::int32_t lngFadeTo, 
     }
     // The targets are whole numbers; when they are small enough the tables have an exact
     // fixed-point form that the vector loop computes.
-    if (!anyFailure && target[0] >= 0 && target[1] >= 0 && target[2] >= 0 && target[0] < 2147483648.0 &&
-        target[1] < 2147483648.0 && target[2] < 2147483648.0) {
-        for (int c = 0; c < 3; ++c) tables.offset[c] = static_cast<std::uint32_t>(target[c]);
+    if (!anyFailure && target[0] >= 0 && target[1] >= 0 && target[2] >= 0 &&
+        target[0] < 2147483648.0 && target[1] < 2147483648.0 && target[2] < 2147483648.0) {
+        for (int c = 0; c < 3; ++c)
+            tables.offset[c] = static_cast<std::uint32_t>(target[c]);
         rows::FindAffineForm(tables, divisor);
     }
-    for (std::int32_t y = 0; y < height; ++y) rows::ApplyTables(Surface_Row(y), width, {maskB, maskG, maskR}, tables);
+    for (std::int32_t y = 0; y < height; ++y)
+        rows::ApplyTables(Surface_Row(y), width, {maskB, maskG, maskR}, tables);
 }
 
 void clsGFX_2D::Color_Colourise(std::uint8_t bytHue, std::uint8_t bytSaturation) {
@@ -234,21 +251,23 @@ void clsGFX_2D::Color_ChannelComponent(std::int32_t lngChannel) {
         Error_Set("Color_ChannelComponent is only for 24bit depth images");
         return;
     }
-    if (lngChannel != 0 && lngChannel != 1 && lngChannel != 2 && lngChannel != 4 && lngChannel != 8 &&
-        lngChannel != 16)
+    if (lngChannel != 0 && lngChannel != 1 && lngChannel != 2 && lngChannel != 4 &&
+        lngChannel != 8 && lngChannel != 16)
         return;
     SessionBracket session(*this);
     const std::int32_t width = Get_Width(), height = Get_Height();
     if (lngChannel <= 2) {
         const std::int32_t k = 2 - lngChannel; // red is byte 2, blue byte 0
         if (ReferenceLoops()) {
-            EachPixel(m_Pixels, width, height, [&](std::uint8_t& b, std::uint8_t& g, std::uint8_t& r) {
-                const std::uint8_t v = k == 0 ? b : (k == 1 ? g : r);
-                b = g = r = v;
-            });
+            EachPixel(m_Pixels, width, height,
+                      [&](std::uint8_t& b, std::uint8_t& g, std::uint8_t& r) {
+                          const std::uint8_t v = k == 0 ? b : (k == 1 ? g : r);
+                          b = g = r = v;
+                      });
             return;
         }
-        for (std::int32_t y = 0; y < height; ++y) rows::Channel(Surface_Row(y), width, k);
+        for (std::int32_t y = 0; y < height; ++y)
+            rows::Channel(Surface_Row(y), width, k);
         return;
     }
     if (ReferenceLoops()) {
@@ -259,7 +278,8 @@ void clsGFX_2D::Color_ChannelComponent(std::int32_t lngChannel) {
         });
         return;
     }
-    for (std::int32_t y = 0; y < height; ++y) rows::Component(Surface_Row(y), width, lngChannel);
+    for (std::int32_t y = 0; y < height; ++y)
+        rows::Component(Surface_Row(y), width, lngChannel);
 }
 
 void clsGFX_2D::Color_ConvertRGBToHSL() {
@@ -277,7 +297,8 @@ void clsGFX_2D::Color_ConvertRGBToHSL() {
         });
         return;
     }
-    for (std::int32_t y = 0; y < height; ++y) rows::RgbToHsl(Surface_Row(y), width);
+    for (std::int32_t y = 0; y < height; ++y)
+        rows::RgbToHsl(Surface_Row(y), width);
 }
 
 void clsGFX_2D::Color_ConvertHSLToRGB() {
@@ -293,7 +314,8 @@ void clsGFX_2D::Color_ConvertHSLToRGB() {
         });
         return;
     }
-    for (std::int32_t y = 0; y < height; ++y) rows::HslToRgb(Surface_Row(y), width);
+    for (std::int32_t y = 0; y < height; ++y)
+        rows::HslToRgb(Surface_Row(y), width);
 }
 
 } // namespace tavelo::gfx

@@ -29,12 +29,17 @@ PixelBytes BytesFor(std::int32_t c, std::int32_t bytesPerPixel) {
     const auto green = static_cast<std::uint8_t>((c / 256) & 255);
     const auto blue = static_cast<std::uint8_t>((c / 65536) & 255);
     switch (bytesPerPixel) {
-    case 3: return {{blue, green, red}};
-    case 2: return {{green, red, 0}};
-    default: return {{red, 0, 0}};
+    case 3:
+        return {{blue, green, red}};
+    case 2:
+        return {{green, red, 0}};
+    default:
+        return {{red, 0, 0}};
     }
 }
-bool WritesDepth(std::int32_t bytesPerPixel) { return bytesPerPixel >= 1 && bytesPerPixel <= 3; }
+bool WritesDepth(std::int32_t bytesPerPixel) {
+    return bytesPerPixel >= 1 && bytesPerPixel <= 3;
+}
 } // namespace
 
 void clsGFX_2D::Session_Require() const {
@@ -44,13 +49,15 @@ void clsGFX_2D::Session_Require() const {
 void clsGFX_2D::Pixel_Write(std::int32_t X, std::int32_t Y, const std::uint8_t* bytes) {
     const std::int32_t bpp = m_BytesPerPixel;
     if (std::uint8_t* p = m_Pixels.Bytes(static_cast<std::int64_t>(X) * bpp, Y, bpp)) {
-        for (std::int32_t k = 0; k < bpp; ++k) p[k] = bytes[k];
+        for (std::int32_t k = 0; k < bpp; ++k)
+            p[k] = bytes[k];
         return;
     }
     // At an edge: byte by byte, so a pixel that reaches past the row's padding writes what
     // lies inside and then raises, and an offset beyond 32 bits raises overflow first.
     const std::int32_t base = ck::Mul(X, bpp);
-    for (std::int32_t k = 0; k < bpp; ++k) m_Pixels(ck::Add(base, k), Y) = bytes[k];
+    for (std::int32_t k = 0; k < bpp; ++k)
+        m_Pixels(ck::Add(base, k), Y) = bytes[k];
 }
 
 bool clsGFX_2D::Viewport_Contains(std::int32_t X, std::int32_t Y) const noexcept {
@@ -67,7 +74,8 @@ void clsGFX_2D::Draw_Pixel_C(std::int32_t X, std::int32_t Y, std::int32_t c) {
     if (Viewport_Contains(X, Y)) Draw_Pixel(X, Y, c);
 }
 
-void clsGFX_2D::Draw_PixelRGB(std::int32_t X, std::int32_t Y, std::span<const std::uint8_t> RGBbyte) {
+void clsGFX_2D::Draw_PixelRGB(std::int32_t X, std::int32_t Y,
+                              std::span<const std::uint8_t> RGBbyte) {
     if (m_BytesPerPixel == 1 || m_BytesPerPixel == 2) {
         Error_Set(kPixelRGBOnly24);
         return;
@@ -78,22 +86,26 @@ void clsGFX_2D::Draw_PixelRGB(std::int32_t X, std::int32_t Y, std::span<const st
     Pixel_Write(X, Y, bytes);
 }
 
-void clsGFX_2D::Draw_PixelRGB_C(std::int32_t X, std::int32_t Y, std::span<const std::uint8_t> RGBbyte) {
+void clsGFX_2D::Draw_PixelRGB_C(std::int32_t X, std::int32_t Y,
+                                std::span<const std::uint8_t> RGBbyte) {
     if (Viewport_Contains(X, Y)) Draw_PixelRGB(X, Y, RGBbyte);
 }
 
 std::int32_t clsGFX_2D::Draw_ReadPixel(std::int32_t X, std::int32_t Y) {
     switch (m_BytesPerPixel) {
-    case 1: return m_Pixels(X, Y);
+    case 1:
+        return m_Pixels(X, Y);
     case 2: {
         const std::int32_t i = ck::Mul(X, 2);
         return m_Pixels(i, Y) * 256 + m_Pixels(ck::Add(i, 1), Y);
     }
     case 3: {
         const std::int32_t i = ck::Mul(X, 3);
-        return m_Pixels(i, Y) * 65536 + m_Pixels(ck::Add(i, 1), Y) * 256 + m_Pixels(ck::Add(i, 2), Y);
+        return m_Pixels(i, Y) * 65536 + m_Pixels(ck::Add(i, 1), Y) * 256 +
+               m_Pixels(ck::Add(i, 2), Y);
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -111,7 +123,8 @@ bool clsGFX_2D::Draw_ReadPixelRGB(std::int32_t X, std::int32_t Y, std::span<std:
     return true;
 }
 
-void clsGFX_2D::Draw_Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, std::int32_t c) {
+void clsGFX_2D::Draw_Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                          std::int32_t c) {
     if (!WritesDepth(m_BytesPerPixel)) return;
     const PixelBytes bytes = BytesFor(c, m_BytesPerPixel); // once, before the loop
     const std::int32_t dx = ck::Abs(ck::Sub(x2, x1));
@@ -125,7 +138,8 @@ void clsGFX_2D::Draw_Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std
     } else {
         px = 0, py = sy, ex = sx, ey = 0, den = dy, numadd = dx;
     }
-    // den / 2 rounded half to even: an odd den gives k + 0.5, which goes to the even one of k, k + 1.
+    // den / 2 rounded half to even: an odd den gives k + 0.5, which goes to the even one of k, k
+    // + 1.
     std::int32_t num = den / 2;
     if (den % 2 != 0 && num % 2 != 0) ++num;
 
@@ -134,8 +148,10 @@ void clsGFX_2D::Draw_Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std
     const std::int32_t bpp = m_BytesPerPixel;
     const std::int64_t left = std::min(x1, x2), right = std::max(x1, x2);
     const std::int32_t bottom = std::min(y1, y2), top = std::max(y1, y2);
-    const std::int32_t boxBytes = static_cast<std::int32_t>(std::min<std::int64_t>((right - left + 1) * bpp, INT32_MAX));
-    if (!ReferenceLoops() && m_Pixels.Bytes(left * bpp, bottom, boxBytes) && m_Pixels.Bytes(left * bpp, top, boxBytes)) {
+    const std::int32_t boxBytes =
+        static_cast<std::int32_t>(std::min<std::int64_t>((right - left + 1) * bpp, INT32_MAX));
+    if (!ReferenceLoops() && m_Pixels.Bytes(left * bpp, bottom, boxBytes) &&
+        m_Pixels.Bytes(left * bpp, top, boxBytes)) {
         std::uint8_t* p = m_Pixels.Bytes(static_cast<std::int64_t>(x1) * bpp, y1, bpp);
         const std::ptrdiff_t stride = m_Pixels.Columns();
         const std::ptrdiff_t step = static_cast<std::ptrdiff_t>(px) * bpp + py * stride;
@@ -143,7 +159,8 @@ void clsGFX_2D::Draw_Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std
         const auto run = [&]<int N>() {
             std::int64_t n = num;
             for (std::int32_t count = den;; --count) {
-                for (int k = 0; k < N; ++k) p[k] = bytes.b[k];
+                for (int k = 0; k < N; ++k)
+                    p[k] = bytes.b[k];
                 if (count == 0) break;
                 n += numadd;
                 if (n >= den) {
@@ -179,7 +196,8 @@ void clsGFX_2D::Draw_Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std
     }
 }
 
-bool clsGFX_2D::Viewport_ClipLine(std::int32_t& x1, std::int32_t& y1, std::int32_t& x2, std::int32_t& y2) const {
+bool clsGFX_2D::Viewport_ClipLine(std::int32_t& x1, std::int32_t& y1, std::int32_t& x2,
+                                  std::int32_t& y2) const {
     if (x1 == x2 && y1 == y2) return Viewport_Contains(x1, y1);
     const double fx1 = x1, fy1 = y1, fx2 = x2, fy2 = y2;
     double t0 = 0.0, t1 = 1.0;
@@ -213,21 +231,24 @@ bool clsGFX_2D::Viewport_ClipLine(std::int32_t& x1, std::int32_t& y1, std::int32
     return true;
 }
 
-void clsGFX_2D::Draw_Line_C(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, std::int32_t c) {
+void clsGFX_2D::Draw_Line_C(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                            std::int32_t c) {
     if (Viewport_ClipLine(x1, y1, x2, y2)) Draw_Line(x1, y1, x2, y2, c);
 }
 
 namespace {
 // m(a, b) of the subdivision: round(a + b), then integer division by 2 toward zero.
-double Mid(double a, double b) { return static_cast<double>(ck::RoundToInt32(a + b) / 2); }
+double Mid(double a, double b) {
+    return static_cast<double>(ck::RoundToInt32(a + b) / 2);
+}
 
 // The recursion halves the control polygon with whole coordinates, so it settles after a few
 // dozen levels whatever depth the caller passes; this bound only keeps the stack safe.
 constexpr std::int32_t kMaxBezierLevels = 64;
 } // namespace
 
-void clsGFX_2D::Bezier(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
-                       std::int32_t c, std::int32_t depth, bool clipped) {
+void clsGFX_2D::Bezier(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                       double y4, std::int32_t c, std::int32_t depth, bool clipped) {
     if (depth < 1) {
         const std::int32_t ax = ck::RoundToInt32(x1), ay = ck::RoundToInt32(y1);
         const std::int32_t bx = ck::RoundToInt32(x4), by = ck::RoundToInt32(y4);
@@ -248,7 +269,8 @@ void clsGFX_2D::Bezier(double x1, double y1, double x2, double y2, double x3, do
 
     // Depth for a half: go on while its first inner control point lies a pixel or more off
     // its chord; a half whose chord has no length is a straight line.
-    const auto nextDepth = [depth](double ax, double ay, double bx, double by, double ex, double ey) {
+    const auto nextDepth = [depth](double ax, double ay, double bx, double by, double ex,
+                                   double ey) {
         const double d = (ex - ax) * (ex - ax) + (ey - ay) * (ey - ay);
         if (d == 0) return 0;
         const double cross = (bx - ax) * (ey - ay) + (ay - by) * (ex - ax);
@@ -261,17 +283,20 @@ void clsGFX_2D::Bezier(double x1, double y1, double x2, double y2, double x3, do
     Bezier(r1x, r1y, r2x, r2y, r3x, r3y, r4x, r4y, c, rightDepth, clipped);
 }
 
-void clsGFX_2D::Draw_Bezier(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
-                            std::int32_t c, std::int32_t depth) {
-    Bezier(x1, y1, x2, y2, x3, y3, x4, y4, c, depth < kMaxBezierLevels ? depth : kMaxBezierLevels, false);
+void clsGFX_2D::Draw_Bezier(double x1, double y1, double x2, double y2, double x3, double y3,
+                            double x4, double y4, std::int32_t c, std::int32_t depth) {
+    Bezier(x1, y1, x2, y2, x3, y3, x4, y4, c, depth < kMaxBezierLevels ? depth : kMaxBezierLevels,
+           false);
 }
 
-void clsGFX_2D::Draw_Bezier_C(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
-                              double y4, std::int32_t c, std::int32_t depth) {
-    Bezier(x1, y1, x2, y2, x3, y3, x4, y4, c, depth < kMaxBezierLevels ? depth : kMaxBezierLevels, true);
+void clsGFX_2D::Draw_Bezier_C(double x1, double y1, double x2, double y2, double x3, double y3,
+                              double x4, double y4, std::int32_t c, std::int32_t depth) {
+    Bezier(x1, y1, x2, y2, x3, y3, x4, y4, c, depth < kMaxBezierLevels ? depth : kMaxBezierLevels,
+           true);
 }
 
-void clsGFX_2D::Circle(std::int32_t x1, std::int32_t y1, std::int32_t r, std::int32_t c, bool clipped) {
+void clsGFX_2D::Circle(std::int32_t x1, std::int32_t y1, std::int32_t r, std::int32_t c,
+                       bool clipped) {
     std::uint8_t rgb[3];
     GFX2D_SplitColor(c, rgb[0], rgb[1], rgb[2]);
     const std::span<const std::uint8_t> colour(rgb, 3);
@@ -322,7 +347,8 @@ void clsGFX_2D::Draw_RandomBits(bool bGray) {
         for (std::int32_t y = 0; y < height; ++y) {
             std::uint8_t* row = Surface_Row(y);
             for (std::int32_t x = 0; x < width; ++x) {
-                const auto v = static_cast<std::uint8_t>(std::nearbyint(GFX2D_NextRandom() * 255.0));
+                const auto v =
+                    static_cast<std::uint8_t>(std::nearbyint(GFX2D_NextRandom() * 255.0));
                 row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = v;
             }
         }

@@ -23,13 +23,15 @@ constexpr std::int32_t kParticleSlots = 201;
 
 // Int of a random multiple: the draws are never negative, so truncation rounds down.
 inline std::int32_t Int(double v) {
-    return v >= 0 && v < 2147483648.0 ? static_cast<std::int32_t>(v) : static_cast<std::int32_t>(std::floor(v));
+    return v >= 0 && v < 2147483648.0 ? static_cast<std::int32_t>(v)
+                                      : static_cast<std::int32_t>(std::floor(v));
 }
 
 // Rounds half to even like checked::RoundToInt32, without a library call in the usual range.
 inline std::int32_t RoundToInt(double v) {
     constexpr double kMagic = 6755399441055744.0; // 1.5 * 2^52: adding it leaves no fraction
-    if (v > -1073741824.0 && v < 1073741824.0) return static_cast<std::int32_t>((v + kMagic) - kMagic);
+    if (v > -1073741824.0 && v < 1073741824.0)
+        return static_cast<std::int32_t>((v + kMagic) - kMagic);
     return checked::RoundToInt32(v);
 }
 
@@ -38,7 +40,11 @@ std::vector<std::string> Characters(const std::string& text) {
     std::vector<std::string> out;
     for (std::size_t i = 0; i < text.size();) {
         const unsigned char lead = static_cast<unsigned char>(text[i]);
-        std::size_t n = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 1;
+        std::size_t n = lead < 0x80         ? 1
+                        : (lead >> 5) == 6  ? 2
+                        : (lead >> 4) == 14 ? 3
+                        : (lead >> 3) == 30 ? 4
+                                            : 1;
         n = std::min(n, text.size() - i);
         out.push_back(text.substr(i, n));
         i += n;
@@ -50,13 +56,15 @@ std::vector<std::string> Characters(const std::string& text) {
 
 std::int32_t clsGFX_2D::DistanceTable::operator()(std::int32_t dx, std::int32_t dy) const {
     if (dx < 0 || dx > width || dy < 0 || dy > height) Raise(ErrorNumber::SubscriptOutOfRange);
-    return values[static_cast<std::size_t>(dy) * static_cast<std::size_t>(width + 1) + static_cast<std::size_t>(dx)];
+    return values[static_cast<std::size_t>(dy) * static_cast<std::size_t>(width + 1) +
+                  static_cast<std::size_t>(dx)];
 }
 
 // ---- sparks ----
 
-Variant clsGFX_2D::Effect_ParticleAdd(std::int32_t lngXBorderLimit, std::int32_t lngYBorderLimit, std::int32_t X,
-                                      std::int32_t Y, std::int32_t lngParticlesCount) {
+Variant clsGFX_2D::Effect_ParticleAdd(std::int32_t lngXBorderLimit, std::int32_t lngYBorderLimit,
+                                      std::int32_t X, std::int32_t Y,
+                                      std::int32_t lngParticlesCount) {
     if (!Is24Bit()) {
         Error_Set("Effect_Particle is only for 24bit depth images");
         return Variant(false);
@@ -77,7 +85,8 @@ Variant clsGFX_2D::Effect_ParticleAdd(std::int32_t lngXBorderLimit, std::int32_t
             p.intensity = 255;
         }
         p.active = 1;
-        const std::int32_t xHigh = checked::Sub(maxX, lngXBorderLimit), yHigh = checked::Sub(maxY, lngYBorderLimit);
+        const std::int32_t xHigh = checked::Sub(maxX, lngXBorderLimit),
+                           yHigh = checked::Sub(maxY, lngYBorderLimit);
         if (p.x < lngXBorderLimit)
             p.x = lngXBorderLimit;
         else if (p.x > xHigh)
@@ -123,7 +132,8 @@ Variant clsGFX_2D::Effect_Particle(std::int32_t lngXBorderLimit, std::int32_t ln
             if (Int(2.0 * Random_Next()) == 1)
                 p.y = Int(2.0 * Random_Next()) == 1 ? checked::Add(p.y, 1) : checked::Sub(p.y, 1);
         }
-        const std::int32_t xHigh = checked::Sub(maxX, lngXBorderLimit), yHigh = checked::Sub(maxY, lngYBorderLimit);
+        const std::int32_t xHigh = checked::Sub(maxX, lngXBorderLimit),
+                           yHigh = checked::Sub(maxY, lngYBorderLimit);
         if (p.y >= yHigh) {
             p.y = yHigh;
             p.intensity = checked::Sub(p.intensity, 4);
@@ -140,7 +150,8 @@ Variant clsGFX_2D::Effect_Particle(std::int32_t lngXBorderLimit, std::int32_t ln
             p.active = 0;
             paint(p, 0, 0);
         } else if (p.intensity <= 255) {
-            paint(p, static_cast<std::uint8_t>(p.intensity), static_cast<std::uint8_t>(p.intensity));
+            paint(p, static_cast<std::uint8_t>(p.intensity),
+                  static_cast<std::uint8_t>(p.intensity));
         } else {
             paint(p, 255, 255);
         }
@@ -213,8 +224,9 @@ Variant clsGFX_2D::Effect_Matrix() {
 
 // ---- fire ----
 
-bool clsGFX_2D::Effect_FireTest(std::int32_t, std::int32_t, std::int32_t, clsGFX_2D& clsMask, std::int32_t,
-                                clsGFX_2D& clsTrueFire, clsGFX_2D* clsOriginal, bool blnOriginal) {
+bool clsGFX_2D::Effect_FireTest(std::int32_t, std::int32_t, std::int32_t, clsGFX_2D& clsMask,
+                                std::int32_t, clsGFX_2D& clsTrueFire, clsGFX_2D* clsOriginal,
+                                bool blnOriginal) {
     bool result = true;
     auto fail = [&](const char* message) {
         Error_Set(message);
@@ -223,30 +235,37 @@ bool clsGFX_2D::Effect_FireTest(std::int32_t, std::int32_t, std::int32_t, clsGFX
     if (m_BytesPerPixel != 3) fail("Effect_Fire is only for 24bit depth images");
     if (clsMask.m_BytesPerPixel != 3) fail("Mask must be an 24bit depth images");
     if (clsTrueFire.m_BytesPerPixel != 3) fail("True Fire must be an 24bit depth images");
-    if (clsTrueFire.Get_Width() != clsMask.Get_Width() || clsTrueFire.Get_Height() != clsMask.Get_Height())
+    if (clsTrueFire.Get_Width() != clsMask.Get_Width() ||
+        clsTrueFire.Get_Height() != clsMask.Get_Height())
         fail("True Fire must have identical size of Mask");
-    if (blnOriginal &&
-        (!clsOriginal || clsOriginal->Get_Width() != Get_Width() || clsOriginal->Get_Height() != Get_Height()))
+    if (blnOriginal && (!clsOriginal || clsOriginal->Get_Width() != Get_Width() ||
+                        clsOriginal->Get_Height() != Get_Height()))
         fail("Original must have identical size of this");
     return result;
 }
 
-bool clsGFX_2D::Effect_Fire(std::int32_t lngOffsetX, std::int32_t lngOffsetY, std::int32_t lngFireAttenuation,
-                            clsGFX_2D& clsMask, std::int32_t lngMaskColor, clsGFX_2D& clsTrueFire,
+bool clsGFX_2D::Effect_Fire(std::int32_t lngOffsetX, std::int32_t lngOffsetY,
+                            std::int32_t lngFireAttenuation, clsGFX_2D& clsMask,
+                            std::int32_t lngMaskColor, clsGFX_2D& clsTrueFire,
                             clsGFX_2D* clsOriginal, bool blnOriginal) {
     const std::int32_t maxX = clsMask.Get_Width() - 1, maxY = clsMask.Get_Height() - 1;
-    if (blnOriginal && !clsOriginal) Raise(ErrorNumber::InvalidProcedureCall, "Effect_Fire: no original surface");
+    if (blnOriginal && !clsOriginal)
+        Raise(ErrorNumber::InvalidProcedureCall, "Effect_Fire: no original surface");
     // Everything this frame reads or writes must lie inside a 24-bit surface; checked once,
     // before the first write, so bad arguments change nothing.
     if (maxX >= 0 && maxY >= 1) {
-        auto holds = [](const clsGFX_2D& s, std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) {
+        auto holds = [](const clsGFX_2D& s, std::int64_t x0, std::int64_t y0, std::int64_t x1,
+                        std::int64_t y1) {
             return s.Is24Bit() && x0 >= 0 && y0 >= 0 && x1 < s.Get_Width() && y1 < s.Get_Height();
         };
-        const std::int64_t px0 = static_cast<std::int64_t>(lngOffsetX), py0 = std::int64_t{lngOffsetY} + 1;
+        const std::int64_t px0 = static_cast<std::int64_t>(lngOffsetX),
+                           py0 = std::int64_t{lngOffsetY} + 1;
         const std::int64_t px1 = px0 + maxX, py1 = std::int64_t{lngOffsetY} + maxY;
         if (!holds(clsMask, 0, 1, maxX, maxY) || !holds(clsTrueFire, 0, 0, maxX, maxY) ||
-            !holds(*this, px0, py0, px1, py1) || (blnOriginal && !holds(*clsOriginal, px0, py0, px1, py1)))
-            Raise(ErrorNumber::SubscriptOutOfRange, "Effect_Fire: the mask at its offset does not fit the surfaces");
+            !holds(*this, px0, py0, px1, py1) ||
+            (blnOriginal && !holds(*clsOriginal, px0, py0, px1, py1)))
+            Raise(ErrorNumber::SubscriptOutOfRange,
+                  "Effect_Fire: the mask at its offset does not fit the surfaces");
     }
     if (maxX < 0 || maxY < 1) return true;
 
@@ -260,16 +279,17 @@ bool clsGFX_2D::Effect_Fire(std::int32_t lngOffsetX, std::int32_t lngOffsetY, st
     // plain arithmetic over the rows checked above in the fast one.
     struct Area {
         const PixelView* view;
-        std::uint8_t* base; // pixel (0, 0) of the area
+        std::uint8_t* base; // row 0 of the surface
         std::ptrdiff_t stride;
         std::int32_t x0, y0;
         std::uint8_t* At(std::int32_t x, std::int32_t y) const {
-            return view ? &(*view)((x + x0) * 3, y + y0) : base + y * stride + x * 3;
+            if (view) return &(*view)((x + x0) * 3, y + y0);
+            return base + static_cast<std::ptrdiff_t>(y + y0) * stride +
+                   static_cast<std::ptrdiff_t>(x + x0) * 3;
         }
     };
     auto area = [&](const PixelView& v, std::int32_t x0, std::int32_t y0) {
-        if (reference) return Area{&v, nullptr, 0, x0, y0};
-        return Area{nullptr, v.Row(y0) + x0 * 3, v.Columns(), 0, 0};
+        return Area{reference ? &v : nullptr, reference ? nullptr : v.Row(0), v.Columns(), x0, y0};
     };
     const Area maskArea = area(mask, 0, 0), fireArea = area(fire, 0, 0);
     const Area outArea = area(m_Pixels, lngOffsetX, lngOffsetY);
@@ -282,11 +302,13 @@ bool clsGFX_2D::Effect_Fire(std::int32_t lngOffsetX, std::int32_t lngOffsetY, st
         std::int32_t index;
         const double* table;
         std::size_t size;
-        explicit Cursor(clsGFX_2D& s) : self(s), index(s.m_RandomIndex), table(s.m_RandomTable.data()),
-                                        size(s.m_RandomTable.size()) {}
+        explicit Cursor(clsGFX_2D& s)
+            : self(s), index(s.m_RandomIndex), table(s.m_RandomTable.data()),
+              size(s.m_RandomTable.size()) {}
         ~Cursor() { self.m_RandomIndex = index; }
         double Next() {
-            if (index >= 0 && index <= 7001 && static_cast<std::size_t>(index) < size) return table[index++];
+            if (index >= 0 && index <= 7001 && static_cast<std::size_t>(index) < size)
+                return table[index++];
             self.m_RandomIndex = index;
             const double v = self.GFX2D_NextRandom();
             index = self.m_RandomIndex;
@@ -357,23 +379,27 @@ clsGFX_2D::DistanceTable clsGFX_2D::Effect_CalculateDist(clsGFX_2D& cOriginal) {
     m_WaterWidth = width;
     m_WaterHeight = height;
     m_WaterRowBytes = checked::Mul(cOriginal.Get_BytesPerPixel(), width);
-    const double diagonal = std::sqrt(static_cast<double>(height) * height + static_cast<double>(width) * width);
+    const double diagonal =
+        std::sqrt(static_cast<double>(height) * height + static_cast<double>(width) * width);
     m_WaterDistLimit = checked::RoundToInt32(diagonal + 2.0);
     m_WaterWave.assign(static_cast<std::size_t>(m_WaterDistLimit) + 1, 0);
     DistanceTable table;
     table.width = width;
     table.height = height;
-    table.values.resize((static_cast<std::size_t>(width) + 1) * (static_cast<std::size_t>(height) + 1));
+    table.values.resize((static_cast<std::size_t>(width) + 1) *
+                        (static_cast<std::size_t>(height) + 1));
     for (std::int32_t dy = 0; dy <= height; ++dy)
         for (std::int32_t dx = 0; dx <= width; ++dx)
-            table.values[static_cast<std::size_t>(dy) * (static_cast<std::size_t>(width) + 1) + dx] =
-                checked::RoundToInt32(std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy));
+            table
+                .values[static_cast<std::size_t>(dy) * (static_cast<std::size_t>(width) + 1) + dx] =
+                checked::RoundToInt32(
+                    std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy));
     m_WaterDist = table;
     return table;
 }
 
-void clsGFX_2D::Effect_Water(clsGFX_2D& cOriginal, std::int32_t lngX, std::int32_t lngY, double dblFrequency,
-                             double dblAttenuation) {
+void clsGFX_2D::Effect_Water(clsGFX_2D& cOriginal, std::int32_t lngX, std::int32_t lngY,
+                             double dblFrequency, double dblAttenuation) {
     if (dblFrequency != 0) {
         // The ripple reads the distance table around its centre and copies pixels of the
         // table's size between the two surfaces; anything else would leave them.
@@ -384,8 +410,8 @@ void clsGFX_2D::Effect_Water(clsGFX_2D& cOriginal, std::int32_t lngX, std::int32
                           Get_Height() >= m_WaterHeight && cOriginal.Get_Width() >= m_WaterWidth &&
                           cOriginal.Get_Height() >= m_WaterHeight && m_ptrDIB && cOriginal.m_ptrDIB;
         if (!fits)
-            Raise(ErrorNumber::SubscriptOutOfRange,
-                  "Effect_Water: the centre or the surfaces do not match the tables of Effect_CalculateDist");
+            Raise(ErrorNumber::SubscriptOutOfRange, "Effect_Water: the centre or the surfaces do "
+                                                    "not match the tables of Effect_CalculateDist");
     }
     m_WaterPhase = checked::Add(m_WaterPhase, 1);
     if (dblFrequency == 0) return;
@@ -423,13 +449,16 @@ void clsGFX_2D::Effect_Water(clsGFX_2D& cOriginal, std::int32_t lngX, std::int32
         const std::int32_t dx = x > lngX ? x - lngX : lngX - x;
         for (std::int32_t y = y1; y <= y2; ++y) {
             const std::int32_t dy = y > lngY ? y - lngY : lngY - y;
-            const std::int32_t w = m_WaterWave.at(static_cast<std::size_t>(m_WaterDist(dx, dy)));
+            // D never exceeds the diagonal, which the wave table covers with 2 to spare.
+            const std::int32_t w = m_WaterWave[static_cast<std::size_t>(m_WaterDist(dx, dy))];
             const std::int32_t sx = GFX2D_Clamp(checked::Sub(x, w), 0, maxX);
             const std::int32_t sy = GFX2D_Clamp(checked::Sub(y, w), 0, maxY);
             if (reference) {
-                for (std::int32_t k = 0; k < bpp; ++k) m_Pixels(x * bpp + k, y) = source(sx * bpp + k, sy);
+                for (std::int32_t k = 0; k < bpp; ++k)
+                    m_Pixels(x * bpp + k, y) = source(sx * bpp + k, sy);
             } else {
-                std::memcpy(Surface_Row(y) + x * bpp, source.Row(sy) + sx * bpp, static_cast<std::size_t>(bpp));
+                std::memcpy(Surface_Row(y) + x * bpp, source.Row(sy) + sx * bpp,
+                            static_cast<std::size_t>(bpp));
             }
         }
     }

@@ -43,22 +43,38 @@ constexpr StandardKernel kStandard[9] = {
 };
 // clang-format on
 
-constexpr const char* kNoKernel =
-    "Filter_StandardFilter: no kernel set; choose a filter type from 0 to 8 or call Filter_StandardFilterSetCustom";
+constexpr const char* kNoKernel = "Filter_StandardFilter: no kernel set; choose a filter type from "
+                                  "0 to 8 or call Filter_StandardFilterSetCustom";
 
 // Sixteen channel bytes side by side, or one; the sorting networks below run on either.
-inline std::uint8_t Min(std::uint8_t a, std::uint8_t b) { return a < b ? a : b; }
-inline std::uint8_t Max(std::uint8_t a, std::uint8_t b) { return a < b ? b : a; }
-inline std::uint8_t Load(const std::uint8_t* p) { return *p; }
-inline void Store(std::uint8_t* p, std::uint8_t v) { *p = v; }
+inline std::uint8_t Min(std::uint8_t a, std::uint8_t b) {
+    return a < b ? a : b;
+}
+inline std::uint8_t Max(std::uint8_t a, std::uint8_t b) {
+    return a < b ? b : a;
+}
+inline std::uint8_t Load(const std::uint8_t* p) {
+    return *p;
+}
+inline void Store(std::uint8_t* p, std::uint8_t v) {
+    *p = v;
+}
 #if defined(__SSE2__)
 struct Bytes16 {
     __m128i v;
 };
-inline Bytes16 Min(Bytes16 a, Bytes16 b) { return {_mm_min_epu8(a.v, b.v)}; }
-inline Bytes16 Max(Bytes16 a, Bytes16 b) { return {_mm_max_epu8(a.v, b.v)}; }
-inline Bytes16 Load16(const std::uint8_t* p) { return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))}; }
-inline void Store(std::uint8_t* p, Bytes16 b) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), b.v); }
+inline Bytes16 Min(Bytes16 a, Bytes16 b) {
+    return {_mm_min_epu8(a.v, b.v)};
+}
+inline Bytes16 Max(Bytes16 a, Bytes16 b) {
+    return {_mm_max_epu8(a.v, b.v)};
+}
+inline Bytes16 Load16(const std::uint8_t* p) {
+    return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))};
+}
+inline void Store(std::uint8_t* p, Bytes16 b) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), b.v);
+}
 #endif
 
 // A compare-exchange that leaves the smaller value in a.
@@ -69,7 +85,8 @@ template <class T> inline void Order(T& a, T& b) {
 }
 
 // The third, fourth and fifth smallest of seven values.
-template <class T> inline void Middle3Of7(T v0, T v1, T v2, T v3, T v4, T v5, T v6, T& k3, T& k4, T& k5) {
+template <class T>
+inline void Middle3Of7(T v0, T v1, T v2, T v3, T v4, T v5, T v6, T& k3, T& k4, T& k5) {
     Order(v0, v6), Order(v2, v3), Order(v4, v5);
     Order(v0, v2), Order(v1, v4), Order(v3, v6);
     Order(v0, v1), Order(v2, v5), Order(v3, v4);
@@ -80,7 +97,8 @@ template <class T> inline void Middle3Of7(T v0, T v1, T v2, T v3, T v4, T v5, T 
 }
 
 // The fourth and fifth smallest of eight values.
-template <class T> inline void Middle2Of8(T v0, T v1, T v2, T v3, T v4, T v5, T v6, T v7, T& s4, T& s5) {
+template <class T>
+inline void Middle2Of8(T v0, T v1, T v2, T v3, T v4, T v5, T v6, T v7, T& s4, T& s5) {
     Order(v0, v2), Order(v1, v3), Order(v4, v6), Order(v5, v7);
     Order(v0, v4), Order(v1, v5), Order(v2, v6), Order(v3, v7);
     Order(v0, v1), Order(v2, v3), Order(v4, v5), Order(v6, v7);
@@ -91,21 +109,26 @@ template <class T> inline void Middle2Of8(T v0, T v1, T v2, T v3, T v4, T v5, T 
 }
 
 // Splits a kernel into whole-number factors, K(i, j) = a(i) * b(j), when it has them.
-bool Separable(const std::vector<std::int32_t>& kernel, std::int32_t size, std::vector<std::int16_t>& a,
-               std::vector<std::int16_t>& b) {
-    auto at = [&](std::int32_t i, std::int32_t j) { return kernel[static_cast<std::size_t>(j * size + i)]; };
+bool Separable(const std::vector<std::int32_t>& kernel, std::int32_t size,
+               std::vector<std::int16_t>& a, std::vector<std::int16_t>& b) {
+    auto at = [&](std::int32_t i, std::int32_t j) {
+        return kernel[static_cast<std::size_t>(j * size + i)];
+    };
     std::int32_t j0 = 0;
     while (j0 < size && std::all_of(kernel.begin() + j0 * size, kernel.begin() + (j0 + 1) * size,
                                     [](std::int32_t k) { return k == 0; }))
         ++j0;
     if (j0 == size) return false;
     std::int32_t g = 0;
-    for (std::int32_t i = 0; i < size; ++i) g = std::gcd(g, std::abs(at(i, j0)));
+    for (std::int32_t i = 0; i < size; ++i)
+        g = std::gcd(g, std::abs(at(i, j0)));
     std::int32_t i0 = 0;
-    while (at(i0, j0) == 0) ++i0;
+    while (at(i0, j0) == 0)
+        ++i0;
     a.assign(static_cast<std::size_t>(size), 0);
     b.assign(static_cast<std::size_t>(size), 0);
-    for (std::int32_t i = 0; i < size; ++i) a[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(at(i, j0) / g);
+    for (std::int32_t i = 0; i < size; ++i)
+        a[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(at(i, j0) / g);
     for (std::int32_t j = 0; j < size; ++j) {
         if (at(i0, j) % a[static_cast<std::size_t>(i0)] != 0) return false;
         const std::int32_t f = at(i0, j) / a[static_cast<std::size_t>(i0)];
@@ -124,35 +147,40 @@ inline std::uint8_t Median3(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
 
 } // namespace
 
-bool clsGFX_2D::Filter_StandardFilterSetCustom(std::int32_t lngMatrixSize, std::span<const std::int32_t> lngMatrix,
+bool clsGFX_2D::Filter_StandardFilterSetCustom(std::int32_t lngMatrixSize,
+                                               std::span<const std::int32_t> lngMatrix,
                                                std::int32_t lngWeight) {
     if (lngMatrixSize % 2 == 0) {
         Error_Set("Filter_StandardFilterSetCustom; size must be an odd number");
         return false;
     }
     if (lngMatrixSize < 3 || lngMatrixSize > 9) {
-        Error_Set("Filter_StandardFilterSetCustom: Invalid size; size should be an odd number from 3 to 9");
+        Error_Set("Filter_StandardFilterSetCustom: Invalid size; size should be an odd number from "
+                  "3 to 9");
         return false;
     }
     if (lngWeight == 0) {
-        Error_Set("Filter_StandardFilterSetCustom: Invalid weight; weight must be different from 0");
+        Error_Set(
+            "Filter_StandardFilterSetCustom: Invalid weight; weight must be different from 0");
         return false;
     }
-    const std::size_t entries = static_cast<std::size_t>(lngMatrixSize) * static_cast<std::size_t>(lngMatrixSize);
+    const std::size_t entries =
+        static_cast<std::size_t>(lngMatrixSize) * static_cast<std::size_t>(lngMatrixSize);
     if (lngMatrix.size() < entries)
         Raise(ErrorNumber::SubscriptOutOfRange, "the kernel needs size x size entries");
     m_FilterSize = lngMatrixSize;
     m_FilterHalf = lngMatrixSize / 2;
     m_FilterWeight = lngWeight;
-    m_FilterKernel.assign(lngMatrix.begin(), lngMatrix.begin() + static_cast<std::ptrdiff_t>(entries));
+    m_FilterKernel.assign(lngMatrix.begin(),
+                          lngMatrix.begin() + static_cast<std::ptrdiff_t>(entries));
     return true;
 }
 
 void clsGFX_2D::Filter_SelectStandard(std::int32_t lngFilterType) {
     if (lngFilterType < 0 || lngFilterType > 8) return;
     const StandardKernel& k = kStandard[lngFilterType];
-    Filter_StandardFilterSetCustom(k.size, std::span<const std::int32_t>(k.entries.data(), k.size * k.size),
-                                   k.weight);
+    Filter_StandardFilterSetCustom(
+        k.size, std::span<const std::int32_t>(k.entries.data(), k.size * k.size), k.weight);
 }
 
 void clsGFX_2D::Filter_StandardFilter(std::int32_t lngFilterType, std::int32_t lngAddColor) {
@@ -169,15 +197,18 @@ void clsGFX_2D::Filter_StandardFilter(std::int32_t lngFilterType, std::int32_t l
     std::uint8_t red, green, blue;
     GFX2D_SplitColor(lngAddColor, red, green, blue);
     SessionBracket bracket(*this);
-    if (ReferenceLoops() || !Filter_Apply_Fast(red, green, blue)) Filter_Apply_Reference(red, green, blue);
+    if (ReferenceLoops() || !Filter_Apply_Fast(red, green, blue))
+        Filter_Apply_Reference(red, green, blue);
 }
 
-void clsGFX_2D::Filter_Apply_Reference(std::uint8_t addRed, std::uint8_t addGreen, std::uint8_t addBlue) {
+void clsGFX_2D::Filter_Apply_Reference(std::uint8_t addRed, std::uint8_t addGreen,
+                                       std::uint8_t addBlue) {
     clsGFX_2D copy;
     copy.Create_FromPicture(Get_Picture());
     PixelView source;
     copy.Data_Get(source);
-    const std::int32_t width = Get_Width(), height = Get_Height(), half = m_FilterHalf, size = m_FilterSize;
+    const std::int32_t width = Get_Width(), height = Get_Height(), half = m_FilterHalf,
+                       size = m_FilterSize;
     const std::uint8_t add[3] = {addBlue, addGreen, addRed};
     for (std::int32_t y = half; y <= height - half - 1; ++y) {
         for (std::int32_t x = half; x <= width - half - 1; ++x) {
@@ -185,7 +216,8 @@ void clsGFX_2D::Filter_Apply_Reference(std::uint8_t addRed, std::uint8_t addGree
                 std::int32_t sum = 0;
                 for (std::int32_t j = -half; j <= half; ++j)
                     for (std::int32_t i = -half; i <= half; ++i) {
-                        const std::int32_t k = m_FilterKernel[static_cast<std::size_t>((j + half) * size + i + half)];
+                        const std::int32_t k =
+                            m_FilterKernel[static_cast<std::size_t>((j + half) * size + i + half)];
                         sum = checked::Add(sum, checked::Mul(k, source((x + i) * 3 + c, y + j)));
                     }
                 if (sum == INT32_MIN && m_FilterWeight == -1) checked::Overflow();
@@ -202,12 +234,15 @@ void clsGFX_2D::Filter_Apply_Reference(std::uint8_t addRed, std::uint8_t addGree
 // multiplier m checked against every reachable |S| before it is used; adding the colour
 // saturates and packing clamps to 0..255. False when the sums could leave 16 bits or no
 // exact multiplier exists (the plain loop then runs, with its overflow checks).
-bool clsGFX_2D::Filter_Apply_Fast(std::uint8_t addRed, std::uint8_t addGreen, std::uint8_t addBlue) {
+bool clsGFX_2D::Filter_Apply_Fast(std::uint8_t addRed, std::uint8_t addGreen,
+                                  std::uint8_t addBlue) {
 #if defined(__SSE2__)
-    const std::int32_t width = Get_Width(), height = Get_Height(), half = m_FilterHalf, size = m_FilterSize;
+    const std::int32_t width = Get_Width(), height = Get_Height(), half = m_FilterHalf,
+                       size = m_FilterSize;
     if (width < 1) return false; // the plain path stores the picture's own message
     std::int64_t positive = 0, negative = 0;
-    for (std::int32_t k : m_FilterKernel) (k > 0 ? positive : negative) += std::abs(static_cast<std::int64_t>(k));
+    for (std::int32_t k : m_FilterKernel)
+        (k > 0 ? positive : negative) += std::abs(static_cast<std::int64_t>(k));
     const std::int64_t largest = std::max(positive, negative) * 255; // the largest |S|
     if (largest > INT16_MAX) return false;
     const std::int64_t divisor = std::abs(static_cast<std::int64_t>(m_FilterWeight));
@@ -227,7 +262,8 @@ bool clsGFX_2D::Filter_Apply_Fast(std::uint8_t addRed, std::uint8_t addGreen, st
     if (width - 2 * half < 1 || height - 2 * half < 1) return true; // no pixel has the margin
 
     const std::int32_t stride = Get_BytesPerScanLine();
-    std::vector<std::uint8_t> copy(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height));
+    std::vector<std::uint8_t> copy(static_cast<std::size_t>(stride) *
+                                   static_cast<std::size_t>(height));
     for (std::int32_t y = 0; y < height; ++y)
         std::memcpy(copy.data() + static_cast<std::size_t>(y) * stride, Surface_Row(y), stride);
 
@@ -238,15 +274,18 @@ bool clsGFX_2D::Filter_Apply_Fast(std::uint8_t addRed, std::uint8_t addGreen, st
     std::vector<Tap> taps;
     for (std::int32_t j = -half; j <= half; ++j)
         for (std::int32_t i = -half; i <= half; ++i)
-            if (const std::int32_t k = m_FilterKernel[static_cast<std::size_t>((j + half) * size + i + half)])
-                taps.push_back({static_cast<std::ptrdiff_t>(j) * stride + i * 3, static_cast<std::int16_t>(k)});
+            if (const std::int32_t k =
+                    m_FilterKernel[static_cast<std::size_t>((j + half) * size + i + half)])
+                taps.push_back({static_cast<std::ptrdiff_t>(j) * stride + i * 3,
+                                static_cast<std::int16_t>(k)});
 
     const std::int16_t add[3] = {addBlue, addGreen, addRed};
     // The add colour of the low and high eight lanes of a block that starts at channel p.
     __m128i addLow[3], addHigh[3];
     for (std::int32_t p = 0; p < 3; ++p) {
         alignas(16) std::int16_t lanes[16];
-        for (std::int32_t lane = 0; lane < 16; ++lane) lanes[lane] = add[(p + lane) % 3];
+        for (std::int32_t lane = 0; lane < 16; ++lane)
+            lanes[lane] = add[(p + lane) % 3];
         addLow[p] = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes));
         addHigh[p] = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes + 8));
     }
@@ -276,7 +315,8 @@ bool clsGFX_2D::Filter_Apply_Fast(std::uint8_t addRed, std::uint8_t addGreen, st
 
     const std::int32_t first = half * 3, count = (width - 2 * half) * 3; // interior bytes of a row
     std::vector<std::int16_t> columnFactor, rowFactor;
-    if ((positive + negative) * 255 <= INT16_MAX && Separable(m_FilterKernel, size, columnFactor, rowFactor)) {
+    if ((positive + negative) * 255 <= INT16_MAX &&
+        Separable(m_FilterKernel, size, columnFactor, rowFactor)) {
         // K(i, j) = a(i) * b(j): every row of the copy weighted by b down the columns, then
         // those sums weighted by a along the row; the same whole-number sum either way.
         const std::int32_t rowBytes = width * 3;
@@ -288,8 +328,8 @@ bool clsGFX_2D::Filter_Apply_Fast(std::uint8_t addRed, std::uint8_t addGreen, st
                 for (std::int32_t j = -half; j <= half; ++j) {
                     const std::int16_t b = rowFactor[static_cast<std::size_t>(j + half)];
                     if (b == 0) continue;
-                    const __m128i raw = _mm_loadu_si128(
-                        reinterpret_cast<const __m128i*>(copy.data() + static_cast<std::size_t>(y + j) * stride + m));
+                    const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(
+                        copy.data() + static_cast<std::size_t>(y + j) * stride + m));
                     const __m128i w = _mm_set1_epi16(b);
                     low = _mm_add_epi16(low, _mm_mullo_epi16(_mm_unpacklo_epi8(raw, zero), w));
                     high = _mm_add_epi16(high, _mm_mullo_epi16(_mm_unpackhi_epi8(raw, zero), w));
@@ -300,7 +340,8 @@ bool clsGFX_2D::Filter_Apply_Fast(std::uint8_t addRed, std::uint8_t addGreen, st
             for (; m < rowBytes; ++m) {
                 std::int32_t v = 0;
                 for (std::int32_t j = -half; j <= half; ++j)
-                    v += rowFactor[static_cast<std::size_t>(j + half)] * copy[static_cast<std::size_t>(y + j) * stride + m];
+                    v += rowFactor[static_cast<std::size_t>(j + half)] *
+                         copy[static_cast<std::size_t>(y + j) * stride + m];
                 vertical[m] = static_cast<std::int16_t>(v);
             }
             std::uint8_t* out = Surface_Row(y) + first;
@@ -334,7 +375,8 @@ bool clsGFX_2D::Filter_Apply_Fast(std::uint8_t addRed, std::uint8_t addGreen, st
         for (; n + 16 <= count; n += 16) {
             __m128i low = zero, high = zero;
             for (const Tap& t : taps) {
-                const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(centre + t.offset + n));
+                const __m128i raw =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(centre + t.offset + n));
                 __m128i l = _mm_unpacklo_epi8(raw, zero), h = _mm_unpackhi_epi8(raw, zero);
                 if (t.weight != 1) {
                     const __m128i w = _mm_set1_epi16(t.weight);
@@ -348,7 +390,8 @@ bool clsGFX_2D::Filter_Apply_Fast(std::uint8_t addRed, std::uint8_t addGreen, st
         }
         for (; n < count; ++n) {
             std::int32_t sum = 0;
-            for (const Tap& t : taps) sum += t.weight * centre[t.offset + n];
+            for (const Tap& t : taps)
+                sum += t.weight * centre[t.offset + n];
             out[n] = finish(sum, n);
         }
     }
@@ -377,14 +420,17 @@ void clsGFX_2D::Filter_Smoothing_Reference(bool blnLinePreserve) {
     for (std::int32_t x = 2; x <= width - 3; ++x) {
         for (std::int32_t y = 2; y <= height - 3; ++y) {
             for (std::int32_t c = 0; c < 3; ++c) { // blue, green, red
-                auto at = [&](std::int32_t px, std::int32_t py) { return m_Pixels(px * 3 + c, py); };
+                auto at = [&](std::int32_t px, std::int32_t py) {
+                    return m_Pixels(px * 3 + c, py);
+                };
                 if (blnLinePreserve) {
                     values = {at(x - 2, y), at(x - 1, y), at(x, y + 1), at(x, y + 2), at(x, y),
                               at(x, y - 1), at(x, y - 2), at(x + 1, y), at(x + 2, y)};
                 } else {
                     std::size_t n = 0;
                     for (std::int32_t dx = -1; dx <= 1; ++dx)
-                        for (std::int32_t dy = -1; dy <= 1; ++dy) values[n++] = at(x + dx, y + dy);
+                        for (std::int32_t dy = -1; dy <= 1; ++dy)
+                            values[n++] = at(x + dx, y + dy);
                 }
                 std::sort(values.begin(), values.end());
                 m_Pixels(x * 3 + c, y) = values[4];
@@ -414,7 +460,8 @@ void clsGFX_2D::Filter_Smoothing_Fast(bool blnLinePreserve) {
 
     if (blnLinePreserve) {
         const std::int32_t count = (width - 4) * 3; // bytes from x = 2 to width - 3
-        std::vector<std::uint8_t> lo(static_cast<std::size_t>(count)), mid(lo.size()), hi(lo.size());
+        std::vector<std::uint8_t> lo(static_cast<std::size_t>(count)), mid(lo.size()),
+            hi(lo.size());
         for (std::int32_t y = 2; y <= height - 3; ++y) {
             // The seven known values: the two below (new), the pixel, the two above and the
             // two to the right (all still old).
@@ -427,23 +474,33 @@ void clsGFX_2D::Filter_Smoothing_Fast(bool blnLinePreserve) {
 #if defined(__SSE2__)
             for (; n + 16 <= count; n += 16) {
                 Bytes16 k3, k4, k5;
-                Middle3Of7(Load16(b2 + n), Load16(b1 + n), Load16(c0 + n), Load16(a1 + n), Load16(a2 + n),
-                           Load16(c0 + n + 3), Load16(c0 + n + 6), k3, k4, k5);
+                Middle3Of7(Load16(b2 + n), Load16(b1 + n), Load16(c0 + n), Load16(a1 + n),
+                           Load16(a2 + n), Load16(c0 + n + 3), Load16(c0 + n + 6), k3, k4, k5);
                 Store(lo.data() + n, k3), Store(mid.data() + n, k4), Store(hi.data() + n, k5);
             }
 #endif
             for (; n < count; ++n)
-                Middle3Of7(b2[n], b1[n], c0[n], a1[n], a2[n], c0[n + 3], c0[n + 6], lo[n], mid[n], hi[n]);
+                Middle3Of7(b2[n], b1[n], c0[n], a1[n], a2[n], c0[n + 3], c0[n + 6], lo[n], mid[n],
+                           hi[n]);
             // The walk: the two values to the left of each channel are the ones just written.
-            std::uint8_t left2[3] = {c0[-6], c0[-5], c0[-4]}, left1[3] = {c0[-3], c0[-2], c0[-1]};
-            for (n = 0; n < count; n += 3)
-                for (std::int32_t c = 0; c < 3; ++c) {
-                    const std::size_t i = static_cast<std::size_t>(n + c);
-                    const std::uint8_t v = Min(Max(Median3(left2[c], left1[c], mid[i]), lo[i]), hi[i]);
-                    c0[i] = v;
-                    left2[c] = left1[c];
-                    left1[c] = v;
-                }
+            // Each channel's two values stay in registers.
+            std::int32_t blue2 = c0[-6], green2 = c0[-5], red2 = c0[-4];
+            std::int32_t blue1 = c0[-3], green1 = c0[-2], red1 = c0[-1];
+            auto walk = [&](std::int32_t& before2, std::int32_t& before1, std::size_t i) {
+                const std::int32_t m =
+                    std::max(std::min(before2, before1),
+                             std::min(std::max(before2, before1), std::int32_t{mid[i]}));
+                const std::int32_t v =
+                    std::min(std::max(m, std::int32_t{lo[i]}), std::int32_t{hi[i]});
+                c0[i] = static_cast<std::uint8_t>(v);
+                before2 = before1;
+                before1 = v;
+            };
+            for (std::size_t i = 0; i < static_cast<std::size_t>(count); i += 3) {
+                walk(blue2, blue1, i);
+                walk(green2, green1, i + 1);
+                walk(red2, red1, i + 2);
+            }
         }
         return;
     }
@@ -454,7 +511,8 @@ void clsGFX_2D::Filter_Smoothing_Fast(bool blnLinePreserve) {
     for (std::int32_t c = 0; c < 3; ++c) {
         auto gather = [&](std::vector<std::uint8_t>& line, std::int32_t x) {
             const std::uint8_t* p = base + x * 3 + c;
-            for (std::size_t y = 0; y < h; ++y, p += stride) line[y] = *p;
+            for (std::size_t y = 0; y < h; ++y, p += stride)
+                line[y] = *p;
         };
         gather(prev, 1);
         gather(cur, 2);
@@ -466,15 +524,15 @@ void clsGFX_2D::Filter_Smoothing_Fast(bool blnLinePreserve) {
 #if defined(__SSE2__)
             for (; y + 16 <= height - 2; y += 16) {
                 Bytes16 fourth, fifth;
-                Middle2Of8(Load16(&prev[y - 1]), Load16(&prev[y]), Load16(&prev[y + 1]), Load16(&cur[y]),
-                           Load16(&cur[y + 1]), Load16(&next[y - 1]), Load16(&next[y]), Load16(&next[y + 1]),
-                           fourth, fifth);
+                Middle2Of8(Load16(&prev[y - 1]), Load16(&prev[y]), Load16(&prev[y + 1]),
+                           Load16(&cur[y]), Load16(&cur[y + 1]), Load16(&next[y - 1]),
+                           Load16(&next[y]), Load16(&next[y + 1]), fourth, fifth);
                 Store(&s4[y], fourth), Store(&s5[y], fifth);
             }
 #endif
             for (; y <= height - 3; ++y)
-                Middle2Of8(prev[y - 1], prev[y], prev[y + 1], cur[y], cur[y + 1], next[y - 1], next[y], next[y + 1],
-                           s4[y], s5[y]);
+                Middle2Of8(prev[y - 1], prev[y], prev[y + 1], cur[y], cur[y + 1], next[y - 1],
+                           next[y], next[y + 1], s4[y], s5[y]);
             std::uint8_t* out = base + x * 3 + c;
             std::uint8_t below = cur[1];
             for (y = 2; y <= height - 3; ++y) {

@@ -34,7 +34,8 @@ void RequireLevels(std::span<std::int32_t> histogram) {
 
 void Count(std::span<std::int32_t> histogram, float component) {
     const float index = std::nearbyint(component);
-    if (!(index >= 0.0f && index < static_cast<float>(kLevels))) Raise(ErrorNumber::SubscriptOutOfRange);
+    if (!(index >= 0.0f && index < static_cast<float>(kLevels)))
+        Raise(ErrorNumber::SubscriptOutOfRange);
     ++histogram[static_cast<std::size_t>(index)];
 }
 
@@ -55,9 +56,10 @@ Diffused Diffuse(std::int32_t value) {
 
 } // namespace
 
-std::int32_t clsGFX_2D::Color_GetIstogram(std::int32_t lngChannel, std::span<std::int32_t> lngIstogram1,
-                                         std::span<std::int32_t> lngIstogram2,
-                                         std::span<std::int32_t> lngIstogram3) {
+std::int32_t clsGFX_2D::Color_GetIstogram(std::int32_t lngChannel,
+                                          std::span<std::int32_t> lngIstogram1,
+                                          std::span<std::int32_t> lngIstogram2,
+                                          std::span<std::int32_t> lngIstogram3) {
     RequireLevels(lngIstogram1);
     RequireLevels(lngIstogram2);
     RequireLevels(lngIstogram3);
@@ -75,13 +77,16 @@ std::int32_t clsGFX_2D::Color_GetIstogram(std::int32_t lngChannel, std::span<std
 
     if (ReferenceLoops()) {
         for (std::int32_t y = 0; y < height; ++y)
-            for (std::int32_t x = 0; x < width; ++x) ++lngIstogram1[m_Pixels(x * 3 + 2, y)];
+            for (std::int32_t x = 0; x < width; ++x)
+                ++lngIstogram1[m_Pixels(x * 3 + 2, y)];
         if (green)
             for (std::int32_t y = 0; y < height; ++y)
-                for (std::int32_t x = 0; x < width; ++x) ++lngIstogram2[m_Pixels(x * 3 + 1, y)];
+                for (std::int32_t x = 0; x < width; ++x)
+                    ++lngIstogram2[m_Pixels(x * 3 + 1, y)];
         if (blue)
             for (std::int32_t y = 0; y < height; ++y)
-                for (std::int32_t x = 0; x < width; ++x) ++lngIstogram3[m_Pixels(x * 3, y)];
+                for (std::int32_t x = 0; x < width; ++x)
+                    ++lngIstogram3[m_Pixels(x * 3, y)];
     } else {
         // Four partial tables per channel, so that runs of equal values do not wait on
         // their own increments.
@@ -99,7 +104,8 @@ std::int32_t clsGFX_2D::Color_GetIstogram(std::int32_t lngChannel, std::span<std
                     ++red[2 * kLevels + row[8]];
                     ++red[3 * kLevels + row[11]];
                 }
-                for (; x < width; ++x, row += 3) ++red[row[2]];
+                for (; x < width; ++x, row += 3)
+                    ++red[row[2]];
             } else {
                 for (; x + 2 <= width; x += 2, row += 6) {
                     ++red[row[2]];
@@ -118,7 +124,8 @@ std::int32_t clsGFX_2D::Color_GetIstogram(std::int32_t lngChannel, std::span<std
         }
         for (std::size_t v = 0; v < kLevels; ++v) {
             auto sum = [&](const std::uint32_t* t) {
-                return static_cast<std::int32_t>(t[v] + t[kLevels + v] + t[2 * kLevels + v] + t[3 * kLevels + v]);
+                return static_cast<std::int32_t>(t[v] + t[kLevels + v] + t[2 * kLevels + v] +
+                                                 t[3 * kLevels + v]);
             };
             lngIstogram1[v] = sum(red);
             if (green) lngIstogram2[v] = sum(grn);
@@ -130,7 +137,8 @@ std::int32_t clsGFX_2D::Color_GetIstogram(std::int32_t lngChannel, std::span<std
         for (std::int32_t y = 0; y < height; ++y) {
             for (std::int32_t x = 0; x < width; ++x) {
                 float h = 0, s = 0, l = 0;
-                GFX2D_conv_cRGB_cHLS(m_Pixels(x * 3 + 2, y), m_Pixels(x * 3 + 1, y), m_Pixels(x * 3, y), h, s, l);
+                GFX2D_conv_cRGB_cHLS(m_Pixels(x * 3 + 2, y), m_Pixels(x * 3 + 1, y),
+                                     m_Pixels(x * 3, y), h, s, l);
                 if (lngChannel & 4) Count(lngIstogram1, h);
                 if (lngChannel & 8) Count(lngIstogram2, s);
                 if (lngChannel & 16) Count(lngIstogram3, l);
@@ -153,13 +161,26 @@ std::int32_t clsGFX_2D::Color_EqualizeIstogram(std::int32_t lngChannel) {
     std::int32_t byte = 0;
     bool hsl = false;
     switch (lngChannel) {
-    case 0: byte = 2; break;
-    case 1: byte = 1; break;
-    case 2: byte = 0; break;
-    case 4: byte = 2, hsl = true; break;
-    case 8: byte = 1, hsl = true; break;
-    case 16: byte = 0, hsl = true; break;
-    default: return 0;
+    case 0:
+        byte = 2;
+        break;
+    case 1:
+        byte = 1;
+        break;
+    case 2:
+        byte = 0;
+        break;
+    case 4:
+        byte = 2, hsl = true;
+        break;
+    case 8:
+        byte = 1, hsl = true;
+        break;
+    case 16:
+        byte = 0, hsl = true;
+        break;
+    default:
+        return 0;
     }
     SessionBracket bracket(*this);
     if (hsl) Color_ConvertRGBToHSL();
@@ -193,7 +214,8 @@ std::int32_t clsGFX_2D::Color_EqualizeIstogram(std::int32_t lngChannel) {
     } else {
         for (std::int32_t y = 0; y < height; ++y) {
             std::uint8_t* p = Surface_Row(y) + byte;
-            for (std::int32_t x = 0; x < width; ++x, p += 3) *p = map[*p];
+            for (std::int32_t x = 0; x < width; ++x, p += 3)
+                *p = map[*p];
         }
     }
 
@@ -212,7 +234,8 @@ void clsGFX_2D::Color_Halftone_Dithering(bool blnColor) {
     const std::int32_t stride = Get_BytesPerScanLine();
 
     if (ReferenceLoops()) {
-        std::vector<std::uint8_t> copy(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height));
+        std::vector<std::uint8_t> copy(static_cast<std::size_t>(stride) *
+                                       static_cast<std::size_t>(height));
         for (std::int32_t y = 0; y < height; ++y)
             std::memcpy(copy.data() + static_cast<std::size_t>(y) * stride, Surface_Row(y), stride);
         Color_Fill(0);
@@ -220,7 +243,8 @@ void clsGFX_2D::Color_Halftone_Dithering(bool blnColor) {
             for (std::int32_t x = 0; x < width; ++x)
                 for (std::int32_t k = 0; k < 3; ++k) {
                     const std::int32_t i = x * 3 + k;
-                    const std::int32_t level = DitherLevel(copy[static_cast<std::size_t>(y) * stride + i]);
+                    const std::int32_t level =
+                        DitherLevel(copy[static_cast<std::size_t>(y) * stride + i]);
                     if (level > kDither[y % 3][x % 3]) m_Pixels(i, y) = 255;
                 }
         return;
@@ -229,16 +253,19 @@ void clsGFX_2D::Color_Halftone_Dithering(bool blnColor) {
     // The level grows with the value, so "level above the threshold" is "value at least the
     // smallest value whose level is above it". Every pixel depends only on its own old value,
     // so the surface is rewritten in place, against one row of such bounds per y mod 3.
-    std::array<std::uint8_t, 9> lowest{}; // per threshold t: the smallest value whose level is above t
+    std::array<std::uint8_t, 9>
+        lowest{}; // per threshold t: the smallest value whose level is above t
     for (std::int32_t t = 0; t < 9; ++t) {
         std::int32_t v = 0;
-        while (v < 255 && DitherLevel(v) <= t) ++v;
+        while (v < 255 && DitherLevel(v) <= t)
+            ++v;
         lowest[static_cast<std::size_t>(t)] = static_cast<std::uint8_t>(v);
     }
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
     std::vector<std::uint8_t> bounds(3 * rowBytes);
     for (std::int32_t r = 0; r < 3; ++r)
-        for (std::size_t i = 0; i < rowBytes; ++i) bounds[r * rowBytes + i] = lowest[kDither[r][(i / 3) % 3]];
+        for (std::size_t i = 0; i < rowBytes; ++i)
+            bounds[r * rowBytes + i] = lowest[kDither[r][(i / 3) % 3]];
     for (std::int32_t y = 0; y < height; ++y) {
         std::uint8_t* p = Surface_Row(y);
         const std::uint8_t* bound = bounds.data() + static_cast<std::size_t>(y % 3) * rowBytes;
@@ -247,10 +274,12 @@ void clsGFX_2D::Color_Halftone_Dithering(bool blnColor) {
         for (; i + 16 <= rowBytes; i += 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
             const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bound + i));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), _mm_cmpeq_epi8(_mm_max_epu8(v, t), v));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i),
+                             _mm_cmpeq_epi8(_mm_max_epu8(v, t), v));
         }
 #endif
-        for (; i < rowBytes; ++i) p[i] = p[i] >= bound[i] ? 255 : 0;
+        for (; i < rowBytes; ++i)
+            p[i] = p[i] >= bound[i] ? 255 : 0;
     }
 }
 
@@ -279,7 +308,8 @@ void clsGFX_2D::Halftone_ErrorDiffusion_Reference() {
         const std::int32_t d = upward ? 1 : -1;
         for (std::int32_t step = 0; step < height; ++step) {
             const std::int32_t y = upward ? step : height - 1 - step;
-            const std::uint8_t values[3] = {m_Pixels(x * 3, y), m_Pixels(x * 3 + 1, y), m_Pixels(x * 3 + 2, y)};
+            const std::uint8_t values[3] = {m_Pixels(x * 3, y), m_Pixels(x * 3 + 1, y),
+                                            m_Pixels(x * 3 + 2, y)};
             std::uint8_t pure[3];
             for (std::int32_t c = 0; c < 3; ++c) { // blue, green, red
                 const Diffused r = Diffuse(values[c]);
@@ -291,7 +321,8 @@ void clsGFX_2D::Halftone_ErrorDiffusion_Reference() {
                     spread(x + 1, y + d, c, 1 * r.error);
                 }
             }
-            for (std::int32_t c = 0; c < 3; ++c) m_Pixels(x * 3 + c, y) = pure[c];
+            for (std::int32_t c = 0; c < 3; ++c)
+                m_Pixels(x * 3 + c, y) = pure[c];
         }
     }
 }
@@ -318,11 +349,12 @@ void clsGFX_2D::Halftone_ErrorDiffusion_Fast() {
         const bool upward = x % 2 == 0;
         const std::ptrdiff_t d = upward ? stride : -stride; // one step along the walk
         const bool right = x < width - 1;
-        std::uint8_t* p = base + static_cast<std::ptrdiff_t>(upward ? 0 : height - 1) * stride + x * 3;
+        std::uint8_t* p =
+            base + static_cast<std::ptrdiff_t>(upward ? 0 : height - 1) * stride + x * 3;
         for (std::int32_t step = 0; step < height; ++step, p += d) {
             // Neighbours along the walk exist except at its last pixel, and against it
             // except at its first.
-            const bool ahead = step < height - 1, behind = step > 0;
+            const bool ahead = step<height - 1, behind = step> 0;
             for (std::int32_t c = 0; c < 3; ++c) {
                 const std::int32_t e = error[p[c]];
                 p[c] = pure[p[c]];

@@ -41,22 +41,30 @@ void clsGFX_2D::Image_FlipX() {
             std::memcpy(row.data(), Surface_Row(y), row.size());
             for (std::int32_t x = 0; x < width; ++x)
                 for (std::int32_t k = 0; k < bpp; ++k)
-                    m_Pixels(x * bpp + k, y) = row[static_cast<std::size_t>((width - 1 - x) * bpp + k)];
+                    m_Pixels(x * bpp + k, y) =
+                        row[static_cast<std::size_t>((width - 1 - x) * bpp + k)];
         }
         return;
     }
+    row.resize(row.size() + 1); // room for the fourth byte read after the last pixel
     for (std::int32_t y = 0; y < height; ++y) {
         std::uint8_t* dst = Surface_Row(y);
-        std::memcpy(row.data(), dst, row.size());
+        std::memcpy(row.data(), dst, static_cast<std::size_t>(stride));
         const std::uint8_t* src = row.data() + static_cast<std::ptrdiff_t>(width - 1) * bpp;
         if (bpp == 3) {
-            for (std::int32_t x = 0; x < width; ++x, dst += 3, src -= 3) {
-                dst[0] = src[0];
-                dst[1] = src[1];
-                dst[2] = src[2];
+            // Four bytes per step; the fourth lands on the next pixel, which the next step
+            // writes again. The last pixel gets its three bytes alone.
+            for (std::int32_t x = 0; x < width - 1; ++x, dst += 3, src -= 3) {
+                std::uint32_t v;
+                std::memcpy(&v, src, 4);
+                std::memcpy(dst, &v, 4);
             }
+            dst[0] = src[0];
+            dst[1] = src[1];
+            dst[2] = src[2];
         } else {
-            for (std::int32_t x = 0; x < width; ++x, dst += bpp, src -= bpp) std::memcpy(dst, src, bpp);
+            for (std::int32_t x = 0; x < width; ++x, dst += bpp, src -= bpp)
+                std::memcpy(dst, src, bpp);
         }
     }
 }
@@ -70,7 +78,8 @@ void clsGFX_2D::Image_FlipY() {
     const std::int32_t height = Get_Height(), stride = Get_BytesPerScanLine();
     std::vector<std::uint8_t> row(static_cast<std::size_t>(stride));
     if (ReferenceLoops()) {
-        std::vector<std::uint8_t> copy(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height));
+        std::vector<std::uint8_t> copy(static_cast<std::size_t>(stride) *
+                                       static_cast<std::size_t>(height));
         for (std::int32_t y = 0; y < height; ++y)
             std::memcpy(copy.data() + static_cast<std::size_t>(y) * stride, Surface_Row(y), stride);
         for (std::int32_t y = 0; y < height; ++y)
@@ -97,16 +106,20 @@ bool clsGFX_2D::Image_Rotate() {
     if (n < 1) return true;
     SessionBracket bracket(*this);
     const std::int32_t bpp = m_BytesPerPixel, stride = Get_BytesPerScanLine();
-    std::vector<std::uint8_t> copy(static_cast<std::size_t>(stride) * static_cast<std::size_t>(n));
+    // One byte more than the pixels: the fast loop reads four bytes of a three-byte pixel.
+    std::vector<std::uint8_t> copy(static_cast<std::size_t>(stride) * static_cast<std::size_t>(n) +
+                                   1);
     for (std::int32_t y = 0; y < n; ++y)
         std::memcpy(copy.data() + static_cast<std::size_t>(y) * stride, Surface_Row(y), stride);
     auto source = [&](std::int32_t x, std::int32_t y) { // copy's pixel (x, y)
-        return copy.data() + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) * bpp;
+        return copy.data() + static_cast<std::size_t>(y) * stride +
+               static_cast<std::size_t>(x) * bpp;
     };
     if (ReferenceLoops()) {
         for (std::int32_t y = 0; y < n; ++y)
             for (std::int32_t x = 0; x < n; ++x)
-                for (std::int32_t k = 0; k < bpp; ++k) m_Pixels(x * bpp + k, y) = source(y, n - 1 - x)[k];
+                for (std::int32_t k = 0; k < bpp; ++k)
+                    m_Pixels(x * bpp + k, y) = source(y, n - 1 - x)[k];
         return true;
     }
     // Pixel (x, y) comes from copy (y, n - 1 - x): a destination row reads a source column.
@@ -120,13 +133,20 @@ bool clsGFX_2D::Image_Rotate() {
                 std::uint8_t* dst = Surface_Row(y) + static_cast<std::ptrdiff_t>(x0) * bpp;
                 const std::uint8_t* src = source(y, n - 1 - x0);
                 if (bpp == 3) {
-                    for (std::int32_t x = x0; x < x1; ++x, dst += 3, src -= stride) {
-                        dst[0] = src[0];
-                        dst[1] = src[1];
-                        dst[2] = src[2];
+                    // Four bytes per step, the fourth overwritten by the next pixel; the last
+                    // pixel of the row gets its three alone.
+                    const std::int32_t last = std::min(x1, n - 1);
+                    std::int32_t x = x0;
+                    for (; x < last; ++x, dst += 3, src -= stride) {
+                        std::uint32_t v;
+                        std::memcpy(&v, src, 4);
+                        std::memcpy(dst, &v, 4);
                     }
+                    for (; x < x1; ++x, dst += 3, src -= stride)
+                        dst[0] = src[0], dst[1] = src[1], dst[2] = src[2];
                 } else {
-                    for (std::int32_t x = x0; x < x1; ++x, dst += bpp, src -= stride) std::memcpy(dst, src, bpp);
+                    for (std::int32_t x = x0; x < x1; ++x, dst += bpp, src -= stride)
+                        std::memcpy(dst, src, bpp);
                 }
             }
         }
@@ -178,7 +198,8 @@ void clsGFX_2D::Image_ResampleInto(clsGFX_2D& cDest, bool& blnResult) {
                     const float a = std::nearbyint((1.0f - dy) * p00 + dy * p01);
                     const float b = std::nearbyint((1.0f - dy) * p10 + dy * p11);
                     const float v = std::nearbyint((1.0f - dx) * a + dx * b);
-                    dest(x * 3 + k, y) = static_cast<std::uint8_t>(GFX2D_Clamp(static_cast<std::int32_t>(v), 0, 255));
+                    dest(x * 3 + k, y) = static_cast<std::uint8_t>(
+                        GFX2D_Clamp(static_cast<std::int32_t>(v), 0, 255));
                 }
             }
         }
@@ -189,7 +210,8 @@ void clsGFX_2D::Image_ResampleInto(clsGFX_2D& cDest, bool& blnResult) {
     // The first stage depends only on the source byte and the destination row, so it runs
     // once per source byte of the two rows; the second reads it back per destination byte
     // through the two source offsets and weights of the byte's column.
-    const std::size_t span = static_cast<std::size_t>(wd) * 3, sourceSpan = static_cast<std::size_t>(ws) * 3;
+    const std::size_t span = static_cast<std::size_t>(wd) * 3,
+                      sourceSpan = static_cast<std::size_t>(ws) * 3;
     std::vector<std::int32_t> left(span), right(span);
     std::vector<float> wl(span), wr(span), first(sourceSpan);
     for (std::int32_t x = 0; x < wd; ++x) {
@@ -217,7 +239,8 @@ void clsGFX_2D::Image_ResampleInto(clsGFX_2D& cDest, bool& blnResult) {
         const __m128 vey = _mm_set1_ps(ey), vdy = _mm_set1_ps(dy), magic = _mm_set1_ps(12582912.0f);
         const __m128i zero = _mm_setzero_si128();
         auto stage = [&](__m128i p0, __m128i p1, float* to) {
-            const __m128 a = _mm_add_ps(_mm_mul_ps(vey, _mm_cvtepi32_ps(p0)), _mm_mul_ps(vdy, _mm_cvtepi32_ps(p1)));
+            const __m128 a = _mm_add_ps(_mm_mul_ps(vey, _mm_cvtepi32_ps(p0)),
+                                        _mm_mul_ps(vdy, _mm_cvtepi32_ps(p1)));
             _mm_storeu_ps(to, _mm_sub_ps(_mm_add_ps(a, magic), magic));
         };
         for (; n + 16 <= sourceSpan; n += 16) {
@@ -232,7 +255,8 @@ void clsGFX_2D::Image_ResampleInto(clsGFX_2D& cDest, bool& blnResult) {
         }
 #endif
         for (; n < sourceSpan; ++n)
-            first[n] = RoundHalfEven(ey * static_cast<float>(r0[n]) + dy * static_cast<float>(r1[n]));
+            first[n] =
+                RoundHalfEven(ey * static_cast<float>(r0[n]) + dy * static_cast<float>(r1[n]));
         std::size_t i = 0;
 #if defined(__SSE2__)
         const float* a = first.data();
@@ -241,17 +265,20 @@ void clsGFX_2D::Image_ResampleInto(clsGFX_2D& cDest, bool& blnResult) {
         auto second = [&](std::size_t j) {
             const __m128 va = _mm_set_ps(a[l[j + 3]], a[l[j + 2]], a[l[j + 1]], a[l[j]]);
             const __m128 vb = _mm_set_ps(a[r[j + 3]], a[r[j + 2]], a[r[j + 1]], a[r[j]]);
-            const __m128 v = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(&wl[j]), va), _mm_mul_ps(_mm_loadu_ps(&wr[j]), vb));
+            const __m128 v = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(&wl[j]), va),
+                                        _mm_mul_ps(_mm_loadu_ps(&wr[j]), vb));
             return _mm_cvttps_epi32(_mm_sub_ps(_mm_add_ps(v, magic), magic));
         };
         for (; i + 16 <= span; i += 16) {
             const __m128i lowHalf = _mm_packs_epi32(second(i), second(i + 4));
             const __m128i highHalf = _mm_packs_epi32(second(i + 8), second(i + 12));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lowHalf, highHalf));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                             _mm_packus_epi16(lowHalf, highHalf));
         }
 #endif
         for (; i < span; ++i)
-            out[i] = static_cast<std::uint8_t>(RoundHalfEven(wl[i] * first[left[i]] + wr[i] * first[right[i]]));
+            out[i] = static_cast<std::uint8_t>(
+                RoundHalfEven(wl[i] * first[left[i]] + wr[i] * first[right[i]]));
     }
     blnResult = true;
 }

@@ -26,8 +26,7 @@ TEST_F(Grid, FirstCellIsTheMondayBeforeTheFirstOfTheMonth) {
         EXPECT_EQ(captions.back(), c.firstCell);
         // 42 cells always reach into the next month.
         const auto last = popup->CellDate(42).YearMonthDay();
-        EXPECT_NE(static_cast<unsigned>(last.month()),
-                  static_cast<unsigned>(popup->ShownMonth()));
+        EXPECT_NE(static_cast<unsigned>(last.month()), static_cast<unsigned>(popup->ShownMonth()));
     }
 }
 
@@ -35,53 +34,54 @@ TEST_F(Grid, EachKindOfDayHasItsColour) {
     mc::CalendarMinDate = Ymd(2024, 6, 5);
     // June 2024 starts on a Saturday: row 0 runs 27 May .. 2 June.
     Open("10/06/2024", {[&] {
-        const Metrics m = Measure();
-        const ui::POINT selected = CellOrigin(2, 0); // Monday 10 June
-        // The selected day: filled in the selection colour, its number in selection text,
-        // the cursor outline one pixel outside the fill.
-        EXPECT_EQ(harness.WindowPixel(*popup, selected.x + 3, selected.y), Sys(13));
-        EXPECT_EQ(harness.WindowPixel(*popup, selected.x + 2, selected.y - 1), Sys(13));
-        EXPECT_EQ(harness.WindowPixel(*popup, selected.x + 1, selected.y), Sys(5));
-        EXPECT_TRUE(CellHas(2, 0, Sys(14)));
-        EXPECT_TRUE(CellHas(2, 5, 0x0000FF));  // today, 15 June: red
-        EXPECT_TRUE(CellHas(2, 6, Sys(18)));   // 16 June: an ordinary day in the fore colour
-        EXPECT_FALSE(CellHas(2, 6, Sys(15)));
-        EXPECT_TRUE(CellHas(1, 1, Sys(15)));   // 4 June, before the minimum: dimmed
-        EXPECT_FALSE(CellHas(1, 1, Sys(18)));
-        EXPECT_TRUE(CellHas(0, 0, Sys(15)));   // 27 May, another month: dimmed
-        EXPECT_TRUE(CellHas(5, 0, Sys(15)));   // 1 July
-        // Weekday names and the separator line under them.
-        EXPECT_EQ(harness.WindowPixel(*popup, 10, 3 * m.H - 1), Sys(18));
-        EXPECT_EQ(harness.WindowPixel(*popup, 7 * m.W + 3, 3 * m.H - 1), Sys(5));
-        // The border: black outside, white inside along the top and left.
-        EXPECT_EQ(harness.WindowPixel(*popup, 0, 50), 0);
-        EXPECT_EQ(harness.WindowPixel(*popup, 1, 50), 0xFFFFFF);
-        EXPECT_EQ(harness.WindowPixel(*popup, 7 * m.W + 5, 50), 0);
-        EXPECT_EQ(harness.WindowPixel(*popup, 7 * m.W + 4, 50), Sys(5));
-        ui::InjectKey(ui::VK_ESCAPE);
-    }});
+             const Metrics m = Measure();
+             const ui::POINT selected = CellOrigin(2, 0); // Monday 10 June
+             // The selected day: filled in the selection colour, its number in selection text,
+             // the cursor outline one pixel outside the fill.
+             EXPECT_EQ(harness.WindowPixel(*popup, selected.x + 3, selected.y), Sys(13));
+             EXPECT_EQ(harness.WindowPixel(*popup, selected.x + 2, selected.y - 1), Sys(13));
+             EXPECT_EQ(harness.WindowPixel(*popup, selected.x + 1, selected.y), Sys(5));
+             EXPECT_TRUE(CellHas(2, 0, Sys(14)));
+             EXPECT_TRUE(CellHas(2, 5, 0x0000FF)); // today, 15 June: red
+             EXPECT_TRUE(CellHas(2, 6, Sys(18)));  // 16 June: an ordinary day in the fore colour
+             EXPECT_FALSE(CellHas(2, 6, Sys(15)));
+             EXPECT_TRUE(CellHas(1, 1, Sys(15))); // 4 June, before the minimum: dimmed
+             EXPECT_FALSE(CellHas(1, 1, Sys(18)));
+             EXPECT_TRUE(CellHas(0, 0, Sys(15))); // 27 May, another month: dimmed
+             EXPECT_TRUE(CellHas(5, 0, Sys(15))); // 1 July
+             // Weekday names and the separator line under them.
+             EXPECT_EQ(harness.WindowPixel(*popup, 10, 3 * m.H - 1), Sys(18));
+             EXPECT_EQ(harness.WindowPixel(*popup, 7 * m.W + 3, 3 * m.H - 1), Sys(5));
+             // The border: black outside, white inside along the top and left.
+             EXPECT_EQ(harness.WindowPixel(*popup, 0, 50), 0);
+             EXPECT_EQ(harness.WindowPixel(*popup, 1, 50), 0xFFFFFF);
+             EXPECT_EQ(harness.WindowPixel(*popup, 7 * m.W + 5, 50), 0);
+             EXPECT_EQ(harness.WindowPixel(*popup, 7 * m.W + 4, 50), Sys(5));
+             ui::InjectKey(ui::VK_ESCAPE);
+         }});
 }
 
 TEST_F(Grid, TodayIsRedOnlyInItsMonthAndLosesToTheSelectedLook) {
     // Today outside the limits is still red.
     mc::CalendarMaxDate = Ymd(2024, 6, 12);
     Open("10/06/2024", {[&] {
-        EXPECT_TRUE(CellHas(2, 5, 0x0000FF));
-        ui::InjectKey(ui::VK_ESCAPE);
-    }});
+             EXPECT_TRUE(CellHas(2, 5, 0x0000FF));
+             ui::InjectKey(ui::VK_ESCAPE);
+         }});
     mc::CalendarMaxDate = Ymd(9999, 12, 31);
     // Selected today: the selection look, no red.
     Open("15/06/2024", {[&] {
-        EXPECT_FALSE(CellHas(2, 5, 0x0000FF));
-        EXPECT_TRUE(CellHas(2, 5, Sys(14)));
-        ui::InjectKey(ui::VK_ESCAPE);
-    }});
+             EXPECT_FALSE(CellHas(2, 5, 0x0000FF));
+             EXPECT_TRUE(CellHas(2, 5, Sys(14)));
+             ui::InjectKey(ui::VK_ESCAPE);
+         }});
     // 15 July shown in its own month's grid is not today; June days there are dimmed.
     Open("10/07/2024", {[&] {
-        for (int row = 0; row < 6; ++row)
-            for (int column = 0; column < 7; ++column) EXPECT_FALSE(CellHas(row, column, 0x0000FF));
-        ui::InjectKey(ui::VK_ESCAPE);
-    }});
+             for (int row = 0; row < 6; ++row)
+                 for (int column = 0; column < 7; ++column)
+                     EXPECT_FALSE(CellHas(row, column, 0x0000FF));
+             ui::InjectKey(ui::VK_ESCAPE);
+         }});
 }
 
 TEST_F(Grid, SelectedDayIsFilledInAnotherMonthsRow) {
@@ -97,6 +97,9 @@ TEST_F(Grid, SelectedDayIsFilledInAnotherMonthsRow) {
 
 TEST_F(Grid, WindowFitsSevenCellsAndTenRows) {
     const Metrics m = Measure();
+    // Already sized when made, so an opener can place it before it loads.
+    EXPECT_EQ(popup->Width(), (7 * m.W + 6) * 15);
+    EXPECT_EQ(popup->Height(), 10 * m.H * 15);
     Open("10/06/2024", {[&] { ui::InjectKey(ui::VK_ESCAPE); }});
     EXPECT_EQ(popup->PixelWidth(), 7 * m.W + 6);
     EXPECT_EQ(popup->PixelHeight(), 10 * m.H);
@@ -106,10 +109,10 @@ TEST_F(Grid, WindowFitsSevenCellsAndTenRows) {
     const Metrics big = Measure();
     ASSERT_GT(big.W, m.W);
     Open("10/06/2024", {[&] {
-        EXPECT_EQ(popup->PixelWidth(), 7 * big.W + 6);
-        EXPECT_EQ(popup->PixelHeight(), 10 * big.H);
-        ui::InjectKey(ui::VK_ESCAPE);
-    }});
+             EXPECT_EQ(popup->PixelWidth(), 7 * big.W + 6);
+             EXPECT_EQ(popup->PixelHeight(), 10 * big.H);
+             ui::InjectKey(ui::VK_ESCAPE);
+         }});
 }
 
 TEST_F(Grid, LastMonthOfTheCalendarNeverLetsAnErrorOut) {
@@ -133,11 +136,31 @@ TEST_F(Grid, LastMonthOfTheCalendarNeverLetsAnErrorOut) {
     // And the first: 1 February 100 is as early as the cursor goes.
     mc::CalendarMinDate = Ymd(100, 1, 1);
     Open("01/02/0100", {[&] {
-        ui::InjectKey(ui::VK_PRIOR);
-        ui::InjectKey(ui::VK_UP);
-        ui::InjectKey(ui::VK_RETURN);
-    }});
+             ui::InjectKey(ui::VK_PRIOR);
+             ui::InjectKey(ui::VK_UP);
+             ui::InjectKey(ui::VK_RETURN);
+         }});
     EXPECT_EQ(captions.back(), "01/02/0100");
+}
+
+TEST_F(Grid, ClampDateKeepsDatesInTheLimitsOnTheTimeAxis) {
+    mc::CalendarMinDate = Date(-1.25); // 29 December 1899, 06:00
+    mc::CalendarMaxDate = Ymd(2024, 6, 30);
+    struct Case {
+        double in, out;
+    };
+    const Case cases[] = {
+        {0, 0},                                              // the empty date stays empty
+        {-1.5, -1.5},                                        // 12:00 the same day: after 06:00
+        {-1.1, -1.25},                                       // 02:24 the same day: before it
+        {Ymd(2024, 7, 1).value(), Ymd(2024, 6, 30).value()}, // after the maximum
+        {Ymd(2024, 6, 30).value(), Ymd(2024, 6, 30).value()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(frmMese::ClampDate(Date(c.in)).value(), c.out) << c.in;
+    // Before 1 February 100 the result is that day, even with a later minimum.
+    mc::CalendarMinDate = Ymd(2000, 1, 1);
+    EXPECT_EQ(frmMese::ClampDate(Ymd(100, 1, 20)).value(), Ymd(100, 2, 1).value());
 }
 
 } // namespace

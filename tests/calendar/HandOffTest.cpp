@@ -53,9 +53,11 @@ TEST_F(HandOff, ChangeCountsOfAnOpening) {
                                     text(c.y);
         const double before = box.Value();
         Open(caption, {[&] {
-            if (c.keys.empty()) ClickAt(3 + 3 * m.W + m.W / 2, 6 * m.H + m.H / 2); // Thu 20 June
-            for (int key : c.keys) ui::InjectKey(key);
-        }});
+                 if (c.keys.empty())
+                     ClickAt(3 + 3 * m.W + m.W / 2, 6 * m.H + m.H / 2); // Thu 20 June
+                 for (int key : c.keys)
+                     ui::InjectKey(key);
+             }});
         if (box.Value() != before) ++box.changes;
         EXPECT_EQ(box.changes, c.changes);
         EXPECT_EQ(target->Caption(), c.value);

@@ -25,7 +25,8 @@ TEST_F(Interaction, KeysMoveTheCursorAndEnterPicksIt) {
         SCOPED_TRACE(c.opening);
         std::vector<std::function<void()>> steps;
         steps.push_back([&] {
-            for (int key : c.keys) ui::InjectKey(key);
+            for (int key : c.keys)
+                ui::InjectKey(key);
             ui::InjectKey(ui::VK_RETURN);
         });
         Open(c.opening, steps);
@@ -43,7 +44,8 @@ TEST_F(Interaction, KeysStopAtTheLimitsAndTheShownMonthFollows) {
     mc::CalendarMinDate = Ymd(2024, 6, 5);
     mc::CalendarMaxDate = Ymd(2024, 7, 3);
     Open("20/06/2024", {[&] {
-                            for (int i = 0; i < 3; ++i) ui::InjectKey(ui::VK_UP);
+                            for (int i = 0; i < 3; ++i)
+                                ui::InjectKey(ui::VK_UP);
                         },
                         [&] {
                             EXPECT_EQ(popup->CursorDate(), Ymd(2024, 6, 5));
@@ -89,15 +91,18 @@ TEST_F(Interaction, PicksWithTheMouseAndIgnoresWhatLiesOutsideTheLimits) {
     mc::CalendarMaxDate = Ymd(2024, 6, 15); // midnight: noon today is already past it
     const Metrics m = Measure();
     Open("10/06/2024", {[&] {
-                            ClickCell(1, 1);                           // 4 June: before the limit
-                            ClickAt(m.W / 2, 9 * m.H + m.H / 2);       // today line, now > max
-                            ClickAt(7 * m.W + 3, 4 * m.H + m.H / 2);   // right margin, column 8
+                            ClickCell(1, 1);                         // 4 June: before the limit
+                            ClickAt(m.W / 2, 9 * m.H + m.H / 2);     // today line, now > max
+                            ClickAt(7 * m.W + 3, 4 * m.H + m.H / 2); // right margin, column 8
                         },
                         [&] {
                             EXPECT_TRUE(popup->IsLoaded());
                             // Only redraws (hovering 4 June moved the cursor to 8 June) wrote.
-                            for (const auto& c : captions) EXPECT_EQ(c, "10/06/2024");
-                            ClickCell(2, 4); // 14 June
+                            for (const auto& c : captions)
+                                EXPECT_EQ(c, "10/06/2024");
+                            // x = 4W + 1 lies in the drawn Thursday cell, but columns count from x
+                            // = 0: Friday 14 June.
+                            ClickAt(4 * m.W + 1, 5 * m.H + m.H / 2);
                         }});
     EXPECT_FALSE(popup->IsLoaded());
     EXPECT_EQ(captions.back(), "14/06/2024");
@@ -121,9 +126,9 @@ TEST_F(Interaction, EscapeWritesTheOpeningCaptionBack) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.opening);
         Open(c.opening, {[&] {
-            ui::InjectKey(ui::VK_RIGHT);
-            ui::InjectKey(ui::VK_ESCAPE);
-        }});
+                 ui::InjectKey(ui::VK_RIGHT);
+                 ui::InjectKey(ui::VK_ESCAPE);
+             }});
         EXPECT_FALSE(popup->IsLoaded());
         // The redraw after the key hands the selected date again.
         EXPECT_EQ(captions.front(), c.written.front());
@@ -135,9 +140,9 @@ TEST_F(Interaction, PressOutsideOrAnotherWindowActivatedClosesWithoutWritingBack
     mc::CalendarMinDate = Ymd(2024, 6, 12);
     // Opening before the limit: the first drawing hands the clamped date, and that stays.
     Open("01/06/2024", {[&] {
-        const ui::POINT outside = At(-20, 40);
-        ui::InjectClick(ui::vbLeftButton, outside.x, outside.y);
-    }});
+             const ui::POINT outside = At(-20, 40);
+             ui::InjectClick(ui::vbLeftButton, outside.x, outside.y);
+         }});
     EXPECT_FALSE(popup->IsLoaded());
     EXPECT_EQ(captions, std::vector<std::string>{"12/06/2024"});
     EXPECT_EQ(popup->ShownMonth(), 6);
@@ -165,10 +170,12 @@ TEST_F(Interaction, HeaderButtonsStepMonthAndYearFromTheirHitBoxes) {
         const char* cursor; // after the release, from 31 January 2024
     };
     const Case cases[] = {
-        {X0h, upper, "29/02/2024"},          {X0h + wPlus, lower, "31/12/2023"},
-        {X1h, upper, "31/01/2025"},          {X1h + wPlus, lower, "31/01/2023"},
-        {X0h - 1, upper, "31/01/2024"},      // the drawn button's left edge is no longer in it
-        {X0h, m.H, "29/02/2024"},            // y = H belongs to the upper button
+        {X0h, upper, "29/02/2024"},
+        {X0h + wPlus, lower, "31/12/2023"},
+        {X1h, upper, "31/01/2025"},
+        {X1h + wPlus, lower, "31/01/2023"},
+        {X0h - 1, upper, "31/01/2024"}, // the drawn button's left edge is no longer in it
+        {X0h, m.H, "29/02/2024"},       // y = H belongs to the upper button
         {X1h + wPlus + 1, upper, "31/01/2024"},
     };
     for (const Case& c : cases) {
@@ -215,15 +222,15 @@ TEST_F(Interaction, ReopeningReusesOneFormAndLeavesNoStaleHook) {
     for (int i = 0; i < 25; ++i) {
         ui::HWND shown;
         Open("10/06/2024", {[&] {
-            shown = popup->hWnd();
-            ASSERT_EQ(mc::GetCalendarForm(), first);
-            EXPECT_EQ(ui::GetWindowLongA(popup->hWnd(), ui::GWL_WNDPROC),
-                      reinterpret_cast<ui::LONG_PTR>(&smodHOOK::HookWindowProc));
-            EXPECT_NE(smodHOOK::m_PrevWndProc,
-                      reinterpret_cast<ui::LONG_PTR>(&smodHOOK::HookWindowProc));
-            EXPECT_EQ(ui::GetCapture(), popup->hWnd());
-            ui::InjectKey(i % 2 ? ui::VK_ESCAPE : ui::VK_RETURN);
-        }});
+                 shown = popup->hWnd();
+                 ASSERT_EQ(mc::GetCalendarForm(), first);
+                 EXPECT_EQ(ui::GetWindowLongA(popup->hWnd(), ui::GWL_WNDPROC),
+                           reinterpret_cast<ui::LONG_PTR>(&smodHOOK::HookWindowProc));
+                 EXPECT_NE(smodHOOK::m_PrevWndProc,
+                           reinterpret_cast<ui::LONG_PTR>(&smodHOOK::HookWindowProc));
+                 EXPECT_EQ(ui::GetCapture(), popup->hWnd());
+                 ui::InjectKey(i % 2 ? ui::VK_ESCAPE : ui::VK_RETURN);
+             }});
         EXPECT_EQ(smodHOOK::m_PrevWndProc, 0);
         EXPECT_TRUE(smodHOOK::m_HookedForm.expired());
         EXPECT_NE(ui::GetCapture(), shown);

@@ -27,10 +27,12 @@ namespace dates = platform::dates;
 namespace mc = frame::modControls;
 using platform::automation::Date;
 
-inline Date Ymd(int y, int m, int d) { return dates::DateSerial(y, m, d); }
+inline Date Ymd(int y, int m, int d) {
+    return dates::DateSerial(y, m, d);
+}
 
 class PopupFixture : public ::testing::Test {
-protected:
+  protected:
     // Today is 15 June 2024, noon.
     static constexpr double kNoon = 0.5;
 
@@ -69,7 +71,8 @@ protected:
     void Open(const std::string& caption, std::vector<std::function<void()>> steps = {}) {
         target->setCaption(caption);
         captions.clear();
-        for (auto& step : steps) harness.WhenIdle(std::move(step));
+        for (auto& step : steps)
+            harness.WhenIdle(std::move(step));
         popup->Show(ui::vbModal);
     }
 
@@ -133,7 +136,9 @@ protected:
         return false;
     }
 
-    static std::int32_t Sys(int index) { return static_cast<std::int32_t>(gdi::GetSysColor(index)); }
+    static std::int32_t Sys(int index) {
+        return static_cast<std::int32_t>(gdi::GetSysColor(index));
+    }
 
     testsupport::UiHarness harness;
     std::shared_ptr<ui::Label> target;

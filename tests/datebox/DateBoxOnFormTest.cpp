@@ -44,8 +44,8 @@ TEST_F(DateBoxOnForm, TypedDigitsFillTheFieldsWithEventsInOrder) {
 TEST_F(DateBoxOnForm, ContainerMayRemoveTheControlFromItsEvents) {
     for (const char* event : {"Change", "KeyDown", "KeyPress", "MouseUp"}) {
         box = DateBox::Create();
-        auto& placed = form.AddControl(box, "Tavelo.DateBox", std::string("Gone") + event, 150,
-                                       900, 1800, 330);
+        auto& placed = form.AddControl(box, "Tavelo.DateBox", std::string("Gone") + event, 150, 900,
+                                       1800, 330);
         const std::string trigger = event;
         form.OnEvent([&](control::SitedControl& c, const com::FuncInfo& e, std::span<Variant>) {
             if (e.name == trigger && &c == &placed) form.RemoveControl(c);

@@ -21,7 +21,8 @@ struct Strip {
         EXPECT_TRUE(s.Create(static_cast<std::int32_t>(colours.size()), 1, bits));
         s.Draw_StartSession();
         std::int32_t x = 0;
-        for (std::int32_t c : colours) s.Draw_Pixel(x++, 0, c);
+        for (std::int32_t c : colours)
+            s.Draw_Pixel(x++, 0, c);
         s.Draw_EndSession();
     }
     std::int32_t operator[](std::int32_t x) { return Pixel(s, x, 0); }
@@ -42,11 +43,11 @@ TEST(ColorGray, WeightsAndMaxAndMask) {
         {RGB(0, 0, 255), true, kNoMask, RGB(18, 18, 18)},
         {RGB(255, 255, 255), true, kNoMask, RGB(255, 255, 255)},
         {RGB(10, 200, 30), false, kNoMask, RGB(200, 200, 200)},
-        {RGB(1, 0, 4), true, kNoMask, RGB(1, 1, 1)},   // 506 / 1000 rounds up
-        {RGB(0, 0, 50), true, kNoMask, RGB(4, 4, 4)},  // 3.55
+        {RGB(1, 0, 4), true, kNoMask, RGB(1, 1, 1)},      // 506 / 1000 rounds up
+        {RGB(0, 0, 50), true, kNoMask, RGB(4, 4, 4)},     // 3.55
         {RGB(250, 0, 0), true, kNoMask, RGB(56, 56, 56)}, // 55.5 goes to the even 56
         {RGB(0, 1, 0), true, kNoMask, RGB(1, 1, 1)},
-        {RGB(12, 34, 56), true, RGB(12, 34, 56), RGB(12, 34, 56)},  // the mask stays
+        {RGB(12, 34, 56), true, RGB(12, 34, 56), RGB(12, 34, 56)}, // the mask stays
         {RGB(12, 34, 56), false, RGB(12, 34, 56), RGB(12, 34, 56)},
         {RGB(12, 34, 56), false, RGB(12, 34, 57), RGB(56, 56, 56)}, // one channel differs
     };
@@ -69,9 +70,11 @@ TEST(ColorFadeTo, WeightedMeanRoundedDown) {
     const Case cases[] = {
         {RGB(0, 100, 51), RGB(1, 1, 1), RGB(255, 255, 255), 1.0, RGB(127, 177, 153)},
         {RGB(0, 100, 51), RGB(1, 1, 1), RGB(255, 255, 255), 0.0, RGB(0, 100, 51)},
-        {RGB(10, 20, 30), RGB(10, 20, 30), RGB(255, 255, 255), 1.0, RGB(10, 20, 30)},   // masked
-        {RGB(30, 20, 10), RGB(10, 20, 30), RGB(255, 255, 255), 1.0, RGB(142, 137, 132)}, // red/blue swapped: not the mask
-        {RGB(200, 10, 0), RGB(80, 80, 80), RGB(80, 80, 80), 1.0, RGB(140, 45, 40)},    // as the button calls it
+        {RGB(10, 20, 30), RGB(10, 20, 30), RGB(255, 255, 255), 1.0, RGB(10, 20, 30)}, // masked
+        {RGB(30, 20, 10), RGB(10, 20, 30), RGB(255, 255, 255), 1.0,
+         RGB(142, 137, 132)}, // red/blue swapped: not the mask
+        {RGB(200, 10, 0), RGB(80, 80, 80), RGB(80, 80, 80), 1.0,
+         RGB(140, 45, 40)}, // as the button calls it
         {RGB(0, 0, 0), RGB(1, 1, 1), RGB(100, 100, 100), 3.0, RGB(75, 75, 75)},
         {RGB(9, 9, 9), RGB(1, 1, 1), RGB(101, 0, 0), 0.5, RGB(39, 6, 6)},
     };
@@ -80,7 +83,8 @@ TEST(ColorFadeTo, WeightedMeanRoundedDown) {
             SetReferenceLoops(reference);
             Strip strip{c.pixel};
             strip.s.Color_FadeTo(c.mask, c.target, c.weight);
-            EXPECT_EQ(strip[0], c.expected) << std::hex << c.pixel << " w " << c.weight << " reference " << reference;
+            EXPECT_EQ(strip[0], c.expected)
+                << std::hex << c.pixel << " w " << c.weight << " reference " << reference;
         }
     SetReferenceLoops(false);
 }
@@ -92,7 +96,9 @@ TEST(ColorFadeTo, WeightsOutsideTheRangeRaiseBeforeChangingAnything) {
     };
     for (const Case c : {Case{-1.0, 11}, Case{-0.5, 6}, Case{std::nan(""), 6}}) {
         Strip strip{RGB(200, 200, 200), RGB(0, 0, 0)};
-        EXPECT_EQ(ErrorOf([&] { strip.s.Color_FadeTo(RGB(5, 5, 5), RGB(255, 255, 255), c.weight); }), c.error)
+        EXPECT_EQ(
+            ErrorOf([&] { strip.s.Color_FadeTo(RGB(5, 5, 5), RGB(255, 255, 255), c.weight); }),
+            c.error)
             << c.weight;
         EXPECT_EQ(strip[0], RGB(200, 200, 200));
         EXPECT_EQ(strip[1], 0);
@@ -239,11 +245,16 @@ TEST(ColorDepthChecks, MessagesAndNothingChanges) {
     };
     const Case cases[] = {
         {[](clsGFX_2D& s) { s.Color_Gray(-1); }, "Draw_ReadPixelB is only for 24bit depth images"},
-        {[](clsGFX_2D& s) { s.Color_FadeTo(-1, 0); }, "Color_FadeTo is only for 24bit depth images"},
-        {[](clsGFX_2D& s) { s.Color_Colourise(1, 2); }, "Color_Colourise is only for 24bit depth images"},
-        {[](clsGFX_2D& s) { s.Color_ChannelComponent(0); }, "Color_ChannelComponent is only for 24bit depth images"},
-        {[](clsGFX_2D& s) { s.Color_ConvertRGBToHSL(); }, "Color_ConvertRGBToHSL is only for 24bit depth images"},
-        {[](clsGFX_2D& s) { s.Color_ConvertHSLToRGB(); }, "Color_ConvertHSLToRGB is only for 24bit depth images"},
+        {[](clsGFX_2D& s) { s.Color_FadeTo(-1, 0); },
+         "Color_FadeTo is only for 24bit depth images"},
+        {[](clsGFX_2D& s) { s.Color_Colourise(1, 2); },
+         "Color_Colourise is only for 24bit depth images"},
+        {[](clsGFX_2D& s) { s.Color_ChannelComponent(0); },
+         "Color_ChannelComponent is only for 24bit depth images"},
+        {[](clsGFX_2D& s) { s.Color_ConvertRGBToHSL(); },
+         "Color_ConvertRGBToHSL is only for 24bit depth images"},
+        {[](clsGFX_2D& s) { s.Color_ConvertHSLToRGB(); },
+         "Color_ConvertHSLToRGB is only for 24bit depth images"},
     };
     for (const Case& c : cases) {
         clsGFX_2D s;
@@ -305,7 +316,8 @@ TEST(ColorFastLoops, MatchThePlainLoopsByteForByte) {
                     op.call(s);
                     results[reference] = Bytes(s);
                 }
-                ASSERT_EQ(results[0], results[1]) << op.name << " " << size.width << "x" << size.height;
+                ASSERT_EQ(results[0], results[1])
+                    << op.name << " " << size.width << "x" << size.height;
             }
     SetReferenceLoops(false);
 }
@@ -334,7 +346,8 @@ TEST(ColorFastLoops, MatchThePlainLoopsOnEveryColour) {
                 std::uint8_t* row = v.Row(y);
                 for (std::int32_t x = 0; x < 4096; ++x) {
                     const std::int32_t c = y * 4096 + x;
-                    row[3 * x] = static_cast<std::uint8_t>(c), row[3 * x + 1] = static_cast<std::uint8_t>(c >> 8);
+                    row[3 * x] = static_cast<std::uint8_t>(c),
+                            row[3 * x + 1] = static_cast<std::uint8_t>(c >> 8);
                     row[3 * x + 2] = static_cast<std::uint8_t>(c >> 16);
                 }
             }

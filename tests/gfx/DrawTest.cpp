@@ -40,12 +40,16 @@ TEST(DrawLine, PixelLists) {
     };
     const Case cases[] = {
         {2, 3, 2, 3, {{2, 3}}},
-        {0, 0, 4, 1, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}}},          // num starts at 2
-        {0, 0, 5, 1, {{0, 0}, {1, 0}, {2, 0}, {3, 1}, {4, 1}, {5, 1}}},  // 2.5 rounds to 2
-        {4, 1, 0, 0, {{4, 1}, {3, 1}, {2, 0}, {1, 0}, {0, 0}}},          // the same ends, reversed
-        {0, 0, 7, 1, {{0, 0}, {1, 0}, {2, 0}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 1}}}, // 3.5 rounds to 4
-        {0, 0, 1, 3, {{0, 0}, {1, 1}, {1, 2}, {1, 3}}},                  // y-major
-        {3, 3, 0, 0, {{3, 3}, {2, 2}, {1, 1}, {0, 0}}},                  // tie: x-major
+        {0, 0, 4, 1, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}}},         // num starts at 2
+        {0, 0, 5, 1, {{0, 0}, {1, 0}, {2, 0}, {3, 1}, {4, 1}, {5, 1}}}, // 2.5 rounds to 2
+        {4, 1, 0, 0, {{4, 1}, {3, 1}, {2, 0}, {1, 0}, {0, 0}}},         // the same ends, reversed
+        {0,
+         0,
+         7,
+         1,
+         {{0, 0}, {1, 0}, {2, 0}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 1}}}, // 3.5 rounds to 4
+        {0, 0, 1, 3, {{0, 0}, {1, 1}, {1, 2}, {1, 3}}},                     // y-major
+        {3, 3, 0, 0, {{3, 3}, {2, 2}, {1, 1}, {0, 0}}},                     // tie: x-major
         {5, 9, 5, 6, {{5, 9}, {5, 8}, {5, 7}, {5, 6}}},
     };
     for (const Case& c : cases) {
@@ -78,7 +82,8 @@ TEST(DrawLineClipped, ClipsToTheViewport) {
         Points expected;
     };
     Points row5, diagonal;
-    for (int x = 0; x <= 9; ++x) row5.insert({x, 5}), diagonal.insert({x, x});
+    for (int x = 0; x <= 9; ++x)
+        row5.insert({x, 5}), diagonal.insert({x, x});
     const Case cases[] = {
         {-5, 5, 20, 5, {-1, -1, -1, -1}, row5},
         {-5, -5, -1, -1, {-1, -1, -1, -1}, {}},
@@ -117,7 +122,8 @@ TEST(DrawPixel, DepthsAndBounds) {
         EXPECT_EQ(ErrorOf([&] { c.s.Draw_Pixel(3, 0, kInk); }), 0);
         EXPECT_EQ(ErrorOf([&] { c.s.Draw_Pixel(0, 2, kInk); }), 9);
         EXPECT_EQ(ErrorOf([&] { c.s.Draw_Pixel(-1, 0, kInk); }), 9);
-        EXPECT_EQ(ErrorOf([&] { c.s.Draw_Pixel(INT32_MAX, 0, kInk); }), 6); // the byte offset overflows
+        EXPECT_EQ(ErrorOf([&] { c.s.Draw_Pixel(INT32_MAX, 0, kInk); }),
+                  6); // the byte offset overflows
     }
     struct Case {
         std::int32_t bits, readBack;
@@ -146,7 +152,8 @@ TEST(DrawPixelRGB, WritesOnlyTwentyFourBitSurfaces) {
         EXPECT_EQ(back[0], 86);
         EXPECT_EQ(back[1], 52);
         EXPECT_EQ(back[2], 18);
-        EXPECT_EQ(ErrorOf([&] { c.s.Draw_PixelRGB(0, 0, std::span<const std::uint8_t>(rgb, 2)); }), 9);
+        EXPECT_EQ(ErrorOf([&] { c.s.Draw_PixelRGB(0, 0, std::span<const std::uint8_t>(rgb, 2)); }),
+                  9);
         c.s.Draw_SetViewport(0, 0, 1, 1);
         c.s.Draw_PixelRGB_C(2, 2, rgb);
         EXPECT_EQ(c.s.Draw_ReadPixel(2, 2), 0);
@@ -180,14 +187,30 @@ TEST(DrawCircle, PointSets) {
         {0, {{0, 0}}},
         {-1, {}},
         {1, {{1, 0}, {-1, 0}, {0, 1}, {0, -1}}},
-        {3, {{0, 3}, {0, -3}, {3, 0}, {-3, 0}, {1, 3}, {1, -3}, {-1, 3}, {-1, -3}, {3, 1}, {3, -1}, {-3, 1},
-             {-3, -1}, {2, 2}, {2, -2}, {-2, 2}, {-2, -2}}},
+        {3,
+         {{0, 3},
+          {0, -3},
+          {3, 0},
+          {-3, 0},
+          {1, 3},
+          {1, -3},
+          {-1, 3},
+          {-1, -3},
+          {3, 1},
+          {3, -1},
+          {-3, 1},
+          {-3, -1},
+          {2, 2},
+          {2, -2},
+          {-2, 2},
+          {-2, -2}}},
     };
     for (const Case& c : cases) {
         Canvas canvas;
         canvas.s.Draw_Circle(5, 6, c.r, kInk);
         Points expected;
-        for (auto [dx, dy] : c.offsets) expected.insert({5 + dx, 6 + dy});
+        for (auto [dx, dy] : c.offsets)
+            expected.insert({5 + dx, 6 + dy});
         EXPECT_EQ(canvas.Lit(), expected) << "r = " << c.r;
     }
 }
@@ -233,7 +256,8 @@ TEST(DrawBezier, CurveStaysBetweenItsEndsAndClippedFormNeverRaises) {
         EXPECT_LE(y, 30); // the curve peaks at 3/4 of the control height
     }
     Canvas clipped(10, 10);
-    EXPECT_EQ(ErrorOf([&] { clipped.s.Draw_Bezier_C(-20, -20, 50, -30, -40, 60, 30, 30, kInk); }), 0);
+    EXPECT_EQ(ErrorOf([&] { clipped.s.Draw_Bezier_C(-20, -20, 50, -30, -40, 60, 30, 30, kInk); }),
+              0);
     EXPECT_FALSE(clipped.Lit().empty());
     Canvas plain(10, 10);
     EXPECT_EQ(ErrorOf([&] { plain.s.Draw_Bezier(-20, -20, 50, -30, -40, 60, 30, 30, kInk); }), 9);
@@ -255,7 +279,8 @@ TEST(DrawRandomBits, VisitingOrdersAndDepth) {
             ASSERT_EQ(g % 256, (g / 256) % 256);
             std::uint8_t rgb[3];
             colour.s.Draw_ReadPixelRGB(x, y, rgb);
-            const double k = rgb[0] * 65536.0 + rgb[1] * 256.0 + rgb[2]; // byte 2 (red) is the high byte
+            const double k =
+                rgb[0] * 65536.0 + rgb[1] * 256.0 + rgb[2]; // byte 2 (red) is the high byte
             ASSERT_EQ(std::nearbyint(k / 16777216.0 * 255.0), g % 256) << x << "," << y;
         }
     Canvas shallow(4, 4, 16);
@@ -277,7 +302,8 @@ TEST(DrawLine, FastLoopMatchesThePlainLoop) {
     std::uniform_int_distribution<int> coordinate(-6, 26);
     for (std::int32_t bits : {24, 16, 8})
         for (int n = 0; n < 300; ++n) {
-            const int x1 = coordinate(gen), y1 = coordinate(gen), x2 = coordinate(gen), y2 = coordinate(gen);
+            const int x1 = coordinate(gen), y1 = coordinate(gen), x2 = coordinate(gen),
+                      y2 = coordinate(gen);
             const std::int32_t colour = static_cast<std::int32_t>(gen() & 0xFFFFFF);
             std::vector<std::uint8_t> bytes[2];
             int errors[2];
@@ -292,8 +318,10 @@ TEST(DrawLine, FastLoopMatchesThePlainLoop) {
                 bytes[reference] = testing::Bytes(s);
             }
             SetReferenceLoops(false);
-            ASSERT_EQ(errors[0], errors[1]) << x1 << "," << y1 << " - " << x2 << "," << y2 << " @" << bits;
-            ASSERT_EQ(bytes[0], bytes[1]) << x1 << "," << y1 << " - " << x2 << "," << y2 << " @" << bits;
+            ASSERT_EQ(errors[0], errors[1])
+                << x1 << "," << y1 << " - " << x2 << "," << y2 << " @" << bits;
+            ASSERT_EQ(bytes[0], bytes[1])
+                << x1 << "," << y1 << " - " << x2 << "," << y2 << " @" << bits;
         }
 }
 

@@ -5,7 +5,9 @@
 
 // The system's font matcher keeps a few hundred bytes of its configuration for good the
 // first time a family is looked up; the leak checker is told, so that our own leaks show.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
 
 namespace tavelo::gfx::testing {
 namespace {
@@ -83,15 +85,18 @@ TEST(EffectTest, CharacterRainDrawsOneCharacterPerFrame) {
     s->Effect_Matrix();
     const Lit second = LitPixels(*s);
     std::set<std::pair<int, int>> before, added;
-    for (const auto& p : first) before.insert(p.first);
+    for (const auto& p : first)
+        before.insert(p.first);
     for (const auto& p : second)
         if (!before.count(p.first)) added.insert(p.first);
     ASSERT_FALSE(added.empty()); // B appeared
     // B is drawn one ascent lower (or wrapped to the top), in a column of its own rows.
     int lowestA = 1 << 30, highestA = -1;
-    for (const auto& p : before) lowestA = std::min(lowestA, p.second), highestA = std::max(highestA, p.second);
+    for (const auto& p : before)
+        lowestA = std::min(lowestA, p.second), highestA = std::max(highestA, p.second);
     int newBelow = 0;
-    for (const auto& p : added) newBelow += p.second < lowestA || p.second > highestA;
+    for (const auto& p : added)
+        newBelow += p.second < lowestA || p.second > highestA;
     EXPECT_GT(newBelow, 0);
 }
 
@@ -122,11 +127,14 @@ TEST(EffectTest, FireCopiesTheMaskAndNeverRecomputesTheSourceRow) {
         }
 
     // All fire: the bottom row of the buffer is the source and stays as it was.
-    auto surface = Uniform(16, 12, 0), flame = Uniform(16, 12, 0), shape = Uniform(16, 12, RGB(255, 0, 255));
-    for (int x = 0; x < 16; ++x) SetPixel(*flame, x, 0, RGB(255, 200, 0));
+    auto surface = Uniform(16, 12, 0), flame = Uniform(16, 12, 0),
+         shape = Uniform(16, 12, RGB(255, 0, 255));
+    for (int x = 0; x < 16; ++x)
+        SetPixel(*flame, x, 0, RGB(255, 200, 0));
     surface->GFX2D_SetRandomSeed(3);
     const auto source = Bytes(*flame);
-    for (int frame = 0; frame < 40; ++frame) surface->Effect_Fire(0, 0, 20, *shape, RGB(255, 0, 255), *flame);
+    for (int frame = 0; frame < 40; ++frame)
+        surface->Effect_Fire(0, 0, 20, *shape, RGB(255, 0, 255), *flame);
     const auto after = Bytes(*flame);
     EXPECT_TRUE(std::equal(after.begin(), after.begin() + 48, source.begin()));
     EXPECT_NE(Pixel(*surface, 5, 1), 0); // the fire rose from it
@@ -134,8 +142,10 @@ TEST(EffectTest, FireCopiesTheMaskAndNeverRecomputesTheSourceRow) {
 
     // An offset that puts the mask outside the surface changes nothing.
     const auto before = Bytes(*surface);
-    EXPECT_EQ(ErrorOf([&] { surface->Effect_Fire(1, 0, 20, *shape, RGB(255, 0, 255), *flame); }), 9);
-    EXPECT_EQ(ErrorOf([&] { surface->Effect_Fire(0, 1, 20, *shape, RGB(255, 0, 255), *flame); }), 9);
+    EXPECT_EQ(ErrorOf([&] { surface->Effect_Fire(1, 0, 20, *shape, RGB(255, 0, 255), *flame); }),
+              9);
+    EXPECT_EQ(ErrorOf([&] { surface->Effect_Fire(0, 1, 20, *shape, RGB(255, 0, 255), *flame); }),
+              9);
     EXPECT_EQ(Bytes(*surface), before);
     EXPECT_EQ(Bytes(*flame), after);
 }
@@ -188,6 +198,7 @@ TEST(EffectReferenceTest, FastLoopsGiveTheSameBytes) {
             s.Effect_Fire(0, 0, 25, mask, RGB(255, 0, 0), fire);
             s.Effect_Fire(0, 0, 25, mask, RGB(255, 0, 0), fire, &original, true);
         }
+        s.Effect_Fire(0, -1, 25, mask, RGB(255, 0, 0), fire); // row 0 is never visited
     });
     ExpectFastMatchesReference("Water", [](clsGFX_2D& s) {
         clsGFX_2D original;

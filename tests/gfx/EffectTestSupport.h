@@ -11,7 +11,8 @@
 
 namespace tavelo::gfx::testing {
 
-inline std::unique_ptr<clsGFX_2D> MakeSurface(std::int32_t width, std::int32_t height, std::int32_t bits = 24) {
+inline std::unique_ptr<clsGFX_2D> MakeSurface(std::int32_t width, std::int32_t height,
+                                              std::int32_t bits = 24) {
     auto s = std::make_unique<clsGFX_2D>();
     EXPECT_TRUE(s->Create(width, height, bits));
     return s;
@@ -26,27 +27,31 @@ inline void SetPixel(clsGFX_2D& s, std::int32_t x, std::int32_t y, std::int32_t 
     s.Data_Release(view);
 }
 
-inline std::unique_ptr<clsGFX_2D> Uniform(std::int32_t width, std::int32_t height, std::int32_t colour) {
+inline std::unique_ptr<clsGFX_2D> Uniform(std::int32_t width, std::int32_t height,
+                                          std::int32_t colour) {
     auto s = MakeSurface(width, height);
     s->Color_Fill(colour);
     return s;
 }
 
-// Runs the plain step-by-step loops while it lives.
-class ReferenceLoopsOn {
-public:
-    ReferenceLoopsOn() : before_(ReferenceLoops()) { SetReferenceLoops(true); }
-    ~ReferenceLoopsOn() { SetReferenceLoops(before_); }
+// Runs the fast loops (false) or the plain step-by-step ones (true) while it lives.
+class LoopsAs {
+  public:
+    explicit LoopsAs(bool reference) : before_(ReferenceLoops()) { SetReferenceLoops(reference); }
+    ~LoopsAs() { SetReferenceLoops(before_); }
+    LoopsAs(const LoopsAs&) = delete;
+    LoopsAs& operator=(const LoopsAs&) = delete;
 
-private:
+  private:
     bool before_;
 };
 
 // Runs `op` on two identical noisy surfaces of each size, once with the fast loops and once
 // with the plain ones, and expects the same bytes and the same last error.
-inline void ExpectFastMatchesReference(const std::string& name, const std::function<void(clsGFX_2D&)>& op) {
-    const std::pair<std::int32_t, std::int32_t> sizes[] = {{1, 1}, {2, 3}, {3, 2}, {5, 5}, {6, 9},
-                                                            {13, 11}, {31, 17}, {64, 40}};
+inline void ExpectFastMatchesReference(const std::string& name,
+                                       const std::function<void(clsGFX_2D&)>& op) {
+    const std::pair<std::int32_t, std::int32_t> sizes[] = {{1, 1}, {2, 3},   {3, 2},   {5, 5},
+                                                           {6, 9}, {13, 11}, {31, 17}, {64, 40}};
     std::uint32_t seed = 7;
     for (auto [w, h] : sizes) {
         for (int round = 0; round < 3; ++round, ++seed) {
@@ -55,13 +60,16 @@ inline void ExpectFastMatchesReference(const std::string& name, const std::funct
             FillNoise(*plain, seed);
             fast->GFX2D_SetRandomSeed(static_cast<float>(seed));
             plain->GFX2D_SetRandomSeed(static_cast<float>(seed));
-            SetReferenceLoops(false);
-            op(*fast);
             {
-                ReferenceLoopsOn on;
+                LoopsAs fastLoops(false);
+                op(*fast);
+            }
+            {
+                LoopsAs plainLoops(true);
                 op(*plain);
             }
-            ASSERT_EQ(Bytes(*fast), Bytes(*plain)) << name << " on " << w << " x " << h << ", seed " << seed;
+            ASSERT_EQ(Bytes(*fast), Bytes(*plain))
+                << name << " on " << w << " x " << h << ", seed " << seed;
             ASSERT_EQ(fast->Get_LastError(), plain->Get_LastError()) << name;
         }
     }

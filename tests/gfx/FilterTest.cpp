@@ -19,8 +19,10 @@ TEST(FilterTest, CustomKernelChecksInOrderAndKeepsTheOldKernel) {
     };
     const Case cases[] = {
         {4, 0, "Filter_StandardFilterSetCustom; size must be an odd number"},
-        {1, 1, "Filter_StandardFilterSetCustom: Invalid size; size should be an odd number from 3 to 9"},
-        {11, 1, "Filter_StandardFilterSetCustom: Invalid size; size should be an odd number from 3 to 9"},
+        {1, 1,
+         "Filter_StandardFilterSetCustom: Invalid size; size should be an odd number from 3 to 9"},
+        {11, 1,
+         "Filter_StandardFilterSetCustom: Invalid size; size should be an odd number from 3 to 9"},
         {3, 0, "Filter_StandardFilterSetCustom: Invalid weight; weight must be different from 0"},
     };
     auto s = Uniform(5, 5, RGB(100, 100, 100));
@@ -112,19 +114,23 @@ TEST(FilterTest, SmoothingKeepsLinesOnlyWithTheCross) {
 
     for (bool preserve : {true, false}) {
         auto s = Uniform(7, 7, 0);
-        for (int y = 0; y < 7; ++y) SetPixel(*s, 3, y, 0xFFFFFF);
+        for (int y = 0; y < 7; ++y)
+            SetPixel(*s, 3, y, 0xFFFFFF);
         s->Filter_Smoothing(preserve);
-        for (int y = 2; y <= 4; ++y) EXPECT_EQ(Pixel(*s, 3, y), preserve ? 0xFFFFFF : 0) << y;
+        for (int y = 2; y <= 4; ++y)
+            EXPECT_EQ(Pixel(*s, 3, y), preserve ? 0xFFFFFF : 0) << y;
         EXPECT_EQ(Pixel(*s, 3, 0), 0xFFFFFF); // the two outermost rows are never visited
         EXPECT_EQ(Pixel(*s, 3, 6), 0xFFFFFF);
     }
 
-    // In place: a pixel sees the values smoothed before it. A lone dark pixel at (2,2) is
-    // lifted; at (2,3) the square then holds two bright values fewer than a copy would.
+    // In place: (2,2) sees four dark pixels among nine and turns bright; (2,3) then sees four
+    // dark ones instead of the five a copy would still hold, so it turns bright too.
     auto spot = Uniform(5, 6, RGB(200, 200, 200));
-    SetPixel(*spot, 2, 2, 0);
+    for (auto [x, y] : {std::pair{2, 2}, {2, 3}, {1, 3}, {3, 3}, {1, 4}})
+        SetPixel(*spot, x, y, 0);
     spot->Filter_Smoothing(false);
     EXPECT_EQ(Pixel(*spot, 2, 2), RGB(200, 200, 200));
+    EXPECT_EQ(Pixel(*spot, 2, 3), RGB(200, 200, 200));
 }
 
 TEST(FilterTest, EdgeDetectionTurnsUniformAreasBlack) {
@@ -136,11 +142,13 @@ TEST(FilterTest, EdgeDetectionTurnsUniformAreasBlack) {
 
 TEST(FilterReferenceTest, FastLoopsGiveTheSameBytes) {
     for (std::int32_t type = 0; type <= 8; ++type)
-        ExpectFastMatchesReference("StandardFilter " + std::to_string(type),
-                                   [type](clsGFX_2D& s) { s.Filter_StandardFilter(type, RGB(3, 128, 250)); });
+        ExpectFastMatchesReference("StandardFilter " + std::to_string(type), [type](clsGFX_2D& s) {
+            s.Filter_StandardFilter(type, RGB(3, 128, 250));
+        });
     ExpectFastMatchesReference("custom 7 x 7", [](clsGFX_2D& s) {
         std::vector<std::int32_t> k(49);
-        for (std::size_t i = 0; i < k.size(); ++i) k[i] = static_cast<std::int32_t>(i % 7) - 3;
+        for (std::size_t i = 0; i < k.size(); ++i)
+            k[i] = static_cast<std::int32_t>(i % 7) - 3;
         s.Filter_StandardFilterSetCustom(7, k, -5);
         s.Filter_StandardFilter();
     });

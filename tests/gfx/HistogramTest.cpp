@@ -12,7 +12,8 @@ TEST(HistogramTest, CountsTheChannelsTheCodeNames) {
         std::int32_t code;
         bool green, blue;
     };
-    for (const Case& c : {Case{0, false, false}, Case{1, true, false}, Case{2, false, true}, Case{3, true, true}}) {
+    for (const Case& c :
+         {Case{0, false, false}, Case{1, true, false}, Case{2, false, true}, Case{3, true, true}}) {
         auto s = Uniform(2, 2, RGB(10, 20, 30));
         Histogram h1, h2, h3;
         h1.fill(7), h2.fill(7), h3.fill(7);
@@ -41,7 +42,8 @@ TEST(HistogramTest, WrongDepthClearsTheArraysAndShortArraysThrow) {
     h1.fill(5), h2.fill(5), h3.fill(5);
     EXPECT_EQ(s->Color_GetIstogram(3, h1, h2, h3), 0);
     EXPECT_EQ(s->Get_LastError(), "Color_GetIstogram is only for 24bit depth images");
-    for (int v = 0; v < 256; ++v) EXPECT_EQ(h1[v] | h2[v] | h3[v], 0);
+    for (int v = 0; v < 256; ++v)
+        EXPECT_EQ(h1[v] | h2[v] | h3[v], 0);
 
     auto t = Uniform(2, 2, 0);
     std::array<std::int32_t, 255> shorter{};
@@ -57,16 +59,18 @@ TEST(HistogramTest, EqualisingSpreadsLevelsAndLeavesOtherChannels) {
 
     // One pixel of every value: each level takes exactly one value, the identity.
     auto ramp = MakeSurface(16, 16);
-    for (int v = 0; v < 256; ++v) SetPixel(*ramp, v % 16, v / 16, RGB(0, v, 0));
+    for (int v = 0; v < 256; ++v)
+        SetPixel(*ramp, v % 16, v / 16, RGB(0, v, 0));
     const auto before = Bytes(*ramp);
     ramp->Color_EqualizeIstogram(1);
     EXPECT_EQ(Bytes(*ramp), before);
 
-    // Two values, 3/4 and 1/4 of the pixels: the small count fits under the first level's
-    // limit only after the big one has taken the level of its own share.
+    // Two values, on 192 and 64 pixels: each takes the first level whose limit its running
+    // total fits under, 50 at level 191 (limit 192) and 200 at level 255 (limit 256).
     auto two = Uniform(16, 16, RGB(0, 0, 50));
     for (int x = 0; x < 16; ++x)
-        for (int y = 0; y < 4; ++y) SetPixel(*two, x, y, RGB(0, 0, 200));
+        for (int y = 0; y < 4; ++y)
+            SetPixel(*two, x, y, RGB(0, 0, 200));
     two->Color_EqualizeIstogram(2);
     EXPECT_EQ(Pixel(*two, 0, 10), RGB(0, 0, 191)); // 192 pixels: limit 192 reached at level 191
     EXPECT_EQ(Pixel(*two, 0, 0), RGB(0, 0, 255));
@@ -87,7 +91,8 @@ TEST(HistogramTest, DitheringThresholdsFollowTheMatrixFromTheBottomRow) {
     s->Color_Halftone_Dithering(true);
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 6; ++x)
-            EXPECT_EQ(Pixel(*s, x, y), RGB(kMatrix[y % 3][x % 3] < 5 ? 255 : 0, 0, 255)) << x << "," << y;
+            EXPECT_EQ(Pixel(*s, x, y), RGB(kMatrix[y % 3][x % 3] < 5 ? 255 : 0, 0, 255))
+                << x << "," << y;
 
     auto grey = MakeSurface(9, 9);
     FillNoise(*grey, 3);
@@ -129,12 +134,14 @@ TEST(HistogramTest, ErrorDiffusionWalksColumnsAlternately) {
 
     auto deep = MakeSurface(2, 2, 16);
     deep->Color_Halftone_Dithering(true);
-    EXPECT_EQ(deep->Get_LastError(), "Color_Halftone_ErrorDiffusion is only for 24bit depth images");
+    EXPECT_EQ(deep->Get_LastError(),
+              "Color_Halftone_ErrorDiffusion is only for 24bit depth images");
 }
 
 TEST(HistogramReferenceTest, FastLoopsGiveTheSameBytes) {
     ExpectFastMatchesReference("EqualizeIstogram", [](clsGFX_2D& s) {
-        for (std::int32_t code : {0, 1, 2, 4, 8, 16}) s.Color_EqualizeIstogram(code);
+        for (std::int32_t code : {0, 1, 2, 4, 8, 16})
+            s.Color_EqualizeIstogram(code);
     });
     ExpectFastMatchesReference("GetIstogram", [](clsGFX_2D& s) {
         for (std::int32_t code : {0, 1, 2, 3, 31}) {
@@ -147,7 +154,8 @@ TEST(HistogramReferenceTest, FastLoopsGiveTheSameBytes) {
         }
     });
     ExpectFastMatchesReference("Dithering", [](clsGFX_2D& s) { s.Color_Halftone_Dithering(true); });
-    ExpectFastMatchesReference("ErrorDiffusion", [](clsGFX_2D& s) { s.Color_Halftone_ErrorDiffusion(true); });
+    ExpectFastMatchesReference("ErrorDiffusion",
+                               [](clsGFX_2D& s) { s.Color_Halftone_ErrorDiffusion(true); });
 }
 
 } // namespace

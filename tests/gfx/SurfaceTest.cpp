@@ -16,18 +16,21 @@ TEST(SurfaceLayout, ScanLinesArePaddedToFourBytes) {
     struct Case {
         std::int32_t width, height, bits, stride;
     };
-    const Case cases[] = {{3, 2, 24, 12}, {4, 2, 24, 12}, {1, 1, 24, 4}, {5, 1, 8, 8}, {3, 1, 16, 8}, {3, 1, 32, 12}};
+    const Case cases[] = {{3, 2, 24, 12}, {4, 2, 24, 12}, {1, 1, 24, 4},
+                          {5, 1, 8, 8},   {3, 1, 16, 8},  {3, 1, 32, 12}};
     for (const Case& c : cases) {
         clsGFX_2D s;
         ASSERT_TRUE(s.Create(c.width, c.height, c.bits));
-        EXPECT_EQ(s.Get_BytesPerScanLine(), c.stride) << c.width << "x" << c.height << "@" << c.bits;
+        EXPECT_EQ(s.Get_BytesPerScanLine(), c.stride)
+            << c.width << "x" << c.height << "@" << c.bits;
         EXPECT_EQ(s.Get_BytesPerPixel(), c.bits / 8);
         EXPECT_EQ(s.Get_Width(), c.width);
         EXPECT_EQ(s.Get_Height(), c.height);
         EXPECT_TRUE(s.Get_hDC());
         EXPECT_TRUE(s.Get_hDIB());
         EXPECT_NE(s.Get_ptrDIBSection(), nullptr);
-        for (std::uint8_t b : Bytes(s)) ASSERT_EQ(b, 0); // a new surface is black
+        for (std::uint8_t b : Bytes(s))
+            ASSERT_EQ(b, 0); // a new surface is black
     }
 }
 
@@ -58,14 +61,16 @@ TEST(SurfaceCreate, RefusesSizesItCannotHold) {
         std::int32_t width, height, bits;
     };
     const Case cases[] = {
-        {0, 5, 24}, {5, 0, 24}, {-3, 5, 24}, {5, -3, 24},  // nothing to hold, or top-down
-        {4, 4, 4}, {4, 4, 1}, {4, 4, 12},                   // not addressable by bytes
+        {0, 5, 24},         {5, 0, 24},         {-3, 5, 24},
+        {5, -3, 24},                                             // nothing to hold, or top-down
+        {4, 4, 4},          {4, 4, 1},          {4, 4, 12},      // not addressable by bytes
         {40000, 40000, 24}, {INT32_MAX, 1, 24}, {1 << 30, 2, 8}, // byte count leaves 32 bits
     };
     for (const Case& c : cases) {
         clsGFX_2D s;
         ASSERT_TRUE(s.Create(2, 2));
-        EXPECT_FALSE(s.Create(c.width, c.height, c.bits)) << c.width << "x" << c.height << "@" << c.bits;
+        EXPECT_FALSE(s.Create(c.width, c.height, c.bits))
+            << c.width << "x" << c.height << "@" << c.bits;
         EXPECT_FALSE(s.Get_hDC());
         EXPECT_FALSE(s.Get_hDIB());
         EXPECT_EQ(s.Get_ptrDIBSection(), nullptr);
@@ -153,7 +158,8 @@ TEST(SurfaceSessions, ClearBlanksEveryByteAndNeedsASession) {
     s.Draw_StartSession();
     s.Draw_Clear();
     s.Draw_EndSession();
-    for (std::uint8_t b : Bytes(s)) ASSERT_EQ(b, 0);
+    for (std::uint8_t b : Bytes(s))
+        ASSERT_EQ(b, 0);
 }
 
 TEST(SurfaceViewport, ClampsInItsOrder) {
@@ -162,11 +168,8 @@ TEST(SurfaceViewport, ClampsInItsOrder) {
         std::int32_t xmin, ymin, xmax, ymax;
     };
     const Case cases[] = {
-        {{-1, -1, -1, -1}, 0, 0, 9, 4},
-        {{5, 7, 2, -1}, 5, 4, 5, 4},
-        {{-3, 0, 100, 3}, 0, 0, 9, 3},
-        {{20, 2, -1, 1}, 9, 2, 9, 2},
-        {{2, 1, -5, -7}, 2, 1, 2, 1},
+        {{-1, -1, -1, -1}, 0, 0, 9, 4}, {{5, 7, 2, -1}, 5, 4, 5, 4},  {{-3, 0, 100, 3}, 0, 0, 9, 3},
+        {{20, 2, -1, 1}, 9, 2, 9, 2},   {{2, 1, -5, -7}, 2, 1, 2, 1},
     };
     for (const Case& c : cases) {
         clsGFX_2D s;
@@ -175,12 +178,14 @@ TEST(SurfaceViewport, ClampsInItsOrder) {
         // Probe the rectangle through the clipped pixel primitive.
         s.Draw_StartSession();
         for (int y = -1; y <= 5; ++y)
-            for (int x = -1; x <= 10; ++x) s.Draw_Pixel_C(x, y, RGB(255, 255, 255));
+            for (int x = -1; x <= 10; ++x)
+                s.Draw_Pixel_C(x, y, RGB(255, 255, 255));
         for (int y = 0; y < 5; ++y)
             for (int x = 0; x < 10; ++x) {
                 const bool inside = x >= c.xmin && x <= c.xmax && y >= c.ymin && y <= c.ymax;
                 ASSERT_EQ(s.Draw_ReadPixel(x, y) != 0, inside)
-                    << "(" << c.in[0] << "," << c.in[1] << "," << c.in[2] << "," << c.in[3] << ") at " << x << "," << y;
+                    << "(" << c.in[0] << "," << c.in[1] << "," << c.in[2] << "," << c.in[3]
+                    << ") at " << x << "," << y;
             }
         s.Draw_EndSession();
     }
@@ -271,9 +276,11 @@ TEST(SurfacePictures, EightBitBitmapsKeepTheirColourTable) {
     info.bmiHeader.biHeight = 2;
     info.bmiHeader.biBitCount = 8;
     for (int i = 0; i < 256; ++i)
-        info.bmiColors[i] = gdi::RGBQUAD{static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i / 2), 7, 0};
+        info.bmiColors[i] = gdi::RGBQUAD{static_cast<std::uint8_t>(255 - i),
+                                         static_cast<std::uint8_t>(i / 2), 7, 0};
     void* bits = nullptr;
-    const gdi::HBITMAP bitmap = gdi::CreateDIBSection(dc, &info, gdi::DIB_RGB_COLORS, &bits, nullptr, 0);
+    const gdi::HBITMAP bitmap =
+        gdi::CreateDIBSection(dc, &info, gdi::DIB_RGB_COLORS, &bits, nullptr, 0);
     ASSERT_TRUE(bitmap);
     static_cast<std::uint8_t*>(bits)[3] = 200; // pixel (3, 0)
     gdi::DeleteDC(dc);
@@ -309,11 +316,13 @@ gdi::HICON HalfTransparentIcon() {
     info.bmiHeader.biHeight = 32;
     info.bmiHeader.biBitCount = 24;
     void* colorBits = nullptr;
-    const gdi::HBITMAP color = gdi::CreateDIBSection(dc, &info, gdi::DIB_RGB_COLORS, &colorBits, nullptr, 0);
+    const gdi::HBITMAP color =
+        gdi::CreateDIBSection(dc, &info, gdi::DIB_RGB_COLORS, &colorBits, nullptr, 0);
     info.bmiHeader.biBitCount = 8;
     info.bmiColors[1] = gdi::RGBQUAD{255, 255, 255, 0}; // mask index 1: transparent
     void* maskBits = nullptr;
-    const gdi::HBITMAP mask = gdi::CreateDIBSection(dc, &info, gdi::DIB_RGB_COLORS, &maskBits, nullptr, 0);
+    const gdi::HBITMAP mask =
+        gdi::CreateDIBSection(dc, &info, gdi::DIB_RGB_COLORS, &maskBits, nullptr, 0);
     auto* c = static_cast<std::uint8_t*>(colorBits);
     auto* m = static_cast<std::uint8_t*>(maskBits);
     for (int y = 0; y < 32; ++y)
@@ -359,7 +368,8 @@ TEST(SurfaceRandom, TableRepeatsAfter7002Values) {
         ASSERT_EQ(s.Draw_ReadPixel(x, 0), s.Draw_ReadPixel(x + 7002, 0)) << x;
         distinct += s.Draw_ReadPixel(x, 0) != s.Draw_ReadPixel(0, 0);
     }
-    EXPECT_EQ(s.Draw_ReadPixel(2 * 7002, 0), s.Draw_ReadPixel(0, 0)); // the 14005th is the first again
+    EXPECT_EQ(s.Draw_ReadPixel(2 * 7002, 0),
+              s.Draw_ReadPixel(0, 0)); // the 14005th is the first again
     EXPECT_GT(distinct, 6000);
     s.Draw_EndSession();
 }

@@ -13,7 +13,9 @@
 
 namespace tavelo::gfx::testing {
 
-constexpr std::int32_t RGB(int r, int g, int b) { return r + 256 * g + 65536 * b; }
+constexpr std::int32_t RGB(int r, int g, int b) {
+    return r + 256 * g + 65536 * b;
+}
 
 // The bytes of the whole pixel memory, padding included.
 inline std::vector<std::uint8_t> Bytes(clsGFX_2D& s) {
@@ -21,7 +23,8 @@ inline std::vector<std::uint8_t> Bytes(clsGFX_2D& s) {
     if (!s.Data_Get(view)) ADD_FAILURE() << "Data_Get refused";
     std::vector<std::uint8_t> out;
     for (std::int32_t r = 0; r < view.Rows(); ++r)
-        for (std::int32_t i = 0; i < view.Columns(); ++i) out.push_back(view(i, r));
+        for (std::int32_t i = 0; i < view.Columns(); ++i)
+            out.push_back(view(i, r));
     s.Data_Release(view);
     return out;
 }
@@ -32,7 +35,8 @@ inline void FillNoise(clsGFX_2D& s, std::uint32_t seed) {
     PixelView view;
     ASSERT_TRUE(s.Data_Get(view));
     for (std::int32_t r = 0; r < view.Rows(); ++r)
-        for (std::int32_t i = 0; i < view.Columns(); ++i) view(i, r) = static_cast<std::uint8_t>(gen());
+        for (std::int32_t i = 0; i < view.Columns(); ++i)
+            view(i, r) = static_cast<std::uint8_t>(gen());
     s.Data_Release(view);
 }
 

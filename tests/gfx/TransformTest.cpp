@@ -19,7 +19,8 @@ TEST(TransformTest, RepeatedTransformsGiveBackThePixelsAtEveryDepth) {
         auto square = MakeSurface(5, 5, bits);
         FillNoise(*square, 12);
         const auto start = Bytes(*square);
-        for (int turn = 0; turn < 4; ++turn) EXPECT_TRUE(square->Image_Rotate());
+        for (int turn = 0; turn < 4; ++turn)
+            EXPECT_TRUE(square->Image_Rotate());
         EXPECT_EQ(Bytes(*square), start) << bits;
     }
 }
@@ -31,11 +32,13 @@ TEST(TransformTest, PixelsLandWhereTheMirrorsAndTheTurnPutThem) {
     FillNoise(*original, 5);
     s->Image_FlipX();
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 3; ++x) EXPECT_EQ(Pixel(*s, x, y), Pixel(*original, 2 - x, y));
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(Pixel(*s, x, y), Pixel(*original, 2 - x, y));
     s->Image_FlipX();
     s->Image_FlipY(); // whole scan lines, padding included
     const auto flipped = Bytes(*s), before = Bytes(*original);
-    for (int i = 0; i < 12; ++i) EXPECT_EQ(flipped[i], before[12 + i]);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(flipped[i], before[12 + i]);
 
     // A quarter turn counter-clockwise: bottom right to top right, top right to top left.
     auto q = MakeSurface(3, 3), copy = MakeSurface(3, 3);
@@ -45,7 +48,8 @@ TEST(TransformTest, PixelsLandWhereTheMirrorsAndTheTurnPutThem) {
     EXPECT_EQ(Pixel(*q, 2, 2), Pixel(*copy, 2, 0));
     EXPECT_EQ(Pixel(*q, 0, 2), Pixel(*copy, 2, 2));
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 3; ++x) EXPECT_EQ(Pixel(*q, x, y), Pixel(*copy, y, 2 - x));
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(Pixel(*q, x, y), Pixel(*copy, y, 2 - x));
 }
 
 TEST(TransformTest, RefusalsStoreTheirMessages) {
@@ -91,7 +95,7 @@ TEST(TransformTest, ResamplingRoundsEachStageHalfToEven) {
     EXPECT_EQ(red(0, 0), 0);
     EXPECT_EQ(red(1, 0), 25);
     EXPECT_EQ(red(2, 0), 50);
-    EXPECT_EQ(red(3, 3), 79); // a = 150, b = 55, 0.25 * 150 + 0.75 * 55 = 78.75: all four mixed
+    EXPECT_EQ(red(3, 3), 79);  // a = 150, b = 55, 0.25 * 150 + 0.75 * 55 = 78.75: all four mixed
     EXPECT_EQ(green(2, 0), 2); // 2.5 goes to the even neighbour
     EXPECT_EQ(green(2, 3), 2);
 
@@ -113,7 +117,8 @@ TEST(TransformReferenceTest, FastLoopsGiveTheSameBytes) {
     ExpectFastMatchesReference("FlipY", [](clsGFX_2D& s) { s.Image_FlipY(); });
     ExpectFastMatchesReference("Rotate", [](clsGFX_2D& s) { s.Image_Rotate(); });
     for (auto [w, h] : {std::pair{1, 1}, {3, 7}, {40, 9}, {97, 61}})
-        ExpectFastMatchesReference("Resample", [w = w, h = h](clsGFX_2D& s) { s.Image_Resample(w, h); });
+        ExpectFastMatchesReference("Resample",
+                                   [w = w, h = h](clsGFX_2D& s) { s.Image_Resample(w, h); });
 }
 
 } // namespace

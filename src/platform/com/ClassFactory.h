@@ -5,18 +5,18 @@
 // when no object and no lock is alive. The counts belong to the module that creates the
 // objects (each loaded library its own), so nothing here is a process-wide singleton.
 #include "platform/com/Dispatchable.h"
-#include "platform/com/ModuleCounts.h"
 #include "platform/com/Guid.h"
+#include "platform/com/ModuleCounts.h"
 
 #include <functional>
 #include <memory>
 
 namespace tavelo::platform::com {
 
-inline constexpr IID IID_IClassFactory = Guid::FromString("{00000001-0000-0000-C000-000000000046}");
+inline constexpr IID IID_IClassFactory = Guid::FromString("{3C9F2B70-5D14-4E6A-9B27-0A8E1F4D6C03}");
 
 class ClassFactory {
-public:
+  public:
     virtual ~ClassFactory() = default;
     virtual const CLSID& Clsid() const noexcept = 0;
     // A new instance. Failures are RuntimeError.
@@ -27,7 +27,7 @@ public:
 // The usual factory: a creation function; every object it makes holds a token on the
 // module's counts until the object is destroyed.
 class FunctionClassFactory final : public ClassFactory {
-public:
+  public:
     using Create = std::function<DispatchPtr()>;
     FunctionClassFactory(CLSID clsid, ModuleCounts& counts, Create create)
         : clsid_(clsid), counts_(&counts), create_(std::move(create)) {}
@@ -36,7 +36,7 @@ public:
     DispatchPtr CreateInstance() override;
     void LockServer(bool lock) noexcept override { counts_->Lock(lock); }
 
-private:
+  private:
     CLSID clsid_;
     ModuleCounts* counts_;
     Create create_;

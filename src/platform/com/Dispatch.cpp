@@ -10,13 +10,20 @@ using automation::RuntimeError;
 
 const char* DispatchErrorText(int number) noexcept {
     switch (number) {
-    case DispatchError::ObjectNotSet: return "Object variable not set";
-    case DispatchError::ObjectRequired: return "Object required";
-    case DispatchError::ReadOnly: return "Property is read-only";
-    case DispatchError::WriteOnly: return "Property is write-only";
-    case DispatchError::NotSupported: return "Object doesn't support this property or method";
-    case DispatchError::WrongArguments: return "Wrong number of arguments or invalid property assignment";
-    default: return automation::ErrorText(number);
+    case DispatchError::ObjectNotSet:
+        return "Object variable not set";
+    case DispatchError::ObjectRequired:
+        return "Object required";
+    case DispatchError::ReadOnly:
+        return "Property is read-only";
+    case DispatchError::WriteOnly:
+        return "Property is write-only";
+    case DispatchError::NotSupported:
+        return "Object doesn't support this property or method";
+    case DispatchError::WrongArguments:
+        return "Wrong number of arguments or invalid property assignment";
+    default:
+        return automation::ErrorText(number);
     }
 }
 
@@ -55,11 +62,15 @@ DispatchPtr AsDispatch(const Variant& v) noexcept {
 Variant CoerceTo(const Variant& value, const TypeRef& type) {
     switch (type.base) {
     case BaseType::Void:
-    case BaseType::Variant: return value;
-    case BaseType::Boolean: return Variant(value.ToBoolean());
-    case BaseType::Integer: return Variant(value.ToInteger());
+    case BaseType::Variant:
+        return value;
+    case BaseType::Boolean:
+        return Variant(value.ToBoolean());
+    case BaseType::Integer:
+        return Variant(value.ToInteger());
     case BaseType::Long:
-    case BaseType::Enum: return Variant(value.ToLong());
+    case BaseType::Enum:
+        return Variant(value.ToLong());
     case BaseType::OleColor: {
         // Colours are unsigned: &H80000005 written as a number above the signed range
         // still means that bit pattern.
@@ -70,10 +81,14 @@ Variant CoerceTo(const Variant& value, const TypeRef& type) {
         }
         return Variant(value.ToLong());
     }
-    case BaseType::Single: return Variant(value.ToSingle());
-    case BaseType::Double: return Variant(value.ToDouble());
-    case BaseType::Date: return Variant(value.ToDate());
-    case BaseType::String: return Variant(value.ToString());
+    case BaseType::Single:
+        return Variant(value.ToSingle());
+    case BaseType::Double:
+        return Variant(value.ToDouble());
+    case BaseType::Date:
+        return Variant(value.ToDate());
+    case BaseType::String:
+        return Variant(value.ToString());
     case BaseType::Font:
     case BaseType::Picture:
     case BaseType::Object:
@@ -136,7 +151,9 @@ void SetProperty(Dispatchable& object, std::string_view name, const Variant& val
     object.Invoke(m->id, kind, std::span<Variant>(&arg, 1));
 }
 
-bool TypeOf(Dispatchable& object, const IID& iid) { return object.QueryInterface(iid) != nullptr; }
+bool TypeOf(Dispatchable& object, const IID& iid) {
+    return object.QueryInterface(iid) != nullptr;
+}
 bool TypeOf(Dispatchable& object, const InterfaceInfo& iface) {
     if (TypeOf(object, iface.Iid())) return true;
     for (const auto& old : iface.OlderIids())

@@ -6,7 +6,8 @@
 //
 //     const com::DispatchBinding<DateBox>& DateBox::Binding() {
 //         using Self = DateBox;
-//         static const auto binding = com::DispatchBinding<Self>(frame::TypeLib().CoClass("DateBox"))
+//         static const auto binding =
+//         com::DispatchBinding<Self>(frame::TypeLib().CoClass("DateBox"))
 //             .Property(TAVELO_PROPERTY(BackColor))   // BackColor() / setBackColor(v)
 //             .Get(TAVELO_GET(hWnd))                  // read-only property
 //             .Method(TAVELO_METHOD(Refresh))
@@ -45,11 +46,11 @@ namespace tavelo::platform::com {
 
 // Runtime error numbers of dispatch (beyond the general ones in RuntimeError.h).
 namespace DispatchError {
-inline constexpr int ObjectNotSet = 91;   // Nothing where an object is needed
+inline constexpr int ObjectNotSet = 91; // Nothing where an object is needed
 inline constexpr int ObjectRequired = 424;
 inline constexpr int ReadOnly = 383;
 inline constexpr int WriteOnly = 394;
-inline constexpr int NotSupported = 438;  // no such property or method
+inline constexpr int NotSupported = 438; // no such property or method
 inline constexpr int WrongArguments = 450;
 } // namespace DispatchError
 
@@ -101,11 +102,14 @@ template <class T> struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {};
 
 template <class T> Variant ToVariant(const T& value) {
     using automation::Date;
-    if constexpr (std::is_same_v<T, Variant>) return value;
-    else if constexpr (std::is_same_v<T, bool>) return Variant(value);
+    if constexpr (std::is_same_v<T, Variant>)
+        return value;
+    else if constexpr (std::is_same_v<T, bool>)
+        return Variant(value);
     else if constexpr (std::is_enum_v<T>)
         return ToVariant(static_cast<std::underlying_type_t<T>>(value));
-    else if constexpr (std::is_same_v<T, std::int16_t>) return Variant(value);
+    else if constexpr (std::is_same_v<T, std::int16_t>)
+        return Variant(value);
     else if constexpr (std::is_same_v<T, std::uint32_t>)
         return Variant(static_cast<std::int32_t>(value)); // colours keep their bit pattern
     else if constexpr (std::is_integral_v<T>) {
@@ -117,9 +121,12 @@ template <class T> Variant ToVariant(const T& value) {
                 automation::Raise(automation::ErrorNumber::Overflow);
             return Variant(static_cast<std::int32_t>(value));
         }
-    } else if constexpr (std::is_same_v<T, float>) return Variant(value);
-    else if constexpr (std::is_same_v<T, double>) return Variant(value);
-    else if constexpr (std::is_same_v<T, Date>) return Variant(value);
+    } else if constexpr (std::is_same_v<T, float>)
+        return Variant(value);
+    else if constexpr (std::is_same_v<T, double>)
+        return Variant(value);
+    else if constexpr (std::is_same_v<T, Date>)
+        return Variant(value);
     else if constexpr (std::is_convertible_v<T, std::string_view>)
         return Variant(std::string(std::string_view(value)));
     else if constexpr (IsSharedPtr<T>::value) {
@@ -135,11 +142,16 @@ template <class T> Variant ToVariant(const T& value) {
 
 template <class T> T FromVariant(const Variant& v) {
     using automation::Date;
-    if constexpr (std::is_same_v<T, Variant>) return v;
-    else if constexpr (std::is_same_v<T, bool>) return v.ToBoolean();
-    else if constexpr (std::is_enum_v<T>) return static_cast<T>(v.ToLong());
-    else if constexpr (std::is_same_v<T, std::int16_t>) return v.ToInteger();
-    else if constexpr (std::is_same_v<T, std::int32_t>) return v.ToLong();
+    if constexpr (std::is_same_v<T, Variant>)
+        return v;
+    else if constexpr (std::is_same_v<T, bool>)
+        return v.ToBoolean();
+    else if constexpr (std::is_enum_v<T>)
+        return static_cast<T>(v.ToLong());
+    else if constexpr (std::is_same_v<T, std::int16_t>)
+        return v.ToInteger();
+    else if constexpr (std::is_same_v<T, std::int32_t>)
+        return v.ToLong();
     else if constexpr (std::is_same_v<T, std::uint32_t>)
         return static_cast<std::uint32_t>(CoerceTo(v, TypeRef::OleColor()).ToLong());
     else if constexpr (std::is_integral_v<T>) {
@@ -148,10 +160,14 @@ template <class T> T FromVariant(const Variant& v) {
             std::cmp_greater(l, std::numeric_limits<T>::max()))
             automation::Raise(automation::ErrorNumber::Overflow);
         return static_cast<T>(l);
-    } else if constexpr (std::is_same_v<T, float>) return v.ToSingle();
-    else if constexpr (std::is_same_v<T, double>) return v.ToDouble();
-    else if constexpr (std::is_same_v<T, Date>) return v.ToDate();
-    else if constexpr (std::is_same_v<T, std::string>) return v.ToString();
+    } else if constexpr (std::is_same_v<T, float>)
+        return v.ToSingle();
+    else if constexpr (std::is_same_v<T, double>)
+        return v.ToDouble();
+    else if constexpr (std::is_same_v<T, Date>)
+        return v.ToDate();
+    else if constexpr (std::is_same_v<T, std::string>)
+        return v.ToString();
     else if constexpr (IsSharedPtr<T>::value) {
         using U = typename T::element_type;
         auto object = v.ToObject(); // 13 unless an object; Nothing stays empty
@@ -175,19 +191,20 @@ template <class C, class R, class... A> struct MemberFn<R (C::*)(A...)> {
     using Args = std::tuple<A...>;
     static constexpr std::size_t Arity = sizeof...(A);
 };
-template <class C, class R, class... A> struct MemberFn<R (C::*)(A...) const> : MemberFn<R (C::*)(A...)> {};
-template <class C, class R, class... A> struct MemberFn<R (C::*)(A...) noexcept> : MemberFn<R (C::*)(A...)> {};
+template <class C, class R, class... A>
+struct MemberFn<R (C::*)(A...) const> : MemberFn<R (C::*)(A...)> {};
+template <class C, class R, class... A>
+struct MemberFn<R (C::*)(A...) noexcept> : MemberFn<R (C::*)(A...)> {};
 template <class C, class R, class... A>
 struct MemberFn<R (C::*)(A...) const noexcept> : MemberFn<R (C::*)(A...)> {};
 
 template <class A> using Stored = std::remove_cvref_t<A>;
 template <class A>
-inline constexpr bool IsOutParam = std::is_lvalue_reference_v<A> &&
-                                   !std::is_const_v<std::remove_reference_t<A>>;
+inline constexpr bool IsOutParam =
+    std::is_lvalue_reference_v<A> && !std::is_const_v<std::remove_reference_t<A>>;
 
 // The argument `i` of a call, coerced to the declared parameter type, then to C++.
-template <class A>
-Stored<A> Argument(std::span<Variant> args, std::size_t i, const FuncInfo& f) {
+template <class A> Stored<A> Argument(std::span<Variant> args, std::size_t i, const FuncInfo& f) {
     if (i >= args.size()) return Stored<A>{}; // a missing optional parameter
     const Variant& v = args[i];
     if (i < f.params.size()) return FromVariant<Stored<A>>(CoerceTo(v, f.params[i].type));
@@ -227,11 +244,12 @@ Variant CallMember(T& self, F fn, std::span<Variant> args, const FuncInfo& f,
 
 // The table that binds a C++ class's member functions to the entries of its interface.
 template <class T> class DispatchBinding {
-public:
+  public:
     using Thunk = std::function<Variant(T&, std::span<Variant>, const FuncInfo&)>;
 
     explicit DispatchBinding(const InterfaceInfo& iface) : iface_(&iface) {}
-    explicit DispatchBinding(const CoClassInfo& cls) : iface_(cls.DefaultInterface()), class_(&cls) {
+    explicit DispatchBinding(const CoClassInfo& cls)
+        : iface_(cls.DefaultInterface()), class_(&cls) {
         if (!iface_) throw std::logic_error("class " + cls.Name() + " has no default interface");
     }
 
@@ -240,10 +258,12 @@ public:
 
     // A property with a getter and a setter: the setter serves the let and/or set entries
     // the interface declares.
-    template <class G, class S> DispatchBinding& Property(std::string_view name, G getter, S setter) {
+    template <class G, class S>
+    DispatchBinding& Property(std::string_view name, G getter, S setter) {
         const MemberInfo& m = Member(name);
         if (m.get < 0 || (m.put < 0 && m.putRef < 0))
-            throw std::logic_error("binding: " + std::string(name) + " is not a read-write property");
+            throw std::logic_error("binding: " + std::string(name) +
+                                   " is not a read-write property");
         BindGetter(m, getter);
         if (m.put >= 0) BindSetter(m.put, setter);
         if (m.putRef >= 0) BindSetter(m.putRef, setter);
@@ -267,7 +287,8 @@ public:
     }
     template <class M> DispatchBinding& Method(std::string_view name, M method) {
         const MemberInfo& m = Member(name);
-        if (m.method < 0) throw std::logic_error("binding: " + std::string(name) + " is not a method");
+        if (m.method < 0)
+            throw std::logic_error("binding: " + std::string(name) + " is not a method");
         Bind(m.method, [method](T& self, std::span<Variant> args, const FuncInfo& f) {
             constexpr auto arity = detail::MemberFn<M>::Arity;
             detail::CheckArgumentCount(f, args.size(), arity);
@@ -303,7 +324,7 @@ public:
         return thunks_[index](self, args, iface_->Funcs()[index]);
     }
 
-private:
+  private:
     // The entry of a member for a kind; the runtime's read-only / write-only errors where
     // the member exists but lacks that kind.
     static int EntryFor(const MemberInfo& m, InvokeKind kind) {
@@ -333,7 +354,9 @@ private:
 
     const MemberInfo& Member(std::string_view name) const {
         const MemberInfo* m = iface_->FindMember(name);
-        if (!m) throw std::logic_error("binding: " + iface_->Name() + " has no member " + std::string(name));
+        if (!m)
+            throw std::logic_error("binding: " + iface_->Name() + " has no member " +
+                                   std::string(name));
         return *m;
     }
     void Bind(int index, Thunk thunk) {
@@ -375,7 +398,7 @@ private:
 // The base of a C++ class dispatched through its binding. T provides
 // `static const DispatchBinding<T>& Binding();`.
 template <class T> class DispatchObject : public Dispatchable {
-public:
+  public:
     const InterfaceInfo& TypeInfo() const override { return T::Binding().Interface(); }
     const CoClassInfo* ClassInfo() const override { return T::Binding().Class(); }
     Variant Invoke(DispId id, InvokeKind kind, std::span<Variant> args) override {

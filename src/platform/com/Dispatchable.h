@@ -20,11 +20,10 @@ using automation::Variant;
 class ConnectionPointContainer;
 
 inline constexpr IID IID_IConnectionPointContainer =
-    Guid::FromString("{B196B284-BAB4-101A-B69C-00AA00341D07}");
+    Guid::FromString("{3C9F2B70-5D14-4E6A-9B27-0A8E1F4D6C04}");
 
-class Dispatchable : public automation::Object,
-                     public std::enable_shared_from_this<Dispatchable> {
-public:
+class Dispatchable : public automation::Object, public std::enable_shared_from_this<Dispatchable> {
+  public:
     ~Dispatchable() override = default;
 
     // The object's default interface.
@@ -50,7 +49,7 @@ public:
     // Counts this object on its module until it is destroyed (class factories call it).
     void TrackOn(ModuleCounts& counts) noexcept { moduleToken_ = counts.Track(); }
 
-private:
+  private:
     ModuleCounts::Token moduleToken_;
 };
 

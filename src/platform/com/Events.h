@@ -22,7 +22,7 @@ namespace tavelo::platform::com {
 using automation::Variant;
 
 class EventSink {
-public:
+  public:
     virtual ~EventSink() = default;
     // One event: the entry of the event interface and its arguments (changeable).
     virtual void OnEvent(const FuncInfo& event, std::span<Variant> args) = 0;
@@ -30,17 +30,17 @@ public:
 
 // A sink made of a function, for containers, scripts and tests.
 class FunctionSink final : public EventSink {
-public:
+  public:
     using Handler = std::function<void(const FuncInfo& event, std::span<Variant> args)>;
     explicit FunctionSink(Handler handler) : handler_(std::move(handler)) {}
     void OnEvent(const FuncInfo& event, std::span<Variant> args) override { handler_(event, args); }
 
-private:
+  private:
     Handler handler_;
 };
 
 class ConnectionPoint {
-public:
+  public:
     explicit ConnectionPoint(const InterfaceInfo& eventInterface) : iface_(&eventInterface) {}
 
     const InterfaceInfo& Interface() const noexcept { return *iface_; }
@@ -57,7 +57,7 @@ public:
     void Fire(std::string_view name, std::span<Variant> args);
     void Fire(const FuncInfo& event, std::span<Variant> args);
 
-private:
+  private:
     struct Connection {
         std::uint32_t cookie;
         std::shared_ptr<EventSink> sink;
@@ -69,7 +69,7 @@ private:
 
 // The event side of an object: its connection points, one per event interface.
 class ConnectionPointContainer {
-public:
+  public:
     ConnectionPointContainer() = default;
     ConnectionPointContainer(const ConnectionPointContainer&) = delete;
     ConnectionPointContainer& operator=(const ConnectionPointContainer&) = delete;
@@ -79,7 +79,7 @@ public:
     ConnectionPoint* Find(const IID& iid) noexcept;
     std::span<const std::unique_ptr<ConnectionPoint>> All() const noexcept { return points_; }
 
-private:
+  private:
     std::vector<std::unique_ptr<ConnectionPoint>> points_;
 };
 

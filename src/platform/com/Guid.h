@@ -21,7 +21,7 @@ struct Guid {
     std::uint16_t Data3 = 0;
     std::array<std::uint8_t, 8> Data4{};
 
-    // "{00020400-0000-0000-C000-000000000046}" or the same without braces; nullopt otherwise.
+    // "{3C9F2B70-5D14-4E6A-9B27-0A8E1F4D6C02}" or the same without braces; nullopt otherwise.
     static constexpr std::optional<Guid> Parse(std::string_view text) noexcept;
     // For literals in tables: a malformed text fails the build when used in a constant
     // expression, and throws std::invalid_argument at run time.
@@ -64,7 +64,8 @@ constexpr std::optional<Guid> Guid::Parse(std::string_view text) noexcept {
         text = text.substr(1, 36);
     }
     if (text.size() != 36) return std::nullopt;
-    if (text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-') return std::nullopt;
+    if (text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-')
+        return std::nullopt;
     Guid g;
     auto d1 = detail::ReadHex(text, 0, 8);
     auto d2 = detail::ReadHex(text, 9, 4);
@@ -87,8 +88,8 @@ using IID = Guid;
 
 // The null identifier and the two interfaces every dispatchable object answers to.
 inline constexpr Guid GUID_NULL{};
-inline constexpr Guid IID_IUnknown = Guid::FromString("{00000000-0000-0000-C000-000000000046}");
-inline constexpr Guid IID_IDispatch = Guid::FromString("{00020400-0000-0000-C000-000000000046}");
+inline constexpr Guid IID_IUnknown = Guid::FromString("{3C9F2B70-5D14-4E6A-9B27-0A8E1F4D6C01}");
+inline constexpr Guid IID_IDispatch = Guid::FromString("{3C9F2B70-5D14-4E6A-9B27-0A8E1F4D6C02}");
 
 // Result codes of the four entry points and the class factories (32-bit, negative = failure).
 using HRESULT = std::int32_t;
@@ -101,15 +102,20 @@ inline constexpr HRESULT E_UNEXPECTED = static_cast<HRESULT>(0x8000FFFFu);
 inline constexpr HRESULT CLASS_E_CLASSNOTAVAILABLE = static_cast<HRESULT>(0x80040111u);
 inline constexpr HRESULT SELFREG_E_TYPELIB = static_cast<HRESULT>(0x80040200u);
 inline constexpr HRESULT SELFREG_E_CLASS = static_cast<HRESULT>(0x80040201u);
-constexpr bool Succeeded(HRESULT hr) noexcept { return hr >= 0; }
-constexpr bool Failed(HRESULT hr) noexcept { return hr < 0; }
+constexpr bool Succeeded(HRESULT hr) noexcept {
+    return hr >= 0;
+}
+constexpr bool Failed(HRESULT hr) noexcept {
+    return hr < 0;
+}
 
 } // namespace tavelo::platform::com
 
 template <> struct std::hash<tavelo::platform::com::Guid> {
     std::size_t operator()(const tavelo::platform::com::Guid& g) const noexcept {
         std::uint64_t h = (std::uint64_t{g.Data1} << 32) ^ (std::uint64_t{g.Data2} << 16) ^ g.Data3;
-        for (auto b : g.Data4) h = h * 1099511628211ull ^ b;
+        for (auto b : g.Data4)
+            h = h * 1099511628211ull ^ b;
         return static_cast<std::size_t>(h);
     }
 };

@@ -8,10 +8,10 @@
 namespace tavelo::platform::com {
 
 class ModuleCounts {
-public:
+  public:
     // Held by a live object; moving transfers it, destroying releases it.
     class Token {
-    public:
+      public:
         Token() noexcept = default;
         explicit Token(ModuleCounts& counts) noexcept : counts_(&counts) { ++counts.objects_; }
         Token(Token&& other) noexcept : counts_(other.counts_) { other.counts_ = nullptr; }
@@ -27,7 +27,7 @@ public:
         Token& operator=(const Token&) = delete;
         ~Token() { Release(); }
 
-    private:
+      private:
         void Release() noexcept {
             if (counts_) --counts_->objects_;
             counts_ = nullptr;
@@ -37,14 +37,16 @@ public:
 
     Token Track() noexcept { return Token(*this); }
     void Lock(bool lock) noexcept {
-        if (lock) ++locks_;
-        else if (locks_ > 0) --locks_;
+        if (lock)
+            ++locks_;
+        else if (locks_ > 0)
+            --locks_;
     }
     long Objects() const noexcept { return objects_; }
     long Locks() const noexcept { return locks_; }
     bool CanUnload() const noexcept { return objects_ == 0 && locks_ == 0; }
 
-private:
+  private:
     std::atomic<long> objects_{0};
     std::atomic<long> locks_{0};
 };

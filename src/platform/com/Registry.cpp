@@ -38,7 +38,7 @@ std::vector<std::string_view> SplitPath(std::string_view path) {
 // An exclusive (or shared) lock on "<store>.lock" for as long as it lives. flock locks
 // belong to the open file, so two openers in one process exclude each other too.
 class FileLock {
-public:
+  public:
     FileLock(const fs::path& store, bool exclusive) {
         fs::path lockPath = store;
         lockPath += ".lock";
@@ -67,13 +67,14 @@ public:
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
 
-private:
+  private:
     int fd_ = -1;
 };
 
 constexpr const char* kFormat = "tavelo-registry";
 
-void KeyFromJson(RegistryKey& key, const ordered_json& node, const std::string& where, int depth = 0);
+void KeyFromJson(RegistryKey& key, const ordered_json& node, const std::string& where,
+                 int depth = 0);
 
 void Fail(const std::string& where, const std::string& what) {
     throw RegistryError("registry " + where + ": " + what);
@@ -141,13 +142,15 @@ bool RegistryKey::RemoveValue(std::string_view valueName) {
 
 std::vector<std::string> RegistryKey::SubKeyNames() const {
     std::vector<std::string> names;
-    for (const auto& [lower, key] : subkeys_) names.push_back(key->name_);
+    for (const auto& [lower, key] : subkeys_)
+        names.push_back(key->name_);
     return names;
 }
 
 std::vector<std::string> RegistryKey::ValueNames() const {
     std::vector<std::string> names;
-    for (const auto& [lower, name] : valueNames_) names.push_back(name);
+    for (const auto& [lower, name] : valueNames_)
+        names.push_back(name);
     return names;
 }
 
@@ -161,8 +164,10 @@ ordered_json ValuesToJson(const RegistryKey& key) {
     ordered_json values = ordered_json::object();
     for (const auto& name : key.ValueNames()) {
         const RegistryValue* v = key.Get(name);
-        if (const auto* s = std::get_if<std::string>(v)) values[name] = *s;
-        else values[name] = ordered_json{{"dword", std::get<std::uint32_t>(*v)}};
+        if (const auto* s = std::get_if<std::string>(v))
+            values[name] = *s;
+        else
+            values[name] = ordered_json{{"dword", std::get<std::uint32_t>(*v)}};
     }
     return values;
 }
@@ -171,7 +176,8 @@ ordered_json KeyToJson(const RegistryKey& key) {
     ordered_json node = ordered_json::object();
     node["values"] = ValuesToJson(key);
     ordered_json keys = ordered_json::object();
-    for (const auto& name : key.SubKeyNames()) keys[name] = KeyToJson(*key.Find(name));
+    for (const auto& name : key.SubKeyNames())
+        keys[name] = KeyToJson(*key.Find(name));
     node["keys"] = std::move(keys);
     return node;
 }
@@ -183,11 +189,14 @@ void KeyFromJson(RegistryKey& key, const ordered_json& node, const std::string& 
         if (name == "values") {
             if (!value.is_object()) Fail(where, "\"values\" must be an object");
             for (const auto& [vname, v] : value.items()) {
-                if (v.is_string()) key.Set(vname, v.get<std::string>());
+                if (v.is_string())
+                    key.Set(vname, v.get<std::string>());
                 else if (v.is_object() && v.size() == 1 && v.contains("dword") &&
-                         v["dword"].is_number_unsigned() && v["dword"].get<std::uint64_t>() <= 0xFFFFFFFFu)
+                         v["dword"].is_number_unsigned() &&
+                         v["dword"].get<std::uint64_t>() <= 0xFFFFFFFFu)
                     key.Set(vname, static_cast<std::uint32_t>(v["dword"].get<std::uint64_t>()));
-                else Fail(where + "\\" + vname, "a value must be text or {\"dword\": n}");
+                else
+                    Fail(where + "\\" + vname, "a value must be text or {\"dword\": n}");
             }
         } else if (name == "keys") {
             if (!value.is_object()) Fail(where, "\"keys\" must be an object");
@@ -240,7 +249,9 @@ void Save(const fs::path& file, const RegistryKey& root) {
     fs::path temp = file;
     temp += ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) throw RegistryError("registry: cannot write " + temp.string() + ": " + std::strerror(errno));
+    if (fd < 0)
+        throw RegistryError("registry: cannot write " + temp.string() + ": " +
+                            std::strerror(errno));
     std::size_t done = 0;
     while (done < text.size()) {
         ssize_t n = ::write(fd, text.data() + done, text.size() - done);
@@ -256,7 +267,8 @@ void Save(const fs::path& file, const RegistryKey& root) {
     ::close(fd);
     if (::rename(temp.c_str(), file.c_str()) != 0) {
         ::unlink(temp.c_str());
-        throw RegistryError("registry: cannot replace " + file.string() + ": " + std::strerror(errno));
+        throw RegistryError("registry: cannot replace " + file.string() + ": " +
+                            std::strerror(errno));
     }
 }
 
@@ -273,15 +285,22 @@ fs::path DefaultRegistryPath() {
     if (!CodeOverride().empty()) return CodeOverride();
     if (const char* env = std::getenv("TAVELO_REGISTRY"); env && *env) return env;
     fs::path config;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) config = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home) config = fs::path(home) / ".config";
-    else config = fs::temp_directory_path();
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
+        config = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        config = fs::path(home) / ".config";
+    else
+        config = fs::temp_directory_path();
     return config / "tavelo" / "registry.json";
 }
 
-void SetDefaultRegistryPath(fs::path path) { CodeOverride() = std::move(path); }
+void SetDefaultRegistryPath(fs::path path) {
+    CodeOverride() = std::move(path);
+}
 
-RegistryStore RegistryStore::Default() { return RegistryStore(DefaultRegistryPath()); }
+RegistryStore RegistryStore::Default() {
+    return RegistryStore(DefaultRegistryPath());
+}
 
 void RegistryStore::Modify(const std::function<void(RegistryKey& root)>& change) {
     std::error_code ec;
@@ -302,7 +321,8 @@ void RegistryStore::Read(const std::function<void(const RegistryKey& root)>& rea
     read(root);
 }
 
-std::optional<RegistryValue> RegistryStore::GetValue(std::string_view keyPath, std::string_view valueName) const {
+std::optional<RegistryValue> RegistryStore::GetValue(std::string_view keyPath,
+                                                     std::string_view valueName) const {
     std::optional<RegistryValue> result;
     Read([&](const RegistryKey& root) {
         if (const RegistryKey* key = root.Find(keyPath))
@@ -311,14 +331,16 @@ std::optional<RegistryValue> RegistryStore::GetValue(std::string_view keyPath, s
     return result;
 }
 
-std::optional<std::string> RegistryStore::GetString(std::string_view keyPath, std::string_view valueName) const {
+std::optional<std::string> RegistryStore::GetString(std::string_view keyPath,
+                                                    std::string_view valueName) const {
     auto v = GetValue(keyPath, valueName);
     if (!v) return std::nullopt;
     if (const auto* s = std::get_if<std::string>(&*v)) return *s;
     return std::to_string(std::get<std::uint32_t>(*v));
 }
 
-void RegistryStore::SetValue(std::string_view keyPath, std::string_view valueName, RegistryValue value) {
+void RegistryStore::SetValue(std::string_view keyPath, std::string_view valueName,
+                             RegistryValue value) {
     Modify([&](RegistryKey& root) { root.Create(keyPath).Set(valueName, std::move(value)); });
 }
 
@@ -360,7 +382,9 @@ std::string LocaleKey(LCID lcid) {
     return buf;
 }
 
-std::string TypeLibKey(const TypeLibrary& lib) { return "TypeLib\\" + lib.LibId().ToString(); }
+std::string TypeLibKey(const TypeLibrary& lib) {
+    return "TypeLib\\" + lib.LibId().ToString();
+}
 
 } // namespace
 
@@ -372,7 +396,8 @@ HRESULT RegisterServer(const ServerModule& module, RegistryStore store) {
         const std::string path = server.string();
         store.Modify([&](RegistryKey& root) {
             for (const ServerClass& c : module.classes) {
-                if (!c.coclass) throw RegistryError("registration table: a class without type information");
+                if (!c.coclass)
+                    throw RegistryError("registration table: a class without type information");
                 std::string clsid = c.coclass->Clsid().ToString();
                 RegistryKey& key = root.Create("CLSID\\" + clsid);
                 key.Set("", c.coclass->Name());
@@ -392,7 +417,8 @@ HRESULT RegisterServer(const ServerModule& module, RegistryStore store) {
                     misc.Create("1").Set("", std::to_string(c.miscStatus));
                 }
                 if (c.toolboxBitmap != 0)
-                    key.Create("ToolboxBitmap32").Set("", path + ", " + std::to_string(c.toolboxBitmap));
+                    key.Create("ToolboxBitmap32")
+                        .Set("", path + ", " + std::to_string(c.toolboxBitmap));
                 key.Create("TypeLib").Set("", lib.LibId().ToString());
                 key.Create("Version").Set("", lib.VersionText());
             }
@@ -426,7 +452,8 @@ HRESULT UnregisterServer(const ServerModule& module, RegistryStore store) {
                 if (!c.progId.empty()) root.Remove(c.progId);
             }
             root.Remove(TypeLibKey(lib));
-            for (const auto& iface : lib.Interfaces()) root.Remove("Interface\\" + iface->Iid().ToString());
+            for (const auto& iface : lib.Interfaces())
+                root.Remove("Interface\\" + iface->Iid().ToString());
             // Leave no empty parents behind.
             for (const char* parent : {"CLSID", "TypeLib", "Interface"})
                 if (const RegistryKey* k = root.Find(parent); k && k->Empty()) root.Remove(parent);
@@ -472,7 +499,8 @@ std::optional<ClassRecord> FindClass(std::string_view progIdOrClsid, RegistrySto
         }
         const RegistryKey* key = root.Find("CLSID\\" + clsid->ToString());
         if (!key) return;
-        auto text = [](const RegistryKey* k, std::string_view sub, std::string_view name = {}) -> std::string {
+        auto text = [](const RegistryKey* k, std::string_view sub,
+                       std::string_view name = {}) -> std::string {
             if (k && !sub.empty()) k = k->Find(sub);
             if (!k) return {};
             const RegistryValue* v = k->Get(name);
@@ -487,7 +515,8 @@ std::optional<ClassRecord> FindClass(std::string_view progIdOrClsid, RegistrySto
         r.threadingModel = text(key, "InprocServer32", "ThreadingModel");
         r.progId = text(key, "ProgID");
         r.isControl = key->Find("Control") != nullptr;
-        r.miscStatus = static_cast<std::uint32_t>(std::strtoul(text(key, "MiscStatus\\1").c_str(), nullptr, 10));
+        r.miscStatus = static_cast<std::uint32_t>(
+            std::strtoul(text(key, "MiscStatus\\1").c_str(), nullptr, 10));
         std::string toolbox = text(key, "ToolboxBitmap32");
         if (auto comma = toolbox.rfind(','); comma != std::string::npos)
             r.toolboxBitmap = std::atoi(toolbox.c_str() + comma + 1);
@@ -515,7 +544,8 @@ ServerLibraries::~ServerLibraries() {
 }
 
 ClassFactory& ServerLibraries::GetFactory(const ClassRecord& record) {
-    if (record.serverPath.empty()) CannotCreate("no server registered for " + record.clsid.ToString());
+    if (record.serverPath.empty())
+        CannotCreate("no server registered for " + record.clsid.ToString());
     Library* lib = nullptr;
     for (auto& l : libraries_)
         if (l.path == record.serverPath) lib = &l;
@@ -528,7 +558,8 @@ ClassFactory& ServerLibraries::GetFactory(const ClassRecord& record) {
         Library l;
         l.path = record.serverPath;
         l.handle = handle;
-        l.getClassObject = reinterpret_cast<DllGetClassObjectFn>(::dlsym(handle, "DllGetClassObject"));
+        l.getClassObject =
+            reinterpret_cast<DllGetClassObjectFn>(::dlsym(handle, "DllGetClassObject"));
         l.canUnloadNow = reinterpret_cast<DllCanUnloadNowFn>(::dlsym(handle, "DllCanUnloadNow"));
         if (!l.getClassObject) {
             ::dlclose(handle);

@@ -34,7 +34,7 @@
 namespace tavelo::platform::com {
 
 class RegistryError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -43,7 +43,7 @@ using RegistryValue = std::variant<std::string, std::uint32_t>;
 
 // One key of the tree, with its values and subkeys; used inside a transaction.
 class RegistryKey {
-public:
+  public:
     // The subkey at a relative path (names separated by '\'), created on the way when asked.
     RegistryKey* Find(std::string_view path) noexcept;
     const RegistryKey* Find(std::string_view path) const noexcept;
@@ -60,16 +60,16 @@ public:
     std::vector<std::string> ValueNames() const;
     bool Empty() const noexcept { return subkeys_.empty() && values_.empty(); }
 
-private:
+  private:
     friend class RegistryStore;
     std::string name_;
-    std::map<std::string, RegistryValue> values_;                // lower-case name -> value
-    std::map<std::string, std::string> valueNames_;              // lower-case -> as written
+    std::map<std::string, RegistryValue> values_;                 // lower-case name -> value
+    std::map<std::string, std::string> valueNames_;               // lower-case -> as written
     std::map<std::string, std::unique_ptr<RegistryKey>> subkeys_; // lower-case name -> key
 };
 
 class RegistryStore {
-public:
+  public:
     explicit RegistryStore(std::filesystem::path file) : file_(std::move(file)) {}
     // The store at the default path (see above), resolved at each call.
     static RegistryStore Default();
@@ -83,14 +83,16 @@ public:
     void Read(const std::function<void(const RegistryKey& root)>& read) const;
 
     // Single-operation conveniences.
-    std::optional<RegistryValue> GetValue(std::string_view keyPath, std::string_view valueName = {}) const;
-    std::optional<std::string> GetString(std::string_view keyPath, std::string_view valueName = {}) const;
+    std::optional<RegistryValue> GetValue(std::string_view keyPath,
+                                          std::string_view valueName = {}) const;
+    std::optional<std::string> GetString(std::string_view keyPath,
+                                         std::string_view valueName = {}) const;
     void SetValue(std::string_view keyPath, std::string_view valueName, RegistryValue value);
     bool KeyExists(std::string_view keyPath) const;
     std::vector<std::string> SubKeys(std::string_view keyPath) const;
     bool DeleteTree(std::string_view keyPath);
 
-private:
+  private:
     std::filesystem::path file_;
 };
 
@@ -134,7 +136,8 @@ struct ServerModule {
 //     (0 is the library's locale in hex: "409" for 0x409)
 //   Interface\{iid}                    = interface name; TypeLib = "{libid}"; Version
 HRESULT RegisterServer(const ServerModule& module, RegistryStore store = RegistryStore::Default());
-HRESULT UnregisterServer(const ServerModule& module, RegistryStore store = RegistryStore::Default());
+HRESULT UnregisterServer(const ServerModule& module,
+                         RegistryStore store = RegistryStore::Default());
 HRESULT GetClassObject(const ServerModule& module, const CLSID* clsid, const IID* iid, void** out);
 HRESULT CanUnloadNow(const ServerModule& module);
 // The file of the library containing `address` (dladdr); empty when unknown.
@@ -168,7 +171,7 @@ std::optional<ClassRecord> FindClass(std::string_view progIdOrClsid,
 
 // Loaded server libraries, kept open while anything may still use them.
 class ServerLibraries {
-public:
+  public:
     // The process's one table of loaded libraries.
     static ServerLibraries& Instance();
 
@@ -182,7 +185,7 @@ public:
 
     ~ServerLibraries();
 
-private:
+  private:
     struct Library {
         std::filesystem::path path;
         void* handle = nullptr;

@@ -12,8 +12,8 @@ constexpr DispId kFontName = 0, kFontSize = 2, kFontBold = 3, kFontItalic = 4, k
 constexpr DispId kPicHandle = 0, kPicType = 3, kPicWidth = 4, kPicHeight = 5;
 
 TypeLibrary BuildStandardTypes() {
-    TypeLibrary lib("StdTypes", Guid::FromString("{7D2A4F10-6C3B-4E58-B1A9-3F0E6D2C5A71}"), 2, 0,
-                    0, LibFlags::None, "Standard font and picture types");
+    TypeLibrary lib("StdTypes", Guid::FromString("{7D2A4F10-6C3B-4E58-B1A9-3F0E6D2C5A71}"), 2, 0, 0,
+                    LibFlags::None, "Standard font and picture types");
     constexpr auto rw = Access::GetLet;
     lib.AddInterface("Font", Guid::FromString("{7D2A4F11-6C3B-4E58-B1A9-3F0E6D2C5A71}"),
                      InterfaceKind::DispInterface, TypeFlags::Dispatchable)
@@ -41,7 +41,10 @@ const FuncInfo& Entry(const InterfaceInfo& iface, DispId id, InvokeKind kind, st
     if (kind == InvokeKind::Method) kind = InvokeKind::PropertyGet;
     if (kind == InvokeKind::PropertyPutRef) kind = InvokeKind::PropertyPut;
     const FuncInfo* f = iface.Find(id, kind);
-    if (!f) RaiseDispatchError(kind == InvokeKind::PropertyGet ? DispatchError::WriteOnly : DispatchError::ReadOnly, m->name);
+    if (!f)
+        RaiseDispatchError(kind == InvokeKind::PropertyGet ? DispatchError::WriteOnly
+                                                           : DispatchError::ReadOnly,
+                           m->name);
     if (args != (kind == InvokeKind::PropertyGet ? 0u : 1u))
         RaiseDispatchError(DispatchError::WrongArguments, m->name);
     return *f;
@@ -54,34 +57,62 @@ const TypeLibrary& StandardTypes() {
     return lib;
 }
 
-const InterfaceInfo& FontObject::TypeInfo() const { return StandardTypes().Interface("Font"); }
-const InterfaceInfo& PictureObject::TypeInfo() const { return StandardTypes().Interface("Picture"); }
+const InterfaceInfo& FontObject::TypeInfo() const {
+    return StandardTypes().Interface("Font");
+}
+const InterfaceInfo& PictureObject::TypeInfo() const {
+    return StandardTypes().Interface("Picture");
+}
 
 Variant FontObject::Invoke(DispId id, InvokeKind kind, std::span<Variant> args) {
     const FuncInfo& f = Entry(TypeInfo(), id, kind, args.size());
     gdi::StdFont& font = *font_;
     if (f.kind == InvokeKind::PropertyGet) {
         switch (id) {
-        case kFontName: return Variant(font.Name());
-        case kFontSize: return Variant(font.Size());
-        case kFontBold: return Variant(font.Bold());
-        case kFontItalic: return Variant(font.Italic());
-        case kFontUnderline: return Variant(font.Underline());
-        case kFontStrikethrough: return Variant(font.Strikethrough());
-        case kFontWeight: return Variant(static_cast<std::int16_t>(font.Weight()));
-        case kFontCharset: return Variant(static_cast<std::int16_t>(font.Charset()));
+        case kFontName:
+            return Variant(font.Name());
+        case kFontSize:
+            return Variant(font.Size());
+        case kFontBold:
+            return Variant(font.Bold());
+        case kFontItalic:
+            return Variant(font.Italic());
+        case kFontUnderline:
+            return Variant(font.Underline());
+        case kFontStrikethrough:
+            return Variant(font.Strikethrough());
+        case kFontWeight:
+            return Variant(static_cast<std::int16_t>(font.Weight()));
+        case kFontCharset:
+            return Variant(static_cast<std::int16_t>(font.Charset()));
         }
     }
     Variant value = CoerceTo(args[0], f.params.front().type);
     switch (id) {
-    case kFontName: font.setName(value.ToString()); break;
-    case kFontSize: font.setSize(value.ToDouble()); break;
-    case kFontBold: font.setBold(value.ToBoolean()); break;
-    case kFontItalic: font.setItalic(value.ToBoolean()); break;
-    case kFontUnderline: font.setUnderline(value.ToBoolean()); break;
-    case kFontStrikethrough: font.setStrikethrough(value.ToBoolean()); break;
-    case kFontWeight: font.setWeight(value.ToInteger()); break;
-    case kFontCharset: font.setCharset(value.ToInteger()); break;
+    case kFontName:
+        font.setName(value.ToString());
+        break;
+    case kFontSize:
+        font.setSize(value.ToDouble());
+        break;
+    case kFontBold:
+        font.setBold(value.ToBoolean());
+        break;
+    case kFontItalic:
+        font.setItalic(value.ToBoolean());
+        break;
+    case kFontUnderline:
+        font.setUnderline(value.ToBoolean());
+        break;
+    case kFontStrikethrough:
+        font.setStrikethrough(value.ToBoolean());
+        break;
+    case kFontWeight:
+        font.setWeight(value.ToInteger());
+        break;
+    case kFontCharset:
+        font.setCharset(value.ToInteger());
+        break;
     }
     return Variant();
 }
@@ -90,10 +121,14 @@ Variant PictureObject::Invoke(DispId id, InvokeKind kind, std::span<Variant> arg
     Entry(TypeInfo(), id, kind, args.size());
     const gdi::StdPicture& p = *picture_;
     switch (id) {
-    case kPicHandle: return Variant(static_cast<std::int32_t>(p.Handle()));
-    case kPicType: return Variant(static_cast<std::int16_t>(p.Type()));
-    case kPicWidth: return Variant(p.Width());
-    case kPicHeight: return Variant(p.Height());
+    case kPicHandle:
+        return Variant(static_cast<std::int32_t>(p.Handle()));
+    case kPicType:
+        return Variant(static_cast<std::int16_t>(p.Type()));
+    case kPicWidth:
+        return Variant(p.Width());
+    case kPicHeight:
+        return Variant(p.Height());
     }
     return Variant();
 }

@@ -18,26 +18,27 @@ namespace tavelo::platform::com {
 const TypeLibrary& StandardTypes();
 
 class FontObject final : public Dispatchable {
-public:
+  public:
     explicit FontObject(std::shared_ptr<gdi::StdFont> font) : font_(std::move(font)) {}
     const std::shared_ptr<gdi::StdFont>& Font() const noexcept { return font_; }
 
     const InterfaceInfo& TypeInfo() const override;
     Variant Invoke(DispId id, InvokeKind kind, std::span<Variant> args) override;
 
-private:
+  private:
     std::shared_ptr<gdi::StdFont> font_;
 };
 
 class PictureObject final : public Dispatchable {
-public:
-    explicit PictureObject(std::shared_ptr<gdi::StdPicture> picture) : picture_(std::move(picture)) {}
+  public:
+    explicit PictureObject(std::shared_ptr<gdi::StdPicture> picture)
+        : picture_(std::move(picture)) {}
     const std::shared_ptr<gdi::StdPicture>& Picture() const noexcept { return picture_; }
 
     const InterfaceInfo& TypeInfo() const override;
     Variant Invoke(DispId id, InvokeKind kind, std::span<Variant> args) override;
 
-private:
+  private:
     std::shared_ptr<gdi::StdPicture> picture_;
 };
 

@@ -56,21 +56,36 @@ std::string UuidText(const Guid& g) {
 
 std::string TypeRef::IdlName() const {
     switch (base) {
-    case BaseType::Void: return "void";
-    case BaseType::Boolean: return "VARIANT_BOOL";
-    case BaseType::Integer: return "short";
-    case BaseType::Long: return "long";
-    case BaseType::Single: return "single";
-    case BaseType::Double: return "double";
-    case BaseType::Date: return "DATE";
-    case BaseType::String: return "BSTR";
-    case BaseType::Variant: return "VARIANT";
-    case BaseType::OleColor: return "OLE_COLOR";
-    case BaseType::Font: return "Font*";
-    case BaseType::Picture: return "Picture*";
-    case BaseType::Object: return "IDispatch*";
-    case BaseType::Enum: return name;
-    case BaseType::Interface: return name + "*";
+    case BaseType::Void:
+        return "void";
+    case BaseType::Boolean:
+        return "VARIANT_BOOL";
+    case BaseType::Integer:
+        return "short";
+    case BaseType::Long:
+        return "long";
+    case BaseType::Single:
+        return "single";
+    case BaseType::Double:
+        return "double";
+    case BaseType::Date:
+        return "DATE";
+    case BaseType::String:
+        return "BSTR";
+    case BaseType::Variant:
+        return "VARIANT";
+    case BaseType::OleColor:
+        return "OLE_COLOR";
+    case BaseType::Font:
+        return "Font*";
+    case BaseType::Picture:
+        return "Picture*";
+    case BaseType::Object:
+        return "IDispatch*";
+    case BaseType::Enum:
+        return name;
+    case BaseType::Interface:
+        return name + "*";
     }
     return "?";
 }
@@ -103,8 +118,7 @@ MemberInfo& InterfaceInfo::MemberFor(const std::string& name, DispId id) {
         return m;
     }
     std::string key = LowerAscii(name);
-    if (byName_.count(key))
-        throw std::logic_error(name_ + ": member " + name + " has two DISPIDs");
+    if (byName_.count(key)) throw std::logic_error(name_ + ": member " + name + " has two DISPIDs");
     members_.push_back(MemberInfo{name, id});
     byId_[id] = members_.size() - 1;
     byName_[key] = members_.size() - 1;
@@ -115,10 +129,18 @@ InterfaceInfo& InterfaceInfo::Add(FuncInfo func) {
     MemberInfo& m = MemberFor(func.name, func.id);
     int* slot = nullptr;
     switch (func.kind) {
-    case InvokeKind::Method: slot = &m.method; break;
-    case InvokeKind::PropertyGet: slot = &m.get; break;
-    case InvokeKind::PropertyPut: slot = &m.put; break;
-    case InvokeKind::PropertyPutRef: slot = &m.putRef; break;
+    case InvokeKind::Method:
+        slot = &m.method;
+        break;
+    case InvokeKind::PropertyGet:
+        slot = &m.get;
+        break;
+    case InvokeKind::PropertyPut:
+        slot = &m.put;
+        break;
+    case InvokeKind::PropertyPutRef:
+        slot = &m.putRef;
+        break;
     }
     if (*slot >= 0) throw std::logic_error(name_ + ": " + func.name + " added twice");
     if (func.kind == InvokeKind::Method ? m.IsProperty() : m.method >= 0)
@@ -138,8 +160,10 @@ InterfaceInfo& InterfaceInfo::Property(std::string name, DispId id, TypeRef type
         f.flags = options.flags;
         f.helpString = options.help;
         f.category = options.category;
-        if (kind == InvokeKind::PropertyGet) f.result = type;
-        else f.params.push_back(ParamInfo::ByVal("RHS", type));
+        if (kind == InvokeKind::PropertyGet)
+            f.result = type;
+        else
+            f.params.push_back(ParamInfo::ByVal("RHS", type));
         Add(std::move(f));
     };
     bool get = access != Access::Let;
@@ -195,10 +219,18 @@ const FuncInfo* EntryOf(const std::vector<FuncInfo>& funcs, const MemberInfo* m,
     if (!m) return nullptr;
     int index = -1;
     switch (kind) {
-    case InvokeKind::Method: index = m->method; break;
-    case InvokeKind::PropertyGet: index = m->get; break;
-    case InvokeKind::PropertyPut: index = m->put; break;
-    case InvokeKind::PropertyPutRef: index = m->putRef; break;
+    case InvokeKind::Method:
+        index = m->method;
+        break;
+    case InvokeKind::PropertyGet:
+        index = m->get;
+        break;
+    case InvokeKind::PropertyPut:
+        index = m->put;
+        break;
+    case InvokeKind::PropertyPutRef:
+        index = m->putRef;
+        break;
     }
     return index < 0 ? nullptr : &funcs[static_cast<std::size_t>(index)];
 }
@@ -304,7 +336,8 @@ InterfaceInfo& TypeLibrary::AddInterface(std::string name, IID iid, InterfaceKin
 CoClassInfo& TypeLibrary::AddCoClass(std::string name, CLSID clsid, std::uint32_t typeFlags,
                                      std::string help) {
     if (FindCoClass(name)) throw std::logic_error(name_ + ": class " + name + " twice");
-    coclasses_.push_back(std::make_unique<CoClassInfo>(std::move(name), clsid, typeFlags, std::move(help)));
+    coclasses_.push_back(
+        std::make_unique<CoClassInfo>(std::move(name), clsid, typeFlags, std::move(help)));
     return *coclasses_.back();
 }
 
@@ -354,7 +387,8 @@ void FlagWords(std::vector<std::string>& out, std::uint32_t flags,
 
 std::string Attributes(const std::vector<std::string>& attrs) {
     std::string s = "[";
-    for (std::size_t i = 0; i < attrs.size(); ++i) s += (i ? ", " : "") + attrs[i];
+    for (std::size_t i = 0; i < attrs.size(); ++i)
+        s += (i ? ", " : "") + attrs[i];
     return s + "]";
 }
 
@@ -372,14 +406,16 @@ std::string ParamText(const ParamInfo& p) {
 
 void DumpInterface(std::ostringstream& out, const InterfaceInfo& iface) {
     std::vector<std::string> attrs{"uuid(" + UuidText(iface.Iid()) + ")"};
-    if (!iface.HelpString().empty()) attrs.push_back("helpstring(" + Quoted(iface.HelpString()) + ")");
+    if (!iface.HelpString().empty())
+        attrs.push_back("helpstring(" + Quoted(iface.HelpString()) + ")");
     FlagWords(attrs, iface.Flags(),
               {{TypeFlags::Hidden, "hidden"},
                {TypeFlags::Dual, "dual"},
                {TypeFlags::NonExtensible, "nonextensible"},
                {TypeFlags::OleAutomation, "oleautomation"},
                {TypeFlags::Restricted, "restricted"}});
-    for (const auto& old : iface.OlderIids()) attrs.push_back("alsoanswers(" + UuidText(old) + ")");
+    for (const auto& old : iface.OlderIids())
+        attrs.push_back("alsoanswers(" + UuidText(old) + ")");
     bool disp = iface.Kind() == InterfaceKind::DispInterface;
     out << "    " << Attributes(attrs) << "\n    " << (disp ? "dispinterface " : "interface ")
         << iface.Name() << (disp ? "" : " : IDispatch") << " {\n";
@@ -387,10 +423,17 @@ void DumpInterface(std::ostringstream& out, const InterfaceInfo& iface) {
     for (const auto& f : iface.Funcs()) {
         std::vector<std::string> a{"id(" + IdText(f.id) + ")"};
         switch (f.kind) {
-        case InvokeKind::PropertyGet: a.emplace_back("propget"); break;
-        case InvokeKind::PropertyPut: a.emplace_back("propput"); break;
-        case InvokeKind::PropertyPutRef: a.emplace_back("propputref"); break;
-        case InvokeKind::Method: break;
+        case InvokeKind::PropertyGet:
+            a.emplace_back("propget");
+            break;
+        case InvokeKind::PropertyPut:
+            a.emplace_back("propput");
+            break;
+        case InvokeKind::PropertyPutRef:
+            a.emplace_back("propputref");
+            break;
+        case InvokeKind::Method:
+            break;
         }
         FlagWords(a, f.flags,
                   {{FuncFlags::Restricted, "restricted"},
@@ -417,11 +460,13 @@ void DumpInterface(std::ostringstream& out, const InterfaceInfo& iface) {
 
 std::string TypeLibrary::Dump() const {
     std::ostringstream out;
-    std::vector<std::string> attrs{"uuid(" + UuidText(libid_) + ")", "version(" + VersionText() + ")",
-                                   "lcid(" + Hex(lcid_) + ")"};
+    std::vector<std::string> attrs{"uuid(" + UuidText(libid_) + ")",
+                                   "version(" + VersionText() + ")", "lcid(" + Hex(lcid_) + ")"};
     if (!help_.empty()) attrs.push_back("helpstring(" + Quoted(help_) + ")");
     FlagWords(attrs, flags_,
-              {{LibFlags::Restricted, "restricted"}, {LibFlags::Control, "control"}, {LibFlags::Hidden, "hidden"}});
+              {{LibFlags::Restricted, "restricted"},
+               {LibFlags::Control, "control"},
+               {LibFlags::Hidden, "hidden"}});
     out << Attributes(attrs) << "\nlibrary " << name_ << "\n{\n";
     for (const auto& e : enums_) {
         std::vector<std::string> a;
@@ -440,11 +485,13 @@ std::string TypeLibrary::Dump() const {
         std::vector<std::string> at;
         if (!a->uuid.IsNull()) at.push_back("uuid(" + UuidText(a->uuid) + ")");
         if (!a->helpString.empty()) at.push_back("helpstring(" + Quoted(a->helpString) + ")");
-        FlagWords(at, a->flags, {{TypeFlags::Hidden, "hidden"}, {TypeFlags::Restricted, "restricted"}});
-        out << "    typedef " << (at.empty() ? "" : Attributes(at) + " ") << a->target.IdlName() << " "
-            << a->name << ";\n\n";
+        FlagWords(at, a->flags,
+                  {{TypeFlags::Hidden, "hidden"}, {TypeFlags::Restricted, "restricted"}});
+        out << "    typedef " << (at.empty() ? "" : Attributes(at) + " ") << a->target.IdlName()
+            << " " << a->name << ";\n\n";
     }
-    for (const auto& i : interfaces_) DumpInterface(out, *i);
+    for (const auto& i : interfaces_)
+        DumpInterface(out, *i);
     for (const auto& c : coclasses_) {
         std::vector<std::string> a{"uuid(" + UuidText(c->Clsid()) + ")"};
         if (!c->HelpString().empty()) a.push_back("helpstring(" + Quoted(c->HelpString()) + ")");
@@ -460,7 +507,8 @@ std::string TypeLibrary::Dump() const {
             if (ii.isDefault) ia.emplace_back("default");
             if (ii.isSource) ia.emplace_back("source");
             out << "        " << (ia.empty() ? "" : Attributes(ia) + " ")
-                << (ii.iface->Kind() == InterfaceKind::DispInterface ? "dispinterface " : "interface ")
+                << (ii.iface->Kind() == InterfaceKind::DispInterface ? "dispinterface "
+                                                                     : "interface ")
                 << ii.iface->Name() << ";\n";
         }
         out << "    };\n\n";

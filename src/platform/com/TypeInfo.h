@@ -25,21 +25,16 @@ using LCID = std::uint32_t;
 inline constexpr DispId DISPID_UNKNOWN = -1;
 inline constexpr DispId DISPID_VALUE = 0;
 inline constexpr DispId DISPID_PROPERTYPUT = -3;
-inline constexpr DispId DISPID_BACKCOLOR = -501;
-inline constexpr DispId DISPID_FORECOLOR = -513;
-inline constexpr DispId DISPID_FONT = -512;
-inline constexpr DispId DISPID_ENABLED = -514;
-inline constexpr DispId DISPID_HWND = -515;
-inline constexpr DispId DISPID_REFRESH = -550;
+inline constexpr DispId DISPID_FONT = -512; // the font of a control
 
 // The types a member, parameter or alias can have. OleColor, Font and Picture are the
 // standard colour, font and picture types; Enum and Interface name a type of the library
 // (TypeRef::name).
 enum class BaseType : std::uint8_t {
     Void,
-    Boolean,   // automation boolean (0 / -1)
-    Integer,   // 16-bit
-    Long,      // 32-bit
+    Boolean, // automation boolean (0 / -1)
+    Integer, // 16-bit
+    Long,    // 32-bit
     Single,
     Double,
     Date,
@@ -83,7 +78,7 @@ struct TypeRef {
     friend bool operator==(const TypeRef&, const TypeRef&) = default;
 };
 
-// How a member is called: values are the standard invoke-kind bits.
+// How a member is called (bits, so a caller may combine get and method).
 enum class InvokeKind : std::uint8_t {
     Method = 1,
     PropertyGet = 2,
@@ -91,7 +86,7 @@ enum class InvokeKind : std::uint8_t {
     PropertyPutRef = 8, // set
 };
 
-// Member flags (standard FUNCFLAGS values).
+// Member flags (bits).
 namespace FuncFlags {
 inline constexpr std::uint32_t None = 0;
 inline constexpr std::uint32_t Restricted = 0x1;
@@ -107,7 +102,7 @@ inline constexpr std::uint32_t Replaceable = 0x800;
 inline constexpr std::uint32_t ImmediateBind = 0x1000;
 } // namespace FuncFlags
 
-// Interface, class and library flags (standard TYPEFLAGS / LIBFLAGS values).
+// Interface, class and library flags (bits).
 namespace TypeFlags {
 inline constexpr std::uint32_t None = 0;
 inline constexpr std::uint32_t AppObject = 0x1;
@@ -132,7 +127,7 @@ inline constexpr std::uint32_t Hidden = 0x4;
 inline constexpr std::uint32_t HasDiskImage = 0x8;
 } // namespace LibFlags
 
-// Parameter flags (standard PARAMFLAGS values).
+// Parameter flags (bits).
 namespace ParamFlags {
 inline constexpr std::uint32_t None = 0;
 inline constexpr std::uint32_t In = 0x1;
@@ -196,7 +191,7 @@ enum class InterfaceKind : std::uint8_t {
 };
 
 class InterfaceInfo {
-public:
+  public:
     InterfaceInfo(std::string name, IID iid, InterfaceKind kind, std::uint32_t typeFlags,
                   std::string help = {});
 
@@ -230,7 +225,7 @@ public:
     const FuncInfo* Find(std::string_view name, InvokeKind kind) const noexcept;
     DispId IdOfName(std::string_view name) const noexcept; // DISPID_UNKNOWN when absent
 
-private:
+  private:
     MemberInfo& MemberFor(const std::string& name, DispId id);
 
     std::string name_;
@@ -241,7 +236,7 @@ private:
     std::vector<IID> older_;
     std::vector<FuncInfo> funcs_;
     std::vector<MemberInfo> members_;
-    std::unordered_map<DispId, std::size_t> byId_;       // -> members_ index
+    std::unordered_map<DispId, std::size_t> byId_;        // -> members_ index
     std::unordered_map<std::string, std::size_t> byName_; // lower-case name -> members_ index
 };
 
@@ -252,7 +247,7 @@ struct EnumMember {
 };
 
 class EnumInfo {
-public:
+  public:
     EnumInfo(std::string name, Guid uuid = {}, std::string help = {});
     EnumInfo& Value(std::string name, std::int32_t value, std::string help = {});
 
@@ -263,7 +258,7 @@ public:
     const EnumMember* Find(std::int32_t value) const noexcept;
     const EnumMember* Find(std::string_view name) const noexcept;
 
-private:
+  private:
     std::string name_;
     Guid uuid_;
     std::string help_;
@@ -286,7 +281,7 @@ struct ImplementedInterface {
 };
 
 class CoClassInfo {
-public:
+  public:
     CoClassInfo(std::string name, CLSID clsid, std::uint32_t typeFlags, std::string help = {});
 
     const std::string& Name() const noexcept { return name_; }
@@ -304,7 +299,7 @@ public:
     CoClassInfo& Implements(const InterfaceInfo& iface, bool isDefault = true);
     CoClassInfo& Source(const InterfaceInfo& iface, bool isDefault = true);
 
-private:
+  private:
     std::string name_;
     CLSID clsid_;
     std::uint32_t flags_;
@@ -315,7 +310,7 @@ private:
 // A whole library. Entries live as long as the library and never move, so references and
 // pointers handed out stay valid.
 class TypeLibrary {
-public:
+  public:
     TypeLibrary(std::string name, Guid libid, std::uint16_t major, std::uint16_t minor, LCID lcid,
                 std::uint32_t libFlags, std::string help = {});
     TypeLibrary(const TypeLibrary&) = delete;
@@ -364,7 +359,7 @@ public:
     // with every entry (id, kind, flags, help string, category), and classes.
     std::string Dump() const;
 
-private:
+  private:
     std::string name_;
     Guid libid_;
     std::uint16_t major_, minor_;

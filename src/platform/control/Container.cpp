@@ -11,7 +11,8 @@ using automation::RuntimeError;
 
 // ---- SitedControl ----
 
-SitedControl::SitedControl(Container& form, com::DispatchPtr object, std::string progId, std::string name)
+SitedControl::SitedControl(Container& form, com::DispatchPtr object, std::string progId,
+                           std::string name)
     : form_(&form), object_(std::move(object)), progId_(std::move(progId)) {
     extender_.name = std::move(name);
     host_ = HostOf(*object_);
@@ -24,7 +25,9 @@ SitedControl::SitedControl(Container& form, com::DispatchPtr object, std::string
         if (!point_ && !cpc->All().empty()) point_ = cpc->All().front().get();
         if (point_) {
             cookie_ = point_->Advise(std::make_shared<com::FunctionSink>(
-                [this](const com::FuncInfo& e, std::span<Variant> args) { form_->DeliverEvent(*this, e, args); }));
+                [this](const com::FuncInfo& e, std::span<Variant> args) {
+                    form_->DeliverEvent(*this, e, args);
+                }));
         }
     }
 }
@@ -38,7 +41,8 @@ SitedControl::~SitedControl() {
     }
 }
 
-void SitedControl::Move(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) {
+void SitedControl::Move(std::int32_t left, std::int32_t top, std::int32_t width,
+                        std::int32_t height) {
     extender_.left = left;
     extender_.top = top;
     extender_.width = std::max(0, width);
@@ -82,7 +86,8 @@ void SitedControl::OnExtenderChanged() {
 
 // ---- Container ----
 
-Container::Container(std::string name) : name_(std::move(name)), caption_(name_), form_(std::make_shared<ui::Form>()) {
+Container::Container(std::string name)
+    : name_(std::move(name)), caption_(name_), form_(std::make_shared<ui::Form>()) {
     form_->setName(name_);
     form_->setCaption(caption_);
     form_->Move(0, 0, widthTwips_, heightTwips_);
@@ -124,21 +129,28 @@ void Container::SetDefaultButton(SitedControl* control) {
 }
 
 void Container::CheckName(std::string_view name) const {
-    if (name.empty()) throw RuntimeError(ErrorNumber::InvalidProcedureCall, "a control needs a name");
-    if (Find(name)) throw RuntimeError(ErrorNumber::InvalidProcedureCall, "a control named " + std::string(name) + " exists");
+    if (name.empty())
+        throw RuntimeError(ErrorNumber::InvalidProcedureCall, "a control needs a name");
+    if (Find(name))
+        throw RuntimeError(ErrorNumber::InvalidProcedureCall,
+                           "a control named " + std::string(name) + " exists");
 }
 
 std::unique_ptr<SitedControl> Container::BringUp(com::DispatchPtr object, std::string progId,
-                                                 ExtenderValues placement, persist::PropertyBag* bag) {
+                                                 ExtenderValues placement,
+                                                 persist::PropertyBag* bag) {
     if (!object) throw RuntimeError(ErrorNumber::InvalidProcedureCall, "no object to site");
-    auto site = std::make_unique<SitedControl>(*this, std::move(object), std::move(progId), placement.name);
+    auto site =
+        std::make_unique<SitedControl>(*this, std::move(object), std::move(progId), placement.name);
     site->extender_ = placement;
     if (UserControl* host = site->host_) {
         form_->AdoptChild(host->WindowPtr());
         try {
             host->RunInitialize();
-            if (bag) host->RunReadProperties(*bag);
-            else host->RunInitProperties();
+            if (bag)
+                host->RunReadProperties(*bag);
+            else
+                host->RunInitProperties();
             host->Window().setTabStop(placement.tabStop);
             host->Window().setTabIndex(placement.tabIndex);
             site->OnExtenderChanged(); // placed: Resize
@@ -156,15 +168,18 @@ void Container::TearDown(SitedControl& control) {
     if (control.host_) control.host_->RunTerminate();
 }
 
-SitedControl& Container::AddControl(std::string_view progIdOrClsid, std::string name, std::int32_t left,
-                                    std::int32_t top, std::int32_t width, std::int32_t height) {
+SitedControl& Container::AddControl(std::string_view progIdOrClsid, std::string name,
+                                    std::int32_t left, std::int32_t top, std::int32_t width,
+                                    std::int32_t height) {
     CheckName(name);
     com::DispatchPtr object = creator_ ? creator_(progIdOrClsid) : com::CreateObject(progIdOrClsid);
-    return AddControl(std::move(object), std::string(progIdOrClsid), std::move(name), left, top, width, height);
+    return AddControl(std::move(object), std::string(progIdOrClsid), std::move(name), left, top,
+                      width, height);
 }
 
 SitedControl& Container::AddControl(com::DispatchPtr object, std::string progId, std::string name,
-                                    std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) {
+                                    std::int32_t left, std::int32_t top, std::int32_t width,
+                                    std::int32_t height) {
     CheckName(name);
     ExtenderValues placement;
     placement.name = std::move(name);
@@ -173,7 +188,8 @@ SitedControl& Container::AddControl(com::DispatchPtr object, std::string progId,
     placement.width = width;
     placement.height = height;
     placement.tabIndex = static_cast<std::int32_t>(controls_.size());
-    controls_.push_back(BringUp(std::move(object), std::move(progId), std::move(placement), nullptr));
+    controls_.push_back(
+        BringUp(std::move(object), std::move(progId), std::move(placement), nullptr));
     dirty_ = true;
     return *controls_.back();
 }
@@ -199,7 +215,8 @@ SitedControl& Container::LoadControl(const persist::ControlRecord& record) {
     return LoadControl(std::move(object), record);
 }
 
-SitedControl& Container::LoadControl(com::DispatchPtr object, const persist::ControlRecord& record) {
+SitedControl& Container::LoadControl(com::DispatchPtr object,
+                                     const persist::ControlRecord& record) {
     CheckName(record.name);
     persist::PropertyBag bag = record.properties;
     controls_.push_back(BringUp(std::move(object), record.progId, PlacementOf(record), &bag));
@@ -218,7 +235,8 @@ void Container::RemoveControl(SitedControl& control) {
 
 void Container::Clear() {
     // Last sited first, as a form unloads its controls.
-    while (!controls_.empty()) RemoveControl(*controls_.back());
+    while (!controls_.empty())
+        RemoveControl(*controls_.back());
 }
 
 SitedControl* Container::Find(std::string_view name) const noexcept {
@@ -232,7 +250,9 @@ void Container::Show() {
     ui::UpdateWindows();
 }
 
-void Container::Hide() { form_->Hide(); }
+void Container::Hide() {
+    form_->Hide();
+}
 
 persist::FormRecord Container::Save() {
     persist::FormRecord form;
@@ -261,8 +281,10 @@ void Container::Load(const persist::FormRecord& form) {
         for (const auto& record : form.controls) {
             for (const auto& s : staged)
                 if (com::EqualsNoCase(s->Name(), record.name))
-                    throw RuntimeError(ErrorNumber::InvalidProcedureCall, "a second control named " + record.name);
-            com::DispatchPtr object = creator_ ? creator_(record.progId) : com::CreateObject(record.progId);
+                    throw RuntimeError(ErrorNumber::InvalidProcedureCall,
+                                       "a second control named " + record.name);
+            com::DispatchPtr object =
+                creator_ ? creator_(record.progId) : com::CreateObject(record.progId);
             persist::PropertyBag bag = record.properties;
             staged.push_back(BringUp(std::move(object), record.progId, PlacementOf(record), &bag));
         }
@@ -283,7 +305,8 @@ void Container::Load(const persist::FormRecord& form) {
     dirty_ = false;
 }
 
-void Container::DeliverEvent(SitedControl& control, const com::FuncInfo& event, std::span<Variant> args) {
+void Container::DeliverEvent(SitedControl& control, const com::FuncInfo& event,
+                             std::span<Variant> args) {
     if (eventHandler_) eventHandler_(control, event, args);
 }
 

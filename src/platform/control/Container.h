@@ -32,7 +32,7 @@ class Container;
 
 // One control on the form.
 class SitedControl final : public ControlSite {
-public:
+  public:
     SitedControl(Container& form, com::DispatchPtr object, std::string progId, std::string name);
     ~SitedControl() override;
 
@@ -52,7 +52,9 @@ public:
 
     // Late-bound access to the control's own properties (through its default interface).
     Variant Get(std::string_view property) { return com::GetProperty(*object_, property); }
-    void Set(std::string_view property, const Variant& value) { com::SetProperty(*object_, property, value); }
+    void Set(std::string_view property, const Variant& value) {
+        com::SetProperty(*object_, property, value);
+    }
 
     // ControlSite
     void OnPropertyChanged(std::string_view persistedName) override;
@@ -60,7 +62,7 @@ public:
     ExtenderValues& Extender() override { return extender_; }
     void OnExtenderChanged() override;
 
-private:
+  private:
     friend class Container;
     Container* form_;
     com::DispatchPtr object_;
@@ -73,7 +75,7 @@ private:
 };
 
 class Container {
-public:
+  public:
     explicit Container(std::string name = "Form1");
     ~Container(); // unloads: Terminate to every control
     Container(const Container&) = delete;
@@ -105,11 +107,11 @@ public:
     // an object already made. Name: the extender name (unique on the form; a duplicate is
     // refused with RuntimeError 5).
     SitedControl& AddControl(std::string_view progIdOrClsid, std::string name,
-                             std::int32_t left = 0, std::int32_t top = 0,
-                             std::int32_t width = 1200, std::int32_t height = 375);
+                             std::int32_t left = 0, std::int32_t top = 0, std::int32_t width = 1200,
+                             std::int32_t height = 375);
     SitedControl& AddControl(com::DispatchPtr object, std::string progId, std::string name,
-                             std::int32_t left = 0, std::int32_t top = 0,
-                             std::int32_t width = 1200, std::int32_t height = 375);
+                             std::int32_t left = 0, std::int32_t top = 0, std::int32_t width = 1200,
+                             std::int32_t height = 375);
     // A stored control: created, ReadProperties from the record's bag, placed, shown.
     SitedControl& LoadControl(const persist::ControlRecord& record);
     SitedControl& LoadControl(com::DispatchPtr object, const persist::ControlRecord& record);
@@ -140,13 +142,14 @@ public:
     // ---- events ----
     // Every event of every control, with its by-reference arguments (changes are read back
     // by the control).
-    using EventHandler =
-        std::function<void(SitedControl& control, const com::FuncInfo& event, std::span<Variant> args)>;
+    using EventHandler = std::function<void(SitedControl& control, const com::FuncInfo& event,
+                                            std::span<Variant> args)>;
     void OnEvent(EventHandler handler) { eventHandler_ = std::move(handler); }
-    using PropertyChangedHandler = std::function<void(SitedControl& control, std::string_view name)>;
+    using PropertyChangedHandler =
+        std::function<void(SitedControl& control, std::string_view name)>;
     void OnPropertyChanged(PropertyChangedHandler handler) { changedHandler_ = std::move(handler); }
 
-private:
+  private:
     friend class SitedControl;
     // A control sited and brought up (Initialize, Init/ReadProperties, placed, Show), not
     // yet in the list; on failure it is torn down again and the error propagates.

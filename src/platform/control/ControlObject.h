@@ -9,22 +9,23 @@
 
 namespace tavelo::platform::control {
 
-template <class T>
-class ControlObject : public com::DispatchObject<T>, public UserControlEvents {
-public:
+template <class T> class ControlObject : public com::DispatchObject<T>, public UserControlEvents {
+  public:
     void* QueryInterface(const com::IID& iid) override {
         if (iid == IID_UserControlHost) return &UserControl;
         return com::DispatchObject<T>::QueryInterface(iid);
     }
-    com::ConnectionPointContainer* ConnectionPoints() override { return &UserControl.ConnectionPoints(); }
+    com::ConnectionPointContainer* ConnectionPoints() override {
+        return &UserControl.ConnectionPoints();
+    }
 
-protected:
+  protected:
     ControlObject() : UserControl(*this, SourceOf()) {}
 
-public:
+  public:
     control::UserControl UserControl;
 
-private:
+  private:
     static const com::InterfaceInfo* SourceOf() {
         const com::CoClassInfo* cls = T::Binding().Class();
         return cls ? cls->DefaultSource() : nullptr;

@@ -6,13 +6,15 @@ namespace {
 // The page's surface: a plain container window whose children are the page's fields, with
 // positions in twips.
 class PageWindow final : public ui::Control {
-public:
+  public:
     PageWindow() : ui::Control("PropertyPage") { setContainerScale(ui::ScaleMode::Twips); }
 };
 } // namespace
 
-PropertyPage::PropertyPage(PropertyPageEvents& events, std::int32_t widthTwips, std::int32_t heightTwips)
-    : events_(&events), window_(std::make_shared<PageWindow>()), width_(widthTwips), height_(heightTwips) {
+PropertyPage::PropertyPage(PropertyPageEvents& events, std::int32_t widthTwips,
+                           std::int32_t heightTwips)
+    : events_(&events), window_(std::make_shared<PageWindow>()), width_(widthTwips),
+      height_(heightTwips) {
     window_->Move(0, 0, widthTwips, heightTwips);
 }
 

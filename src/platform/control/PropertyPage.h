@@ -27,7 +27,7 @@ inline constexpr std::string_view StandardFontPage = "StandardFont";
 inline constexpr std::string_view StandardPicturePage = "StandardPicture";
 
 class PropertyPageEvents {
-public:
+  public:
     virtual ~PropertyPageEvents() = default;
     virtual void Initialize() {}
     virtual void SelectionChanged() {}
@@ -37,7 +37,7 @@ public:
 };
 
 class PropertyPage {
-public:
+  public:
     // `events` is the page (outlives its host). widthTwips × heightTwips is the page's size.
     PropertyPage(PropertyPageEvents& events, std::int32_t widthTwips, std::int32_t heightTwips);
     ~PropertyPage();
@@ -71,7 +71,8 @@ public:
     static Variant GetProperty(com::Dispatchable& control, std::string_view name) {
         return com::GetProperty(control, name);
     }
-    static void SetProperty(com::Dispatchable& control, std::string_view name, const Variant& value) {
+    static void SetProperty(com::Dispatchable& control, std::string_view name,
+                            const Variant& value) {
         com::SetProperty(control, name, value);
     }
 
@@ -83,7 +84,7 @@ public:
     std::int32_t WidthTwips() const noexcept { return width_; }
     std::int32_t HeightTwips() const noexcept { return height_; }
 
-private:
+  private:
     void EnsureInitialized();
 
     PropertyPageEvents* events_;

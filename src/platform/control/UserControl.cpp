@@ -21,7 +21,7 @@ const AmbientValues& DefaultAmbient() {
 
 // The surface window: a control of the window system whose notifications go to the host.
 class ControlWindow final : public ui::Control {
-public:
+  public:
     explicit ControlWindow(UserControl& host) : ui::Control("UserControl"), host_(&host) {}
     void Detach() noexcept { host_ = nullptr; }
 
@@ -72,7 +72,9 @@ public:
         Guard([](UserControl& h) { h.Notifications().ExitFocus(); });
     }
     void RaiseKeyDown(int& keyCode, int shift) override {
-        Key(keyCode, [&](UserControl& h, std::int16_t& k) { h.Notifications().KeyDown(k, static_cast<std::int16_t>(shift)); });
+        Key(keyCode, [&](UserControl& h, std::int16_t& k) {
+            h.Notifications().KeyDown(k, static_cast<std::int16_t>(shift));
+        });
         if (keyCode) ui::Control::RaiseKeyDown(keyCode, shift);
     }
     void RaiseKeyPress(int& keyAscii) override {
@@ -80,19 +82,26 @@ public:
         if (keyAscii) ui::Control::RaiseKeyPress(keyAscii);
     }
     void RaiseKeyUp(int& keyCode, int shift) override {
-        Key(keyCode, [&](UserControl& h, std::int16_t& k) { h.Notifications().KeyUp(k, static_cast<std::int16_t>(shift)); });
+        Key(keyCode, [&](UserControl& h, std::int16_t& k) {
+            h.Notifications().KeyUp(k, static_cast<std::int16_t>(shift));
+        });
         if (keyCode) ui::Control::RaiseKeyUp(keyCode, shift);
     }
     void RaiseMouseDown(int button, int shift, float x, float y) override {
-        Guard([&](UserControl& h) { h.Notifications().MouseDown(Short(button), Short(shift), x, y); });
+        Guard([&](UserControl& h) {
+            h.Notifications().MouseDown(Short(button), Short(shift), x, y);
+        });
         ui::Control::RaiseMouseDown(button, shift, x, y);
     }
     void RaiseMouseMove(int button, int shift, float x, float y) override {
-        Guard([&](UserControl& h) { h.Notifications().MouseMove(Short(button), Short(shift), x, y); });
+        Guard([&](UserControl& h) {
+            h.Notifications().MouseMove(Short(button), Short(shift), x, y);
+        });
         ui::Control::RaiseMouseMove(button, shift, x, y);
     }
     void RaiseMouseUp(int button, int shift, float x, float y) override {
-        Guard([&](UserControl& h) { h.Notifications().MouseUp(Short(button), Short(shift), x, y); });
+        Guard(
+            [&](UserControl& h) { h.Notifications().MouseUp(Short(button), Short(shift), x, y); });
         ui::Control::RaiseMouseUp(button, shift, x, y);
     }
 
@@ -109,13 +118,15 @@ public:
 
     // Mouse coordinates in the control's own scale mode, relative to its client area.
     float PixelsToEventUnitsX(int x) const noexcept override {
-        return host_ ? static_cast<float>(host_->FromPixels(x)) : ui::Control::PixelsToEventUnitsX(x);
+        return host_ ? static_cast<float>(host_->FromPixels(x))
+                     : ui::Control::PixelsToEventUnitsX(x);
     }
     float PixelsToEventUnitsY(int y) const noexcept override {
-        return host_ ? static_cast<float>(host_->FromPixels(y)) : ui::Control::PixelsToEventUnitsY(y);
+        return host_ ? static_cast<float>(host_->FromPixels(y))
+                     : ui::Control::PixelsToEventUnitsY(y);
     }
 
-private:
+  private:
     static std::int16_t Short(int v) noexcept { return static_cast<std::int16_t>(v); }
     // Runs a notification with this window kept alive; the host may be gone afterwards.
     template <class F> void Guard(F&& f) {
@@ -155,32 +166,54 @@ ExtenderValues& ExtenderOf(UserControl& host, ExtenderValues& own) {
 }
 } // namespace
 
-const std::string& Extender::Name() const { return ExtenderOf(*host_, host_->ownExtender_).name; }
-std::int32_t Extender::Left() const { return ExtenderOf(*host_, host_->ownExtender_).left; }
-std::int32_t Extender::Top() const { return ExtenderOf(*host_, host_->ownExtender_).top; }
-std::int32_t Extender::Width() const { return ExtenderOf(*host_, host_->ownExtender_).width; }
-std::int32_t Extender::Height() const { return ExtenderOf(*host_, host_->ownExtender_).height; }
-bool Extender::Visible() const { return ExtenderOf(*host_, host_->ownExtender_).visible; }
-std::int32_t Extender::TabIndex() const { return ExtenderOf(*host_, host_->ownExtender_).tabIndex; }
-bool Extender::TabStop() const { return ExtenderOf(*host_, host_->ownExtender_).tabStop; }
+const std::string& Extender::Name() const {
+    return ExtenderOf(*host_, host_->ownExtender_).name;
+}
+std::int32_t Extender::Left() const {
+    return ExtenderOf(*host_, host_->ownExtender_).left;
+}
+std::int32_t Extender::Top() const {
+    return ExtenderOf(*host_, host_->ownExtender_).top;
+}
+std::int32_t Extender::Width() const {
+    return ExtenderOf(*host_, host_->ownExtender_).width;
+}
+std::int32_t Extender::Height() const {
+    return ExtenderOf(*host_, host_->ownExtender_).height;
+}
+bool Extender::Visible() const {
+    return ExtenderOf(*host_, host_->ownExtender_).visible;
+}
+std::int32_t Extender::TabIndex() const {
+    return ExtenderOf(*host_, host_->ownExtender_).tabIndex;
+}
+bool Extender::TabStop() const {
+    return ExtenderOf(*host_, host_->ownExtender_).tabStop;
+}
 
 void Extender::setWidth(std::int32_t width) {
     auto& e = ExtenderOf(*host_, host_->ownExtender_);
     e.width = std::max(0, width);
-    if (host_->Site()) host_->Site()->OnExtenderChanged();
-    else host_->Place(e.left, e.top, e.width, e.height);
+    if (host_->Site())
+        host_->Site()->OnExtenderChanged();
+    else
+        host_->Place(e.left, e.top, e.width, e.height);
 }
 void Extender::setHeight(std::int32_t height) {
     auto& e = ExtenderOf(*host_, host_->ownExtender_);
     e.height = std::max(0, height);
-    if (host_->Site()) host_->Site()->OnExtenderChanged();
-    else host_->Place(e.left, e.top, e.width, e.height);
+    if (host_->Site())
+        host_->Site()->OnExtenderChanged();
+    else
+        host_->Place(e.left, e.top, e.width, e.height);
 }
 void Extender::setVisible(bool visible) {
     auto& e = ExtenderOf(*host_, host_->ownExtender_);
     e.visible = visible;
-    if (host_->Site()) host_->Site()->OnExtenderChanged();
-    else host_->Window().setVisible(visible);
+    if (host_->Site())
+        host_->Site()->OnExtenderChanged();
+    else
+        host_->Window().setVisible(visible);
 }
 
 Variant Extender::Get(std::string_view name) const {
@@ -215,8 +248,12 @@ UserControl::~UserControl() {
     if (measureDC_) gdi::DeleteDC(measureDC_);
 }
 
-ui::Control& UserControl::Window() noexcept { return *window_; }
-std::shared_ptr<ui::Control> UserControl::WindowPtr() const noexcept { return window_; }
+ui::Control& UserControl::Window() noexcept {
+    return *window_;
+}
+std::shared_ptr<ui::Control> UserControl::WindowPtr() const noexcept {
+    return window_;
+}
 
 void UserControl::RunInitialize() {
     if (initialized_) return;
@@ -231,21 +268,29 @@ void UserControl::RunReadProperties(PropertyBag& bag) {
     RunInitialize();
     events_target_->ReadProperties(bag);
 }
-void UserControl::RunWriteProperties(PropertyBag& bag) { events_target_->WriteProperties(bag); }
-void UserControl::RunShow() { events_target_->Show(); }
-void UserControl::RunHide() { events_target_->Hide(); }
+void UserControl::RunWriteProperties(PropertyBag& bag) {
+    events_target_->WriteProperties(bag);
+}
+void UserControl::RunShow() {
+    events_target_->Show();
+}
+void UserControl::RunHide() {
+    events_target_->Hide();
+}
 void UserControl::RunTerminate() {
     if (!initialized_ || terminated_) return;
     terminated_ = true;
     events_target_->Terminate();
 }
 
-void UserControl::Place(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) {
+void UserControl::Place(std::int32_t left, std::int32_t top, std::int32_t width,
+                        std::int32_t height) {
     const int oldW = window_->PixelWidth(), oldH = window_->PixelHeight();
     const double oldUnitsW = window_->Width(), oldUnitsH = window_->Height();
     window_->Move(left, top, std::max(0, width), std::max(0, height));
-    const bool changed = !placed_ || oldW != window_->PixelWidth() || oldH != window_->PixelHeight() ||
-                         oldUnitsW != window_->Width() || oldUnitsH != window_->Height();
+    const bool changed = !placed_ || oldW != window_->PixelWidth() ||
+                         oldH != window_->PixelHeight() || oldUnitsW != window_->Width() ||
+                         oldUnitsH != window_->Height();
     placed_ = true;
     if (changed) {
         window_->Invalidate();
@@ -253,9 +298,15 @@ void UserControl::Place(std::int32_t left, std::int32_t top, std::int32_t width,
     }
 }
 
-void UserControl::NotifyAmbientChanged(std::string_view name) { events_target_->AmbientChanged(name); }
-void UserControl::NotifyGotFocus() { events_target_->GotFocus(); }
-void UserControl::NotifyLostFocus() { events_target_->LostFocus(); }
+void UserControl::NotifyAmbientChanged(std::string_view name) {
+    events_target_->AmbientChanged(name);
+}
+void UserControl::NotifyGotFocus() {
+    events_target_->GotFocus();
+}
+void UserControl::NotifyLostFocus() {
+    events_target_->LostFocus();
+}
 void UserControl::NotifyAccessKey(std::int16_t keyAscii) {
     lastAccessKey_ = keyAscii;
     events_target_->AccessKeyPress(keyAscii);
@@ -274,7 +325,9 @@ control::Ambient UserControl::Ambient() const {
     return control::Ambient(site_ ? site_->Ambient() : DefaultAmbient());
 }
 
-void UserControl::DoEvents() { ui::DoEvents(); }
+void UserControl::DoEvents() {
+    ui::DoEvents();
+}
 
 // ---- surface ----
 
@@ -299,7 +352,9 @@ void UserControl::setFont(std::shared_ptr<gdi::StdFont> font) {
     fontToken_ = font_->Subscribe([this](const char*) { FontChanged(); });
     FontChanged();
 }
-void UserControl::FontChanged() { window_->setFont(*font_); }
+void UserControl::FontChanged() {
+    window_->setFont(*font_);
+}
 
 void UserControl::setAppearance(std::int16_t appearance) {
     appearance_ = appearance;
@@ -325,9 +380,12 @@ void UserControl::PaintBorder() {
     const int b = BorderPixels();
     if (!pixels || b == 0) return;
     const int w = window_->SurfaceWidth(), h = window_->SurfaceHeight();
-    auto pixel = [](std::uint32_t rgb) { return ((rgb & 0xFFu) << 16) | (rgb & 0xFF00u) | ((rgb >> 16) & 0xFFu); };
+    auto pixel = [](std::uint32_t rgb) {
+        return ((rgb & 0xFFu) << 16) | (rgb & 0xFF00u) | ((rgb >> 16) & 0xFFu);
+    };
     auto put = [&](int x, int y, std::uint32_t rgb) {
-        if (x >= 0 && y >= 0 && x < w && y < h) pixels[static_cast<std::size_t>(y) * w + x] = pixel(rgb);
+        if (x >= 0 && y >= 0 && x < w && y < h)
+            pixels[static_cast<std::size_t>(y) * w + x] = pixel(rgb);
     };
     auto frame = [&](int inset, std::uint32_t topLeft, std::uint32_t bottomRight) {
         for (int x = inset; x < w - inset; ++x) {
@@ -348,26 +406,38 @@ void UserControl::PaintBorder() {
     }
 }
 
-ui::HWND UserControl::hWnd() const noexcept { return window_->hWnd(); }
-gdi::HDC UserControl::hDC() { return window_->hDC(); }
+ui::HWND UserControl::hWnd() const noexcept {
+    return window_->hWnd();
+}
+gdi::HDC UserControl::hDC() {
+    return window_->hDC();
+}
 
 double UserControl::FromPixels(double pixels) const noexcept {
     switch (scaleMode_) {
-    case ScaleModeKind::Twips: return pixels * kTwipsPerPixel;
-    case ScaleModeKind::Himetric: return pixels * kHimetricPerPixel;
-    case ScaleModeKind::Pixels: break;
+    case ScaleModeKind::Twips:
+        return pixels * kTwipsPerPixel;
+    case ScaleModeKind::Himetric:
+        return pixels * kHimetricPerPixel;
+    case ScaleModeKind::Pixels:
+        break;
     }
     return pixels;
 }
 double UserControl::ToPixelsX(double units) const noexcept {
     switch (scaleMode_) {
-    case ScaleModeKind::Twips: return units / kTwipsPerPixel;
-    case ScaleModeKind::Himetric: return units / kHimetricPerPixel;
-    case ScaleModeKind::Pixels: break;
+    case ScaleModeKind::Twips:
+        return units / kTwipsPerPixel;
+    case ScaleModeKind::Himetric:
+        return units / kHimetricPerPixel;
+    case ScaleModeKind::Pixels:
+        break;
     }
     return units;
 }
-double UserControl::ToPixelsY(double units) const noexcept { return ToPixelsX(units); }
+double UserControl::ToPixelsY(double units) const noexcept {
+    return ToPixelsX(units);
+}
 int UserControl::ToPixel(double units) const noexcept {
     double p = std::nearbyint(ToPixelsX(units));
     if (!(p > -1e9)) return -1000000000; // NaN and huge values stay far off the surface
@@ -383,8 +453,12 @@ double UserControl::ScaleHeight() const noexcept {
     gdi::RECT r = window_->ClientRect();
     return FromPixels(r.bottom - r.top);
 }
-std::int32_t UserControl::Width() const noexcept { return static_cast<std::int32_t>(std::lround(window_->Width())); }
-std::int32_t UserControl::Height() const noexcept { return static_cast<std::int32_t>(std::lround(window_->Height())); }
+std::int32_t UserControl::Width() const noexcept {
+    return static_cast<std::int32_t>(std::lround(window_->Width()));
+}
+std::int32_t UserControl::Height() const noexcept {
+    return static_cast<std::int32_t>(std::lround(window_->Height()));
+}
 
 gdi::HDC UserControl::MeasuringDC() const {
     if (!measureDC_) measureDC_ = gdi::CreateCompatibleDC(gdi::HDC{});
@@ -438,8 +512,10 @@ void UserControl::Line(double x1, double y1, double x2, double y2, std::int64_t 
 void UserControl::Box(double x1, double y1, double x2, double y2, std::int64_t color, bool filled) {
     gdi::HDC dc = window_->hDC();
     if (!dc) return;
-    if (filled) gdi::FillBox(dc, ToPixel(x1), ToPixel(y1), ToPixel(x2), ToPixel(y2), Resolve(color));
-    else gdi::DrawBox(dc, ToPixel(x1), ToPixel(y1), ToPixel(x2), ToPixel(y2), Resolve(color));
+    if (filled)
+        gdi::FillBox(dc, ToPixel(x1), ToPixel(y1), ToPixel(x2), ToPixel(y2), Resolve(color));
+    else
+        gdi::DrawBox(dc, ToPixel(x1), ToPixel(y1), ToPixel(x2), ToPixel(y2), Resolve(color));
 }
 
 void UserControl::Refresh() {
@@ -447,10 +523,16 @@ void UserControl::Refresh() {
     if (window_->IsCreated()) ui::UpdateWindows();
 }
 
-float UserControl::HimetricToPixels(std::int32_t himetric) noexcept { return gdi::HimetricToPixels(himetric); }
-std::int32_t UserControl::PixelsToHimetric(int pixels) noexcept { return gdi::PixelsToHimetric(pixels); }
+float UserControl::HimetricToPixels(std::int32_t himetric) noexcept {
+    return gdi::HimetricToPixels(himetric);
+}
+std::int32_t UserControl::PixelsToHimetric(int pixels) noexcept {
+    return gdi::PixelsToHimetric(pixels);
+}
 
-void UserControl::setAccessKeys(std::string keys) { accessKeys_ = std::move(keys); }
+void UserControl::setAccessKeys(std::string keys) {
+    accessKeys_ = std::move(keys);
+}
 bool UserControl::HasAccessKey(int character) const noexcept {
     auto upper = [](int c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; };
     for (char k : accessKeys_)

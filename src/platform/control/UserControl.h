@@ -50,7 +50,7 @@ inline constexpr std::int16_t vbShiftMask = 1, vbCtrlMask = 2, vbAltMask = 4;
 // The notifications a control implements (all optional). Key and mouse notifications are
 // those of the control's own surface (constituent controls notify their owner directly).
 class UserControlEvents {
-public:
+  public:
     virtual ~UserControlEvents() = default;
     virtual void Initialize() {}
     virtual void InitProperties() {}
@@ -72,9 +72,15 @@ public:
     virtual void KeyDown(std::int16_t& keyCode, std::int16_t shift) { (void)keyCode, (void)shift; }
     virtual void KeyPress(std::int16_t& keyAscii) { (void)keyAscii; }
     virtual void KeyUp(std::int16_t& keyCode, std::int16_t shift) { (void)keyCode, (void)shift; }
-    virtual void MouseDown(std::int16_t button, std::int16_t shift, float x, float y) { (void)button, (void)shift, (void)x, (void)y; }
-    virtual void MouseMove(std::int16_t button, std::int16_t shift, float x, float y) { (void)button, (void)shift, (void)x, (void)y; }
-    virtual void MouseUp(std::int16_t button, std::int16_t shift, float x, float y) { (void)button, (void)shift, (void)x, (void)y; }
+    virtual void MouseDown(std::int16_t button, std::int16_t shift, float x, float y) {
+        (void)button, (void)shift, (void)x, (void)y;
+    }
+    virtual void MouseMove(std::int16_t button, std::int16_t shift, float x, float y) {
+        (void)button, (void)shift, (void)x, (void)y;
+    }
+    virtual void MouseUp(std::int16_t button, std::int16_t shift, float x, float y) {
+        (void)button, (void)shift, (void)x, (void)y;
+    }
 };
 
 // The ambient properties a container offers its controls.
@@ -100,7 +106,7 @@ struct ExtenderValues {
 
 // What a UserControl asks its container for (implemented by the container's site).
 class ControlSite {
-public:
+  public:
     virtual ~ControlSite() = default;
     virtual void OnPropertyChanged(std::string_view persistedName) = 0;
     virtual const AmbientValues& Ambient() const = 0;
@@ -110,7 +116,7 @@ public:
 
 // The ambient properties as the control reads them.
 class Ambient {
-public:
+  public:
     explicit Ambient(const AmbientValues& values) : v_(&values) {}
     // A copy of the container's font, so the control can keep and change it freely.
     std::shared_ptr<gdi::StdFont> Font() const { return std::make_shared<gdi::StdFont>(*v_->font); }
@@ -123,7 +129,7 @@ public:
     // Any ambient property by name (Empty for an unknown name).
     Variant Get(std::string_view name) const;
 
-private:
+  private:
     const AmbientValues* v_;
 };
 
@@ -132,7 +138,7 @@ class ControlWindow;
 
 // The extender as the control reads and writes it (Width and Height in container units).
 class Extender {
-public:
+  public:
     explicit Extender(UserControl& host) : host_(&host) {}
     const std::string& Name() const;
     std::int32_t Left() const;
@@ -148,14 +154,14 @@ public:
     // Any extender property by name (Empty for an unknown name).
     Variant Get(std::string_view name) const;
 
-private:
+  private:
     UserControl* host_;
 };
 
 enum class ScaleModeKind : std::int16_t { Twips = 1, Pixels = 3, Himetric = 8 };
 
 class UserControl {
-public:
+  public:
     // `events` is the control (outlives its host); `eventInterface` the control's event
     // interface, or nullptr for a control without events.
     UserControl(UserControlEvents& events, const com::InterfaceInfo* eventInterface);
@@ -250,7 +256,8 @@ public:
     // A line from (x1, y1) to (x2, y2), the end point left out; colour -1 = ForeColor.
     void Line(double x1, double y1, double x2, double y2, std::int64_t color = -1);
     // A box outline (filled: the whole box) with both corners included.
-    void Box(double x1, double y1, double x2, double y2, std::int64_t color = -1, bool filled = false);
+    void Box(double x1, double y1, double x2, double y2, std::int64_t color = -1,
+             bool filled = false);
     // Repaints now: Paint (AutoRedraw off) and recomposition.
     void Refresh();
 
@@ -290,7 +297,7 @@ public:
     UserControlEvents& Notifications() noexcept { return *events_target_; }
     std::int16_t LastAccessKey() const noexcept { return lastAccessKey_; }
 
-private:
+  private:
     friend class Extender;
     friend class ControlWindow;
     int BorderPixels() const noexcept;

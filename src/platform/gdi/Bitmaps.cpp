@@ -52,7 +52,9 @@ std::unique_ptr<BitmapObj> CloneBitmap(const BitmapObj& source) {
 }
 
 namespace {
-inline std::uint32_t Expand5(std::uint32_t v) { return (v << 3) | (v >> 2); }
+inline std::uint32_t Expand5(std::uint32_t v) {
+    return (v << 3) | (v >> 2);
+}
 } // namespace
 
 std::uint32_t ReadPixel(const BitmapObj& b, const std::uint8_t* row, int x) {
@@ -152,7 +154,8 @@ void DecodeRow(const BitmapObj& format, const std::uint8_t* in, int count, std::
         }
         break;
     default:
-        for (int i = 0; i < count; ++i) out[i] = ReadPixel(format, in, i);
+        for (int i = 0; i < count; ++i)
+            out[i] = ReadPixel(format, in, i);
     }
 }
 
@@ -201,11 +204,14 @@ void EncodeRow(const BitmapObj& format, const std::uint32_t* in, int count, std:
 }
 
 void ReadRow(const BitmapObj& b, int y, int x, int count, std::uint32_t* out) {
-    DecodeRow(b, b.Row(y) + static_cast<std::size_t>(x) * static_cast<std::size_t>(b.BytesPerPixel()), count, out);
+    DecodeRow(b,
+              b.Row(y) + static_cast<std::size_t>(x) * static_cast<std::size_t>(b.BytesPerPixel()),
+              count, out);
 }
 
 void WriteRow(BitmapObj& b, int y, int x, int count, const std::uint32_t* in) {
-    EncodeRow(b, in, count, b.Row(y) + static_cast<std::size_t>(x) * static_cast<std::size_t>(b.BytesPerPixel()));
+    EncodeRow(b, in, count,
+              b.Row(y) + static_cast<std::size_t>(x) * static_cast<std::size_t>(b.BytesPerPixel()));
 }
 
 bool SameFormat(const BitmapObj& a, const BitmapObj& b) {
@@ -214,7 +220,8 @@ bool SameFormat(const BitmapObj& a, const BitmapObj& b) {
     if (a.palette.size() != b.palette.size()) return false;
     for (std::size_t i = 0; i < a.palette.size(); ++i) {
         const RGBQUAD &p = a.palette[i], &q = b.palette[i];
-        if (p.rgbRed != q.rgbRed || p.rgbGreen != q.rgbGreen || p.rgbBlue != q.rgbBlue) return false;
+        if (p.rgbRed != q.rgbRed || p.rgbGreen != q.rgbGreen || p.rgbBlue != q.rgbBlue)
+            return false;
     }
     return true;
 }
@@ -239,8 +246,8 @@ bool ValidHeader(const BITMAPINFOHEADER& h) {
 
 } // namespace
 
-HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits,
-                         void* section, DWORD offset) {
+HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, void* section,
+                         DWORD offset) {
     if (bits) *bits = nullptr;
     if (!info || usage != DIB_RGB_COLORS || section || offset != 0) return HBITMAP{};
     if (dc && !FindDc(dc.value)) return HBITMAP{};
@@ -311,7 +318,8 @@ int SetDIBitsToDevice(HDC dcHandle, int xDest, int yDest, DWORD width, DWORD hei
     const int bpp = h.biBitCount;
     if (bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return 0;
     const std::int64_t stride = ((static_cast<std::int64_t>(h.biWidth) * bpp + 31) / 32) * 4;
-    if (stride * static_cast<std::int64_t>(lines) > std::numeric_limits<std::int32_t>::max()) return 0;
+    if (stride * static_cast<std::int64_t>(lines) > std::numeric_limits<std::int32_t>::max())
+        return 0;
     if (width == 0 || height == 0 || lines == 0) return static_cast<int>(lines);
 
     BitmapObj source;
@@ -330,15 +338,18 @@ int SetDIBitsToDevice(HDC dcHandle, int xDest, int yDest, DWORD width, DWORD hei
         if (topDown) {
             storageRow = static_cast<std::int64_t>(ySrc) + i;
         } else {
-            storageRow = static_cast<std::int64_t>(ySrc) + static_cast<std::int64_t>(height) - 1 - i;
+            storageRow =
+                static_cast<std::int64_t>(ySrc) + static_cast<std::int64_t>(height) - 1 - i;
         }
         if (storageRow < 0 || storageRow >= dibHeight) continue;
-        if (storageRow < startScan || storageRow >= static_cast<std::int64_t>(startScan) + lines) continue;
+        if (storageRow < startScan || storageRow >= static_cast<std::int64_t>(startScan) + lines)
+            continue;
         const std::int64_t dy = static_cast<std::int64_t>(yDest) + i + t.dy;
         if (dy < t.clip.top || dy >= t.clip.bottom) continue;
         // Columns: source x in [xSrc, xSrc + width) ∩ [0, biWidth), destination in clip.
         std::int64_t sx0 = std::max<std::int64_t>(xSrc, 0);
-        std::int64_t sx1 = std::min<std::int64_t>(static_cast<std::int64_t>(xSrc) + width, h.biWidth);
+        std::int64_t sx1 =
+            std::min<std::int64_t>(static_cast<std::int64_t>(xSrc) + width, h.biWidth);
         std::int64_t dx0 = static_cast<std::int64_t>(xDest) + t.dx + (sx0 - xSrc);
         if (dx0 < t.clip.left) {
             sx0 += t.clip.left - dx0;
@@ -348,9 +359,10 @@ int SetDIBitsToDevice(HDC dcHandle, int xDest, int yDest, DWORD width, DWORD hei
         if (sx1 <= sx0) continue;
         const int count = static_cast<int>(sx1 - sx0);
         row.resize(static_cast<std::size_t>(count));
-        const std::uint8_t* src =
-            base + static_cast<std::size_t>(storageRow - startScan) * static_cast<std::size_t>(stride);
-        for (int k = 0; k < count; ++k) row[static_cast<std::size_t>(k)] = ReadPixel(source, src, static_cast<int>(sx0) + k);
+        const std::uint8_t* src = base + static_cast<std::size_t>(storageRow - startScan) *
+                                             static_cast<std::size_t>(stride);
+        for (int k = 0; k < count; ++k)
+            row[static_cast<std::size_t>(k)] = ReadPixel(source, src, static_cast<int>(sx0) + k);
         WriteRow(dest, static_cast<int>(dy), static_cast<int>(dx0), count, row.data());
     }
     return static_cast<int>(lines);
@@ -372,7 +384,8 @@ int GetDIBits(HDC dcHandle, HBITMAP bitmap, UINT startScan, UINT lines, void* bi
         }
         h.biPlanes = 1;
         h.biCompression = BI_RGB;
-        const std::int64_t stride = ((static_cast<std::int64_t>(b->width) * h.biBitCount + 31) / 32) * 4;
+        const std::int64_t stride =
+            ((static_cast<std::int64_t>(b->width) * h.biBitCount + 31) / 32) * 4;
         h.biSizeImage = static_cast<DWORD>(stride * b->height);
         if (h.biBitCount == 8) {
             h.biClrUsed = static_cast<DWORD>(b->palette.size());
@@ -392,16 +405,19 @@ int GetDIBits(HDC dcHandle, HBITMAP bitmap, UINT startScan, UINT lines, void* bi
     auto* out = static_cast<std::uint8_t*>(bits);
     std::vector<std::uint32_t> row(static_cast<std::size_t>(b->width));
     int copied = 0;
-    for (std::int64_t s = startScan; s < static_cast<std::int64_t>(startScan) + lines && s < b->height; ++s) {
+    for (std::int64_t s = startScan;
+         s < static_cast<std::int64_t>(startScan) + lines && s < b->height; ++s) {
         const int yTop = topDown ? static_cast<int>(s) : b->height - 1 - static_cast<int>(s);
-        std::uint8_t* dst = out + static_cast<std::size_t>(s - startScan) * static_cast<std::size_t>(stride);
+        std::uint8_t* dst =
+            out + static_cast<std::size_t>(s - startScan) * static_cast<std::size_t>(stride);
         if (bpp == 8) {
             std::memcpy(dst, b->Row(yTop), static_cast<std::size_t>(b->width));
         } else {
             ReadRow(*b, yTop, 0, b->width, row.data());
             BitmapObj shape;
             shape.bitsPerPixel = bpp;
-            for (int x = 0; x < b->width; ++x) WritePixel(shape, dst, x, row[static_cast<std::size_t>(x)]);
+            for (int x = 0; x < b->width; ++x)
+                WritePixel(shape, dst, x, row[static_cast<std::size_t>(x)]);
         }
         ++copied;
     }

@@ -28,23 +28,40 @@ bool gForceReference = [] {
 #pragma GCC diagnostic ignored "-Wpsabi"
 #define TAVELO_INLINE inline __attribute__((always_inline))
 
+// The sixteen functions of two inputs: bit (s << 1 | d) of G is the result for those bits.
 template <unsigned G, class T> TAVELO_INLINE T Fn2(T s, T d) {
-    if constexpr (G == 0) return s ^ s;
-    else if constexpr (G == 1) return T(~(s | d));
-    else if constexpr (G == 2) return T(~s & d);
-    else if constexpr (G == 3) return T(~s);
-    else if constexpr (G == 4) return T(s & ~d);
-    else if constexpr (G == 5) return T(~d);
-    else if constexpr (G == 6) return T(s ^ d);
-    else if constexpr (G == 7) return T(~(s & d));
-    else if constexpr (G == 8) return T(s & d);
-    else if constexpr (G == 9) return T(~(s ^ d));
-    else if constexpr (G == 10) return d;
-    else if constexpr (G == 11) return T(~s | d);
-    else if constexpr (G == 12) return s;
-    else if constexpr (G == 13) return T(s | ~d);
-    else if constexpr (G == 14) return T(s | d);
-    else return ~(s ^ s);
+    if constexpr (G == 0)
+        return s ^ s;
+    else if constexpr (G == 1)
+        return T(~(s | d));
+    else if constexpr (G == 2)
+        return T(~s & d);
+    else if constexpr (G == 3)
+        return T(~s);
+    else if constexpr (G == 4)
+        return T(s & ~d);
+    else if constexpr (G == 5)
+        return T(~d);
+    else if constexpr (G == 6)
+        return T(s ^ d);
+    else if constexpr (G == 7)
+        return T(~(s & d));
+    else if constexpr (G == 8)
+        return T(s & d);
+    else if constexpr (G == 9)
+        return T(~(s ^ d));
+    else if constexpr (G == 10)
+        return d;
+    else if constexpr (G == 11)
+        return T(~s | d);
+    else if constexpr (G == 12)
+        return s;
+    else if constexpr (G == 13)
+        return T(s | ~d);
+    else if constexpr (G == 14)
+        return T(s | d);
+    else
+        return ~(s ^ s);
 }
 
 template <unsigned R, class T> TAVELO_INLINE T Eval(T p, T s, T d) {
@@ -56,7 +73,8 @@ template <unsigned R, class T> TAVELO_INLINE T Eval(T p, T s, T d) {
     }
 }
 
-using RowOp = void (*)(std::uint8_t* d, const std::uint8_t* s, const std::uint8_t* p, std::size_t n);
+using RowOp = void (*)(std::uint8_t* d, const std::uint8_t* s, const std::uint8_t* p,
+                       std::size_t n);
 
 // The compiler's portable vector types: one SSE (or NEON) register, or one AVX register.
 using Vec16 = std::uint64_t __attribute__((vector_size(16)));
@@ -129,7 +147,8 @@ __attribute__((target("avx2"))) void RopRowAvx2(std::uint8_t* d, const std::uint
                                                 const std::uint8_t* p, std::size_t n) {
     RopRowWith<R, Vec32>(d, s, p, n);
 }
-template <std::size_t... I> constexpr std::array<RowOp, 256> MakeAvx2Ops(std::index_sequence<I...>) {
+template <std::size_t... I>
+constexpr std::array<RowOp, 256> MakeAvx2Ops(std::index_sequence<I...>) {
     return {&RopRowAvx2<static_cast<unsigned>(I)>...};
 }
 constexpr std::array<RowOp, 256> kAvx2Ops = MakeAvx2Ops(std::make_index_sequence<256>{});
@@ -203,8 +222,10 @@ void FillPattern(const BitmapObj& dest, std::uint32_t brushXrgb, std::vector<std
     const int bpp = dest.BytesPerPixel();
     std::uint8_t unit[4] = {};
     const std::uint32_t v = EncodeColor(dest, brushXrgb);
-    for (int k = 0; k < bpp; ++k) unit[k] = static_cast<std::uint8_t>(v >> (8 * k));
-    for (std::size_t i = 0; i < n; ++i) out[i] = unit[i % static_cast<std::size_t>(bpp)];
+    for (int k = 0; k < bpp; ++k)
+        unit[k] = static_cast<std::uint8_t>(v >> (8 * k));
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = unit[i % static_cast<std::size_t>(bpp)];
 }
 
 BOOL Transfer(HDC destHandle, int x, int y, int width, int height, HDC srcHandle, int xSrc,
@@ -242,8 +263,10 @@ BOOL Transfer(HDC destHandle, int x, int y, int width, int height, HDC srcHandle
 
     BitmapObj& dest = *d.bitmap;
     const int w = static_cast<int>(sx.length);
-    const std::size_t rowBytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(dest.BytesPerPixel());
-    const std::size_t destOffset = static_cast<std::size_t>(sx.dest) * static_cast<std::size_t>(dest.BytesPerPixel());
+    const std::size_t rowBytes =
+        static_cast<std::size_t>(w) * static_cast<std::size_t>(dest.BytesPerPixel());
+    const std::size_t destOffset =
+        static_cast<std::size_t>(sx.dest) * static_cast<std::size_t>(dest.BytesPerPixel());
     const BitmapObj* src = usesS ? s.bitmap : nullptr;
     const bool same = src && SameFormat(*src, dest);
     const bool overlap = src == &dest;
@@ -274,8 +297,9 @@ BOOL Transfer(HDC destHandle, int x, int y, int width, int height, HDC srcHandle
         std::uint8_t* dRow = dest.Row(static_cast<int>(sy.dest + i)) + destOffset;
         const std::uint8_t* sRow = nullptr;
         if (usesS) {
-            const std::uint8_t* raw = src->Row(static_cast<int>(sy.src + i)) +
-                                      static_cast<std::size_t>(sx.src) * static_cast<std::size_t>(src->BytesPerPixel());
+            const std::uint8_t* raw =
+                src->Row(static_cast<int>(sy.src + i)) +
+                static_cast<std::size_t>(sx.src) * static_cast<std::size_t>(src->BytesPerPixel());
             if (same) {
                 if (table == 0xCC && !reference) {
                     std::memmove(dRow, raw, rowBytes);
@@ -288,7 +312,8 @@ BOOL Transfer(HDC destHandle, int x, int y, int width, int height, HDC srcHandle
                     sRow = raw;
                 }
             } else {
-                if (table == 0xCC && !reference && CopyTrueColor(src->bitsPerPixel, raw, dest.bitsPerPixel, dRow, w)) {
+                if (table == 0xCC && !reference &&
+                    CopyTrueColor(src->bitsPerPixel, raw, dest.bitsPerPixel, dRow, w)) {
                     continue;
                 }
                 DecodeRow(*src, raw, w, colors.data());
@@ -312,7 +337,9 @@ BOOL Transfer(HDC destHandle, int x, int y, int width, int height, HDC srcHandle
 
 } // namespace
 
-void ForceReferenceRasterOps(bool on) { gForceReference = on; }
+void ForceReferenceRasterOps(bool on) {
+    gForceReference = on;
+}
 void ForceBaselineRasterOps(bool on) {
 #if defined(__x86_64__)
     gUseAvx2 = !on && __builtin_cpu_supports("avx2");
@@ -320,12 +347,13 @@ void ForceBaselineRasterOps(bool on) {
     (void)on;
 #endif
 }
-bool ReferenceRasterOps() { return gForceReference; }
+bool ReferenceRasterOps() {
+    return gForceReference;
+}
 
 } // namespace detail
 
-BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc,
-            DWORD rop) {
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, DWORD rop) {
     return detail::Transfer(dest, x, y, width, height, src, xSrc, ySrc, rop);
 }
 

@@ -5,10 +5,10 @@ namespace tavelo::platform::gdi {
 namespace {
 
 // 0x80-0x9F; 0 marks the five bytes the code page leaves undefined.
-constexpr char16_t kHigh[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr char16_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 void AppendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
@@ -46,7 +46,8 @@ char32_t SystemCodePageToUnicode(unsigned char byte) noexcept {
 std::string SystemCodePageToUtf8(std::string_view ansi) {
     std::string out;
     out.reserve(ansi.size());
-    for (char ch : ansi) AppendUtf8(out, SystemCodePageToUnicode(static_cast<unsigned char>(ch)));
+    for (char ch : ansi)
+        AppendUtf8(out, SystemCodePageToUnicode(static_cast<unsigned char>(ch)));
     return out;
 }
 
@@ -56,11 +57,11 @@ std::string Utf8ToSystemCodePage(std::string_view utf8) {
     std::size_t i = 0;
     while (i < utf8.size()) {
         const auto b0 = static_cast<unsigned char>(utf8[i]);
-        const int extra = b0 < 0x80          ? 0
-                          : (b0 >> 5) == 6    ? 1
-                          : (b0 >> 4) == 14   ? 2
-                          : (b0 >> 3) == 30   ? 3
-                                              : -1;
+        const int extra = b0 < 0x80         ? 0
+                          : (b0 >> 5) == 6  ? 1
+                          : (b0 >> 4) == 14 ? 2
+                          : (b0 >> 3) == 30 ? 3
+                                            : -1;
         if (extra < 0 || i + static_cast<std::size_t>(extra) >= utf8.size()) {
             out += extra == 0 ? static_cast<char>(b0) : '?';
             ++i;

@@ -18,30 +18,36 @@ using automation::Raise;
 
 namespace {
 
-[[noreturn]] void Invalid(const char* why) { Raise(ErrorNumber::InvalidPicture, why); }
+[[noreturn]] void Invalid(const char* why) {
+    Raise(ErrorNumber::InvalidPicture, why);
+}
 
 class Reader {
-public:
+  public:
     explicit Reader(std::span<const std::uint8_t> data) : data_(data) {}
     std::size_t size() const { return data_.size(); }
     bool Has(std::size_t offset, std::size_t count) const {
         return offset <= data_.size() && count <= data_.size() - offset;
     }
     std::uint32_t U8(std::size_t o) const { return Need(o, 1), data_[o]; }
-    std::uint32_t U16(std::size_t o) const { return Need(o, 2), data_[o] | (std::uint32_t{data_[o + 1]} << 8); }
+    std::uint32_t U16(std::size_t o) const {
+        return Need(o, 2), data_[o] | (std::uint32_t{data_[o + 1]} << 8);
+    }
     std::uint32_t U32(std::size_t o) const {
         Need(o, 4);
         return data_[o] | (std::uint32_t{data_[o + 1]} << 8) | (std::uint32_t{data_[o + 2]} << 16) |
                (std::uint32_t{data_[o + 3]} << 24);
     }
     std::int32_t I32(std::size_t o) const { return static_cast<std::int32_t>(U32(o)); }
-    const std::uint8_t* At(std::size_t o, std::size_t count) const { return Need(o, count), data_.data() + o; }
+    const std::uint8_t* At(std::size_t o, std::size_t count) const {
+        return Need(o, count), data_.data() + o;
+    }
     std::span<const std::uint8_t> Sub(std::size_t o, std::size_t count) const {
         Need(o, count);
         return data_.subspan(o, count);
     }
 
-private:
+  private:
     void Need(std::size_t o, std::size_t count) const {
         if (!Has(o, count)) Invalid("truncated data");
     }
@@ -57,8 +63,10 @@ struct Field {
     int shift = 0, bits = 0;
     explicit Field(std::uint32_t mask) {
         if (mask == 0) return;
-        while (!(mask & 1)) mask >>= 1, ++shift;
-        while (mask & 1) mask >>= 1, ++bits;
+        while (!(mask & 1))
+            mask >>= 1, ++shift;
+        while (mask & 1)
+            mask >>= 1, ++bits;
         if (mask != 0) bits = 0; // not contiguous: treated as missing
     }
     std::uint32_t Get(std::uint32_t v) const {
@@ -67,7 +75,8 @@ struct Field {
         if (bits >= 8) return raw >> (bits - 8);
         // Replicate the high bits into the low ones: 5 bits 31 becomes 255.
         std::uint32_t out = 0;
-        for (int filled = 0; filled < 8; filled += bits) out = (out << bits) | raw;
+        for (int filled = 0; filled < 8; filled += bits)
+            out = (out << bits) | raw;
         return (out >> (((8 + bits - 1) / bits) * bits - 8)) & 255;
     }
 };
@@ -106,7 +115,8 @@ Dib ReadDibHeader(const Reader& r, std::size_t offset, bool icon) {
         d.compression = r.U32(offset + 16);
         colorsUsed = r.U32(offset + 32);
         if (headerSize >= 52) {
-            for (int k = 0; k < (headerSize >= 56 ? 4 : 3); ++k) d.masks[k] = r.U32(offset + 40 + 4 * static_cast<std::size_t>(k));
+            for (int k = 0; k < (headerSize >= 56 ? 4 : 3); ++k)
+                d.masks[k] = r.U32(offset + 40 + 4 * static_cast<std::size_t>(k));
         }
     } else {
         Invalid("unknown bitmap header");
@@ -117,10 +127,14 @@ Dib ReadDibHeader(const Reader& r, std::size_t offset, bool icon) {
     if (d.compression == 3) {
         if (d.bpp != 16 && d.bpp != 32) Invalid("bit fields need 16 or 32 bits");
         if (headerSize == 40) {
-            for (int k = 0; k < 3; ++k) d.masks[k] = r.U32(offset + 40 + 4 * static_cast<std::size_t>(k));
+            for (int k = 0; k < 3; ++k)
+                d.masks[k] = r.U32(offset + 40 + 4 * static_cast<std::size_t>(k));
         }
+    } else if (d.compression == 1 || d.compression == 2) {
+        if (d.bpp != (d.compression == 1 ? 8 : 4)) Invalid("run-length coding needs 8 or 4 bits");
+        if (rawHeight < 0) Invalid("run-length bitmaps are bottom-up");
     } else if (d.compression != 0) {
-        Invalid("compressed bitmaps are not supported");
+        Invalid("unsupported compression");
     }
     if (d.width <= 0 || rawHeight == 0 || rawHeight == std::numeric_limits<std::int32_t>::min()) {
         Invalid("bad size");
@@ -131,7 +145,8 @@ Dib ReadDibHeader(const Reader& r, std::size_t offset, bool icon) {
         if (d.topDown || d.height % 2 != 0) Invalid("bad icon image height");
         d.height /= 2;
     }
-    std::size_t paletteOffset = offset + headerSize + (d.compression == 3 && headerSize == 40 ? 12 : 0);
+    std::size_t paletteOffset =
+        offset + headerSize + (d.compression == 3 && headerSize == 40 ? 12 : 0);
     if (d.bpp <= 8) {
         const std::uint32_t maxColors = 1u << d.bpp;
         const std::uint32_t count = colorsUsed == 0 ? maxColors : colorsUsed;
@@ -161,7 +176,8 @@ std::unique_ptr<BitmapObj> DecodePixels(const Reader& r, const Dib& d, bool topD
     if (d.width > std::numeric_limits<int>::max() || d.height > std::numeric_limits<int>::max()) {
         Invalid("bad size");
     }
-    auto b = MakeBitmap(static_cast<int>(d.width), static_cast<int>(d.height), outBpp, topDownResult);
+    auto b =
+        MakeBitmap(static_cast<int>(d.width), static_cast<int>(d.height), outBpp, topDownResult);
     if (!b) Invalid("image too large");
     if (paletted) b->palette = d.palette;
     const Field red(d.masks[0] ? d.masks[0] : (d.bpp == 16 ? 0x7C00u : 0xFF0000u));
@@ -171,19 +187,23 @@ std::unique_ptr<BitmapObj> DecodePixels(const Reader& r, const Dib& d, bool topD
     for (std::int64_t y = 0; y < d.height; ++y) {
         // y counts rows from the top of the image.
         const std::int64_t stored = d.topDown ? y : d.height - 1 - y;
-        const std::uint8_t* src = r.At(d.pixels + static_cast<std::size_t>(stored) * stride, stride);
+        const std::uint8_t* src =
+            r.At(d.pixels + static_cast<std::size_t>(stored) * stride, stride);
         std::uint8_t* dst = b->Row(static_cast<int>(y));
         const int w = static_cast<int>(d.width);
         switch (d.bpp) {
         case 1:
-            for (int x = 0; x < w; ++x) dst[x] = (src[x >> 3] >> (7 - (x & 7))) & 1;
+            for (int x = 0; x < w; ++x)
+                dst[x] = (src[x >> 3] >> (7 - (x & 7))) & 1;
             break;
         case 4:
-            for (int x = 0; x < w; ++x) dst[x] = (src[x >> 1] >> ((x & 1) ? 0 : 4)) & 15;
+            for (int x = 0; x < w; ++x)
+                dst[x] = (src[x >> 1] >> ((x & 1) ? 0 : 4)) & 15;
             break;
         case 8:
         case 24:
-            std::memcpy(dst, src, static_cast<std::size_t>(w) * static_cast<std::size_t>(d.bpp / 8));
+            std::memcpy(dst, src,
+                        static_cast<std::size_t>(w) * static_cast<std::size_t>(d.bpp / 8));
             break;
         case 16:
             if (d.compression != 3) {
@@ -211,6 +231,55 @@ std::unique_ptr<BitmapObj> DecodePixels(const Reader& r, const Dib& d, bool topD
                 }
             }
             break;
+        }
+    }
+    return b;
+}
+
+// Run-length coded pixels (8 or 4 bits): counted runs, and escapes for the end of a line,
+// the end of the image, a jump, and literal pixels padded to whole words. Such data can
+// describe a large image in a few bytes, so the image is capped; pixels that would fall
+// outside it are dropped, and data that ends early is an error.
+constexpr std::int64_t kMaxRunLengthPixels = std::int64_t{1} << 24;
+
+std::unique_ptr<BitmapObj> DecodeRunLength(const Reader& r, const Dib& d) {
+    if (d.width * d.height > kMaxRunLengthPixels) Invalid("run-length image too large");
+    auto b = MakeBitmap(static_cast<int>(d.width), static_cast<int>(d.height), 8, false);
+    if (!b) Invalid("image too large");
+    b->palette = d.palette;
+    const bool four = d.compression == 2;
+    std::int64_t x = 0, y = 0; // y counts stored rows, from the bottom
+    std::size_t at = d.pixels;
+    auto put = [&](std::uint32_t index) {
+        if (x < d.width && y < d.height)
+            b->Row(static_cast<int>(d.height - 1 - y))[x] = static_cast<std::uint8_t>(index);
+        ++x;
+    };
+    while (y < d.height) {
+        if (!r.Has(at, 2)) Invalid("truncated run-length data");
+        const std::uint32_t count = r.U8(at), value = r.U8(at + 1);
+        at += 2;
+        if (count > 0) {
+            for (std::uint32_t k = 0; k < count; ++k)
+                put(four ? ((k & 1) ? value & 15 : value >> 4) : value);
+        } else if (value == 0) {
+            x = 0;
+            ++y;
+        } else if (value == 1) {
+            break;
+        } else if (value == 2) {
+            if (!r.Has(at, 2)) Invalid("truncated run-length data");
+            x += r.U8(at);
+            y += r.U8(at + 1);
+            at += 2;
+        } else {
+            const std::size_t bytes = four ? (value + 1) / 2 : value;
+            if (!r.Has(at, bytes)) Invalid("truncated run-length data");
+            for (std::uint32_t k = 0; k < value; ++k) {
+                const std::uint32_t byte = r.U8(at + (four ? k / 2 : k));
+                put(four ? ((k & 1) ? byte & 15 : byte >> 4) : byte);
+            }
+            at += bytes + (bytes & 1); // literals end on a word boundary
         }
     }
     return b;
@@ -260,6 +329,9 @@ HBITMAP DecodeBmp(std::span<const std::uint8_t> bytes) {
         if (offBits < 14 + 12) Invalid("bad pixel offset");
         d.pixels = offBits;
     }
+    if (d.compression == 1 || d.compression == 2) {
+        return HBITMAP{Register(DecodeRunLength(r, d))};
+    }
     CheckRows(r, d);
     auto b = DecodePixels(r, d, false);
     return HBITMAP{Register(std::move(b))};
@@ -301,7 +373,8 @@ std::vector<std::uint8_t> EncodeBmp(HBITMAP handle) {
 
 HICON DecodeIco(std::span<const std::uint8_t> bytes) {
     const Reader r(bytes);
-    if (r.size() < 6 || r.U16(0) != 0 || (r.U16(2) != 1 && r.U16(2) != 2)) Invalid("not an icon file");
+    if (r.size() < 6 || r.U16(0) != 0 || (r.U16(2) != 1 && r.U16(2) != 2))
+        Invalid("not an icon file");
     const std::uint32_t count = r.U16(4);
     if (count == 0) Invalid("icon file without images");
     if (!r.Has(6, 16 * static_cast<std::size_t>(count))) Invalid("truncated icon directory");
@@ -319,7 +392,8 @@ HICON DecodeIco(std::span<const std::uint8_t> bytes) {
         if (!color) Invalid("icon image too large");
         auto top = MakeBitmap(color->width, color->height, color->bitsPerPixel, true);
         if (!top) Invalid("icon image too large");
-        for (int y = 0; y < color->height; ++y) std::memcpy(top->Row(y), color->Row(y), static_cast<std::size_t>(color->stride));
+        for (int y = 0; y < color->height; ++y)
+            std::memcpy(top->Row(y), color->Row(y), static_cast<std::size_t>(color->stride));
         return RegisterIcon(std::move(top), nullptr);
     }
     const Reader ir(image);
@@ -339,9 +413,11 @@ HICON DecodeIco(std::span<const std::uint8_t> bytes) {
         mask->palette = {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}};
         const std::size_t maskStart = d.pixels + static_cast<std::size_t>(colorBytes);
         for (std::int64_t y = 0; y < d.height; ++y) {
-            const std::uint8_t* src = ir.At(maskStart + static_cast<std::size_t>(d.height - 1 - y) * maskStride, maskStride);
+            const std::uint8_t* src = ir.At(
+                maskStart + static_cast<std::size_t>(d.height - 1 - y) * maskStride, maskStride);
             std::uint8_t* dst = mask->Row(static_cast<int>(y));
-            for (std::int64_t x = 0; x < d.width; ++x) dst[x] = (src[x >> 3] >> (7 - (x & 7))) & 1;
+            for (std::int64_t x = 0; x < d.width; ++x)
+                dst[x] = (src[x >> 3] >> (7 - (x & 7))) & 1;
         }
     }
     const HICON icon = RegisterIcon(std::move(color), std::move(mask));
@@ -356,7 +432,8 @@ std::vector<std::uint8_t> EncodeIco(HICON handle) {
     if (!icon) Invalid("no icon");
     const BitmapObj& c = *icon->color;
     const std::size_t stride = Stride(c.width, 32), maskStride = Stride(c.width, 1);
-    const std::size_t imageBytes = 40 + stride * static_cast<std::size_t>(c.height) + maskStride * static_cast<std::size_t>(c.height);
+    const std::size_t imageBytes = 40 + stride * static_cast<std::size_t>(c.height) +
+                                   maskStride * static_cast<std::size_t>(c.height);
     std::vector<std::uint8_t> out;
     Put16(out, 0);
     Put16(out, 1);
@@ -374,7 +451,8 @@ std::vector<std::uint8_t> EncodeIco(HICON handle) {
     Put32(out, static_cast<std::uint32_t>(2 * c.height));
     Put16(out, 1);
     Put16(out, 32);
-    for (int k = 0; k < 6; ++k) Put32(out, 0);
+    for (int k = 0; k < 6; ++k)
+        Put32(out, 0);
     for (int y = c.height - 1; y >= 0; --y) {
         const std::uint8_t* row = c.Row(y);
         const std::uint8_t* m = icon->mask ? icon->mask->Row(y) : nullptr;
@@ -390,7 +468,9 @@ std::vector<std::uint8_t> EncodeIco(HICON handle) {
         const std::uint8_t* m = icon->mask ? icon->mask->Row(y) : nullptr;
         for (int x = 0; x < c.width; ++x) {
             const bool transparent = icon->useAlpha ? c.Row(y)[4 * x + 3] == 0 : (m && m[x]);
-            if (transparent) bits[static_cast<std::size_t>(x >> 3)] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
+            if (transparent)
+                bits[static_cast<std::size_t>(x >> 3)] |=
+                    static_cast<std::uint8_t>(0x80 >> (x & 7));
         }
         out.insert(out.end(), bits.begin(), bits.end());
     }

@@ -46,16 +46,20 @@ void FillDeviceRect(BitmapObj& b, const RECT& r, std::uint32_t xrgb) {
             }
             break;
         default:
-            for (int x = r.left; x < r.right; ++x) WritePixel(b, row, x, xrgb);
+            for (int x = r.left; x < r.right; ++x)
+                WritePixel(b, row, x, xrgb);
         }
     }
 }
 
 namespace {
 
-// Origins stay within 2^27 pixels (as coordinates do on the classic platform), so sums of
-// an origin and a coordinate never overflow.
-LONG ClampCoordinate(LONG v) { return std::clamp<LONG>(v, -(1 << 27), 1 << 27); }
+// Origins stay within the coordinate limit, so sums of an origin and a coordinate never
+// overflow.
+LONG ClampCoordinate(LONG v) {
+    constexpr auto limit = static_cast<LONG>(kCoordinateLimit);
+    return std::clamp<LONG>(v, -limit, limit);
+}
 
 struct WindowState {
     WindowSurfaceProvider provider;
@@ -64,7 +68,7 @@ struct WindowState {
 };
 
 WindowState& Windows() {
-    static WindowState state;
+    static auto& state = *new WindowState; // outlives main, like the handle table
     return state;
 }
 
@@ -89,7 +93,9 @@ void SetWindowSurfaceProvider(WindowSurfaceProvider provider) {
     Windows().provider = std::move(provider);
 }
 
-void SetScreenBitmap(HBITMAP bitmap) { Windows().screen = bitmap; }
+void SetScreenBitmap(HBITMAP bitmap) {
+    Windows().screen = bitmap;
+}
 
 HBITMAP GetScreenBitmap() {
     WindowState& w = Windows();
@@ -100,8 +106,12 @@ HBITMAP GetScreenBitmap() {
     return w.screen;
 }
 
-void SetDesktopWindow(HWND window) { Windows().desktop = window; }
-HWND GetDesktopWindow() { return Windows().desktop; }
+void SetDesktopWindow(HWND window) {
+    Windows().desktop = window;
+}
+HWND GetDesktopWindow() {
+    return Windows().desktop;
+}
 
 HDC CreateCompatibleDC(HDC dc) {
     if (dc && !FindDc(dc.value)) return HDC{};
@@ -126,7 +136,8 @@ HDC GetDC(HWND window) {
     if (!surface || !FindBitmap(surface->bitmap.value)) return HDC{};
     const HDC handle = NewDc(DcType::Window, window, surface->bitmap);
     if (DcObj* dc = FindDc(handle.value)) {
-        dc->surfaceOrigin = POINT{ClampCoordinate(surface->origin.x), ClampCoordinate(surface->origin.y)};
+        dc->surfaceOrigin =
+            POINT{ClampCoordinate(surface->origin.x), ClampCoordinate(surface->origin.y)};
         dc->surfaceClip = surface->clip;
     }
     return handle;
@@ -212,7 +223,9 @@ RECT ToDevice(const Target& t, const RECT& r) {
     };
     return RECT{add(r.left, t.dx), add(r.top, t.dy), add(r.right, t.dx), add(r.bottom, t.dy)};
 }
-int RegionKind(const RECT& r) { return (r.left >= r.right || r.top >= r.bottom) ? 1 : 2; }
+int RegionKind(const RECT& r) {
+    return (r.left >= r.right || r.top >= r.bottom) ? 1 : 2;
+}
 } // namespace
 
 int IntersectClipRect(HDC dcHandle, int left, int top, int right, int bottom) {

@@ -20,9 +20,9 @@ std::int64_t ToTenThousandths(double points) {
     return std::llround(points * 10000.0);
 }
 bool SameName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 } // namespace
@@ -30,8 +30,8 @@ bool SameName(const std::string& a, const std::string& b) {
 StdFont::StdFont() : name_("MS Sans Serif"), sizeTenThousandths_(82500) {}
 
 StdFont::StdFont(std::string name, double size, bool bold, bool italic)
-    : name_(std::move(name)), sizeTenThousandths_(ToTenThousandths(size)), weight_(bold ? 700 : 400),
-      italic_(italic) {
+    : name_(std::move(name)), sizeTenThousandths_(ToTenThousandths(size)),
+      weight_(bold ? 700 : 400), italic_(italic) {
     if (name_.empty()) Raise(ErrorNumber::InvalidPropertyValue, "font name");
 }
 
@@ -60,7 +60,9 @@ StdFont& StdFont::operator=(const StdFont& other) {
     return *this;
 }
 
-StdFont::~StdFont() { DropHandle(); }
+StdFont::~StdFont() {
+    DropHandle();
+}
 
 void StdFont::setName(std::string name) {
     if (name.empty()) Raise(ErrorNumber::InvalidPropertyValue, "font name");
@@ -114,9 +116,9 @@ void StdFont::setCharset(short charset) {
 }
 
 bool StdFont::operator==(const StdFont& o) const {
-    return SameName(name_, o.name_) && sizeTenThousandths_ == o.sizeTenThousandths_ && weight_ == o.weight_ &&
-           charset_ == o.charset_ && italic_ == o.italic_ && underline_ == o.underline_ &&
-           strikethrough_ == o.strikethrough_;
+    return SameName(name_, o.name_) && sizeTenThousandths_ == o.sizeTenThousandths_ &&
+           weight_ == o.weight_ && charset_ == o.charset_ && italic_ == o.italic_ &&
+           underline_ == o.underline_ && strikethrough_ == o.strikethrough_;
 }
 
 LOGFONTA StdFont::ToLogFont(int pixelsPerInch) const {

@@ -14,7 +14,7 @@
 namespace tavelo::platform::gdi {
 
 class StdFont {
-public:
+  public:
     // "MS Sans Serif", 8.25 points, weight 400, charset 0, no styles.
     StdFont();
     StdFont(std::string name, double size, bool bold = false, bool italic = false);
@@ -25,7 +25,7 @@ public:
     const std::string& Name() const { return name_; }
     void setName(std::string name); // an empty name is refused (RuntimeError 380)
     double Size() const { return static_cast<double>(sizeTenThousandths_) / 10000.0; }
-    void setSize(double points);    // > 0 and at most 2048; else RuntimeError 380
+    void setSize(double points); // > 0 and at most 2048; else RuntimeError 380
     bool Bold() const { return weight_ >= 600; }
     void setBold(bool bold);
     bool Italic() const { return italic_; }
@@ -54,7 +54,7 @@ public:
     int Subscribe(Listener listener); // returns a token for Unsubscribe
     void Unsubscribe(int token);
 
-private:
+  private:
     void Changed(const char* property);
     void DropHandle() const;
 

@@ -39,7 +39,8 @@ bool gAntialias = true;
 
 std::string Lower(std::string_view s) {
     std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
 }
 
@@ -132,7 +133,7 @@ FaceFile Match(const std::string& family, bool bold, bool italic, bool exact) {
 }
 
 FaceFile FindFace(const std::string& faceName, bool bold, bool italic, Family& family) {
-    static std::map<std::string, std::pair<FaceFile, Family>> cache;
+    static auto& cache = *new std::map<std::string, std::pair<FaceFile, Family>>; // outlives main
     const std::string key = Lower(faceName) + (bold ? "|b" : "|") + (italic ? "i" : "");
     if (auto it = cache.find(key); it != cache.end()) {
         family = it->second.second;
@@ -186,11 +187,14 @@ int EmPixels(const LOGFONTA& lf, double unitsPerEm, double cellUnits) {
     return static_cast<int>(std::clamp(em, 1.0, static_cast<double>(kMaxPixelSize)));
 }
 
-LONG Weight(const LOGFONTA& lf) { return lf.lfWeight == 0 ? FW_NORMAL : std::clamp<LONG>(lf.lfWeight, 1, 1000); }
+LONG Weight(const LOGFONTA& lf) {
+    return lf.lfWeight == 0 ? FW_NORMAL : std::clamp<LONG>(lf.lfWeight, 1, 1000);
+}
 
 class FreeTypeFont : public RealizedFont {
-public:
-    static std::shared_ptr<RealizedFont> Open(const LOGFONTA& lf, const FaceFile& file, Family family) {
+  public:
+    static std::shared_ptr<RealizedFont> Open(const LOGFONTA& lf, const FaceFile& file,
+                                              Family family) {
         FT_Library lib = Library();
         if (!lib || !file.found) return nullptr;
         FT_Face face = nullptr;
@@ -201,13 +205,14 @@ public:
     }
     ~FreeTypeFont() override { FT_Done_Face(face_); }
 
-private:
+  private:
     explicit FreeTypeFont(FT_Face face) : face_(face) {}
 
     void Setup(const LOGFONTA& lf, const FaceFile& file, Family family) {
         const double upem = face_->units_per_EM ? face_->units_per_EM : 2048;
         const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face_, FT_SFNT_OS2));
-        const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face_, FT_SFNT_HHEA));
+        const auto* hhea =
+            static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face_, FT_SFNT_HHEA));
         double ascUnits = face_->ascender, descUnits = -face_->descender;
         if (os2 && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0) {
             ascUnits = os2->usWinAscent;
@@ -217,8 +222,8 @@ private:
         const int em = EmPixels(lf, upem, ascUnits + descUnits);
         int xEm = em;
         if (lf.lfWidth > 0 && os2 && os2->version != 0xFFFF && os2->xAvgCharWidth > 0) {
-            xEm = static_cast<int>(std::clamp(std::round(lf.lfWidth * upem / os2->xAvgCharWidth), 1.0,
-                                              static_cast<double>(kMaxPixelSize)));
+            xEm = static_cast<int>(std::clamp(std::round(lf.lfWidth * upem / os2->xAvgCharWidth),
+                                              1.0, static_cast<double>(kMaxPixelSize)));
         }
         FT_Set_Pixel_Sizes(face_, static_cast<FT_UInt>(xEm), static_cast<FT_UInt>(em));
         const double scale = em / upem, xScale = xEm / upem;
@@ -240,26 +245,35 @@ private:
         m.tmInternalLeading = std::max<LONG>(0, m.tmHeight - em);
         if (hhea) {
             const double lineUnits = hhea->Ascender - hhea->Descender + hhea->Line_Gap;
-            m.tmExternalLeading = std::max<LONG>(0, static_cast<LONG>(std::lround((lineUnits - ascUnits - descUnits) * scale)));
+            m.tmExternalLeading = std::max<LONG>(
+                0, static_cast<LONG>(std::lround((lineUnits - ascUnits - descUnits) * scale)));
         }
         const int boldExtra = syntheticBold_ ? 1 : 0;
         if (os2 && os2->version != 0xFFFF && os2->xAvgCharWidth > 0) {
-            m.tmAveCharWidth = static_cast<LONG>(std::lround(os2->xAvgCharWidth * xScale)) + boldExtra;
+            m.tmAveCharWidth =
+                static_cast<LONG>(std::lround(os2->xAvgCharWidth * xScale)) + boldExtra;
         } else {
             m.tmAveCharWidth = Advance('x');
         }
-        m.tmMaxCharWidth = static_cast<LONG>(std::lround((face_->bbox.xMax - face_->bbox.xMin) * xScale)) + boldExtra;
+        m.tmMaxCharWidth =
+            static_cast<LONG>(std::lround((face_->bbox.xMax - face_->bbox.xMin) * xScale)) +
+            boldExtra;
         m.tmDefaultChar = 0x1F;
-        const BYTE familyBits = family == Family::Mono ? 0x30 : family == Family::Serif ? 0x10 : 0x20;
+        const BYTE familyBits = family == Family::Mono    ? 0x30
+                                : family == Family::Serif ? 0x10
+                                                          : 0x20;
         // The low bit set means variable pitch; 2 = vector, 4 = TrueType.
         m.tmPitchAndFamily = static_cast<BYTE>(familyBits | 0x06 | (file.fixedPitch ? 0 : 1));
         m.tmCharSet = lf.lfCharSet == DEFAULT_CHARSET ? ANSI_CHARSET : lf.lfCharSet;
 
-        underlineOffset = std::max(1, static_cast<int>(std::lround(-face_->underline_position * scale)));
-        underlineThickness = std::max(1, static_cast<int>(std::lround(face_->underline_thickness * scale)));
+        underlineOffset =
+            std::max(1, static_cast<int>(std::lround(-face_->underline_position * scale)));
+        underlineThickness =
+            std::max(1, static_cast<int>(std::lround(face_->underline_thickness * scale)));
         if (os2 && os2->version != 0xFFFF && os2->yStrikeoutSize > 0) {
             strikeOffset = static_cast<int>(std::lround(os2->yStrikeoutPosition * scale));
-            strikeThickness = std::max(1, static_cast<int>(std::lround(os2->yStrikeoutSize * scale)));
+            strikeThickness =
+                std::max(1, static_cast<int>(std::lround(os2->yStrikeoutSize * scale)));
         } else {
             strikeOffset = m.tmAscent / 3;
         }
@@ -271,7 +285,8 @@ private:
         if (index == 0 && face_->charmap && face_->charmap->encoding == FT_ENCODING_MS_SYMBOL) {
             index = FT_Get_Char_Index(face_, 0xF000 + code);
         }
-        const FT_Int32 flags = FT_LOAD_DEFAULT | (antialias ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO);
+        const FT_Int32 flags =
+            FT_LOAD_DEFAULT | (antialias ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO);
         if (FT_Load_Glyph(face_, index, flags) != 0) return;
         FT_GlyphSlot slot = face_->glyph;
         int extra = 0;
@@ -280,17 +295,22 @@ private:
             extra = 1;
         }
         out.advance = static_cast<int>((slot->advance.x + 32) >> 6) + extra;
-        if (FT_Render_Glyph(slot, antialias ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0) return;
+        if (FT_Render_Glyph(slot, antialias ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0)
+            return;
         const FT_Bitmap& bm = slot->bitmap;
         out.left = slot->bitmap_left;
         out.top = slot->bitmap_top;
         out.width = static_cast<int>(bm.width);
         out.rows = static_cast<int>(bm.rows);
-        out.coverage.assign(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.rows), 0);
+        out.coverage.assign(
+            static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.rows), 0);
         for (int y = 0; y < out.rows; ++y) {
-            const unsigned char* src = bm.pitch >= 0 ? bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch
-                                                     : bm.buffer + static_cast<std::ptrdiff_t>(out.rows - 1 - y) * -bm.pitch;
-            std::uint8_t* dst = out.coverage.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(out.width);
+            const unsigned char* src =
+                bm.pitch >= 0
+                    ? bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch
+                    : bm.buffer + static_cast<std::ptrdiff_t>(out.rows - 1 - y) * -bm.pitch;
+            std::uint8_t* dst = out.coverage.data() +
+                                static_cast<std::size_t>(y) * static_cast<std::size_t>(out.width);
             for (int x = 0; x < out.width; ++x) {
                 if (bm.pixel_mode == FT_PIXEL_MODE_MONO) {
                     dst[x] = (src[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
@@ -310,7 +330,7 @@ private:
 // drawn from geometry, so no symbol font file is needed. "t"/"5" point up, "u"/"6" down,
 // "3" left, "4" right; other characters are blank cells.
 class SymbolFont : public RealizedFont {
-public:
+  public:
     explicit SymbolFont(const LOGFONTA& lf) {
         em_ = EmPixels(lf, 1, 1);
         TakeCommonAttributes(lf);
@@ -326,16 +346,27 @@ public:
         strikeOffset = m.tmAscent / 2;
     }
 
-private:
+  private:
     void Rasterise(unsigned char c, bool, Glyph& out) override {
         out.advance = em_;
         enum { None, Up, Down, Left, Right } shape = None;
         switch (c) {
-        case 't': case '5': shape = Up; break;
-        case 'u': case '6': shape = Down; break;
-        case '3': shape = Left; break;
-        case '4': shape = Right; break;
-        default: break;
+        case 't':
+        case '5':
+            shape = Up;
+            break;
+        case 'u':
+        case '6':
+            shape = Down;
+            break;
+        case '3':
+            shape = Left;
+            break;
+        case '4':
+            shape = Right;
+            break;
+        default:
+            break;
         }
         if (shape == None) return;
         // A solid triangle: `half` rows (or columns), the widest 2 * half - 1 pixels,
@@ -359,7 +390,8 @@ private:
                     y = centre + k;
                 }
                 if (x >= 0 && x < em_ && y >= 0 && y < em_) {
-                    out.coverage[static_cast<std::size_t>(y) * static_cast<std::size_t>(em_) + static_cast<std::size_t>(x)] = 255;
+                    out.coverage[static_cast<std::size_t>(y) * static_cast<std::size_t>(em_) +
+                                 static_cast<std::size_t>(x)] = 255;
                 }
             }
         }
@@ -379,12 +411,16 @@ std::string CacheKey(const LOGFONTA& lf) {
 
 } // namespace
 
-void CountGlyphLookup() { ++TheCounters().lookups; }
+void CountGlyphLookup() {
+    ++TheCounters().lookups;
+}
 void CountGlyphRasterised() {
     ++TheCounters().rasterised;
     ++TheCounters().entries;
 }
-bool GlobalAntialias() { return gAntialias; }
+bool GlobalAntialias() {
+    return gAntialias;
+}
 
 void RealizedFont::TakeCommonAttributes(const LOGFONTA& lf) {
     quality_ = lf.lfQuality;
@@ -422,7 +458,8 @@ const Glyph& RealizedFont::GlyphFor(unsigned char c, bool antialias) {
 std::shared_ptr<RealizedFont> RealizedFont::Realize(const LOGFONTA& lf) {
     // Realised fonts are kept, so that a font made, used and deleted again (as effects do
     // every frame) finds its glyphs still cached. Unused ones go when the cache grows large.
-    static std::unordered_map<std::string, std::shared_ptr<RealizedFont>> cache;
+    static auto& cache =
+        *new std::unordered_map<std::string, std::shared_ptr<RealizedFont>>; // outlives main
     const std::string key = CacheKey(lf);
     if (auto it = cache.find(key); it != cache.end()) return it->second;
     if (cache.size() >= 256) {
@@ -481,8 +518,12 @@ HFONT CreateFontIndirectA(const LOGFONTA* font) {
     return HFONT{Register(std::move(object))};
 }
 
-void SetTextAntialiasing(bool on) { gAntialias = on; }
-bool GetTextAntialiasing() { return gAntialias; }
+void SetTextAntialiasing(bool on) {
+    gAntialias = on;
+}
+bool GetTextAntialiasing() {
+    return gAntialias;
+}
 
 GlyphCacheStats GetGlyphCacheStats() {
     const Counters& c = TheCounters();

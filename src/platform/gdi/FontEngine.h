@@ -16,15 +16,15 @@ namespace tavelo::platform::gdi::detail {
 
 struct Glyph {
     int advance = 0;
-    int left = 0;  // from the pen position to the image's left column
-    int top = 0;   // from the baseline up to the image's top row
+    int left = 0; // from the pen position to the image's left column
+    int top = 0;  // from the baseline up to the image's top row
     int width = 0;
     int rows = 0;
     std::vector<std::uint8_t> coverage; // rows x width, 0..255
 };
 
 class RealizedFont {
-public:
+  public:
     // Null when no face can be opened at all.
     static std::shared_ptr<RealizedFont> Realize(const LOGFONTA& logFont);
     virtual ~RealizedFont() = default;
@@ -37,12 +37,12 @@ public:
     bool defaultAntialias() const;
 
     bool underline = false, strikeOut = false;
-    int underlineOffset = 1;  // below the baseline
+    int underlineOffset = 1; // below the baseline
     int underlineThickness = 1;
-    int strikeOffset = 3;     // above the baseline
+    int strikeOffset = 3; // above the baseline
     int strikeThickness = 1;
 
-protected:
+  protected:
     RealizedFont() = default;
     virtual void Rasterise(unsigned char c, bool antialias, Glyph& out) = 0;
     // The metrics and flags every kind of font takes from the logical font as they are.
@@ -51,7 +51,7 @@ protected:
     TEXTMETRICA metrics_;
     BYTE quality_ = 0;
 
-private:
+  private:
     std::array<std::optional<Glyph>, 256> glyphs_[2];
 };
 

@@ -67,7 +67,9 @@ struct HGDIOBJ {
     constexpr explicit operator bool() const { return value != 0; }
     friend constexpr bool operator==(HGDIOBJ, HGDIOBJ) = default;
 };
-template <class H> constexpr H handle_cast(HGDIOBJ h) { return H{h.value}; }
+template <class H> constexpr H handle_cast(HGDIOBJ h) {
+    return H{h.value};
+}
 
 // ---- Records -----------------------------------------------------------------------------
 struct POINT {
@@ -139,9 +141,9 @@ struct LOGFONTA {
 static_assert(sizeof(LOGFONTA) == 60);
 
 struct TEXTMETRICA {
-    LONG tmHeight = 0, tmAscent = 0, tmDescent = 0, tmInternalLeading = 0,
-         tmExternalLeading = 0, tmAveCharWidth = 0, tmMaxCharWidth = 0, tmWeight = 0,
-         tmOverhang = 0, tmDigitizedAspectX = 0, tmDigitizedAspectY = 0;
+    LONG tmHeight = 0, tmAscent = 0, tmDescent = 0, tmInternalLeading = 0, tmExternalLeading = 0,
+         tmAveCharWidth = 0, tmMaxCharWidth = 0, tmWeight = 0, tmOverhang = 0,
+         tmDigitizedAspectX = 0, tmDigitizedAspectY = 0;
     BYTE tmFirstChar = 0, tmLastChar = 0, tmDefaultChar = 0, tmBreakChar = 0, tmItalic = 0,
          tmUnderlined = 0, tmStruckOut = 0, tmPitchAndFamily = 0, tmCharSet = 0;
 };
@@ -172,8 +174,8 @@ constexpr DWORD OBJ_BRUSH = 2, OBJ_DC = 3, OBJ_FONT = 6, OBJ_BITMAP = 7, OBJ_MEM
                 OBJ_ICON = 100; // our own kind for icons
 
 // Stock objects
-constexpr int WHITE_BRUSH = 0, LTGRAY_BRUSH = 1, GRAY_BRUSH = 2, DKGRAY_BRUSH = 3,
-              BLACK_BRUSH = 4, NULL_BRUSH = 5, SYSTEM_FONT = 13, DEFAULT_GUI_FONT = 17;
+constexpr int WHITE_BRUSH = 0, LTGRAY_BRUSH = 1, GRAY_BRUSH = 2, DKGRAY_BRUSH = 3, BLACK_BRUSH = 4,
+              NULL_BRUSH = 5, SYSTEM_FONT = 13, DEFAULT_GUI_FONT = 17;
 
 // GetDeviceCaps
 constexpr int HORZRES = 8, VERTRES = 10, BITSPIXEL = 12, PLANES = 14, LOGPIXELSX = 88,
@@ -198,9 +200,9 @@ constexpr DWORD SRCCOPY = 0x00CC0020, SRCPAINT = 0x00EE0086, SRCAND = 0x008800C6
 
 // DrawTextExA formats
 constexpr UINT DT_TOP = 0x0, DT_LEFT = 0x0, DT_CENTER = 0x1, DT_RIGHT = 0x2, DT_VCENTER = 0x4,
-               DT_BOTTOM = 0x8, DT_WORDBREAK = 0x10, DT_SINGLELINE = 0x20,
-               DT_EXPANDTABS = 0x40, DT_TABSTOP = 0x80, DT_NOCLIP = 0x100,
-               DT_EXTERNALLEADING = 0x200, DT_CALCRECT = 0x400, DT_NOPREFIX = 0x800;
+               DT_BOTTOM = 0x8, DT_WORDBREAK = 0x10, DT_SINGLELINE = 0x20, DT_EXPANDTABS = 0x40,
+               DT_TABSTOP = 0x80, DT_NOCLIP = 0x100, DT_EXTERNALLEADING = 0x200,
+               DT_CALCRECT = 0x400, DT_NOPREFIX = 0x800;
 
 // DrawIconEx flags
 constexpr UINT DI_MASK = 1, DI_IMAGE = 2, DI_NORMAL = 3;
@@ -227,8 +229,8 @@ HGDIOBJ GetCurrentObject(HDC dc, DWORD objectType); // OBJ_BITMAP, OBJ_FONT or O
 // zeros. An 8-bit section copies its colour table from info (biClrUsed entries, 0 = 256).
 // *bits receives the pixel memory, valid until the bitmap is deleted. dc is only read for
 // validity (null is fine); section must be null and offset 0.
-HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits,
-                         void* section, DWORD offset);
+HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, void* section,
+                         DWORD offset);
 // A bitmap of the depth of the bitmap selected into dc (32 bits for the screen and for a
 // memory context still holding its stock bitmap) of that size, all black.
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
@@ -240,9 +242,9 @@ UINT SetDIBColorTable(HDC dc, UINT start, UINT count, const RGBQUAD* colors);
 // for a bottom-up DIB (its upper-left for a top-down one). bits holds only the scan lines
 // [startScan, startScan + lines), counted in storage order, and must hold `lines` rows;
 // rows outside them are not drawn. Returns `lines`, or 0 on failure.
-int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, int xSrc,
-                      int ySrc, UINT startScan, UINT lines, const void* bits,
-                      const BITMAPINFO* info, UINT usage);
+int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, int xSrc, int ySrc,
+                      UINT startScan, UINT lines, const void* bits, const BITMAPINFO* info,
+                      UINT usage);
 // Reads rows of a bitmap into a packed DIB of the format info asks for: 24 or 32 bits from
 // any bitmap, 8 bits (with its colour table) from an 8-bit one. Rows are counted in the
 // layout info asks for (biHeight's sign). With bits null, or biBitCount 0 (then the
@@ -297,13 +299,12 @@ void SetDesktopWindow(HWND window);
 // destination's clip; the source is converted to the destination's depth first, through
 // the colour table for 8 bits (nearest entry). src may be null for operations without a
 // source.
-BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc,
-            DWORD rop);
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, DWORD rop);
 BOOL PatBlt(HDC dest, int x, int y, int width, int height, DWORD rop);
 
 // ---- Brushes, pixels, fills, lines and boxes -----------------------------------------------
-HBRUSH CreateSolidBrush(COLORREF color); // system colours resolved at creation
-HBRUSH GetSysColorBrush(int index);      // a stock brush per system colour
+HBRUSH CreateSolidBrush(COLORREF color);              // system colours resolved at creation
+HBRUSH GetSysColorBrush(int index);                   // a stock brush per system colour
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush); // right and bottom exclusive
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF color);
 COLORREF GetPixel(HDC dc, int x, int y); // CLR_INVALID outside the bitmap or clip

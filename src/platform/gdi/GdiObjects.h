@@ -25,7 +25,7 @@ struct BitmapObj : Object {
     int height = 0; // always positive
     bool topDown = false;
     int bitsPerPixel = 0;
-    int stride = 0; // bytes per row, a multiple of 4
+    int stride = 0;                 // bytes per row, a multiple of 4
     std::uint8_t* pixels = nullptr; // inside storage
     std::unique_ptr<std::uint8_t[]> storage;
     std::size_t byteCount = 0;
@@ -68,11 +68,11 @@ struct DcObj : Object {
     DcType type = DcType::Memory;
     HWND window;
     HBITMAP bitmap;
-    POINT surfaceOrigin;          // window: where its client (0, 0) is in the bitmap
+    POINT surfaceOrigin;             // window: where its client (0, 0) is in the bitmap
     std::optional<RECT> surfaceClip; // window: its area in the bitmap
     POINT viewportOrigin;
     std::optional<RECT> clip; // device (bitmap) coordinates, set by the clip calls
-    HFONT font; // null: the stock system font
+    HFONT font;               // null: the stock system font
     HBRUSH brush;
     COLORREF textColor = 0x000000;
     COLORREF bkColor = 0xFFFFFF;
@@ -86,11 +86,21 @@ template <class T> T* FindAs(std::uint32_t handle, Kind kind) {
     Object* o = Find(handle);
     return (o && o->kind == kind) ? static_cast<T*>(o) : nullptr;
 }
-inline BitmapObj* FindBitmap(std::uint32_t h) { return FindAs<BitmapObj>(h, Kind::Bitmap); }
-inline FontObj* FindFont(std::uint32_t h) { return FindAs<FontObj>(h, Kind::Font); }
-inline BrushObj* FindBrush(std::uint32_t h) { return FindAs<BrushObj>(h, Kind::Brush); }
-inline IconObj* FindIcon(std::uint32_t h) { return FindAs<IconObj>(h, Kind::Icon); }
-inline DcObj* FindDc(std::uint32_t h) { return FindAs<DcObj>(h, Kind::Dc); }
+inline BitmapObj* FindBitmap(std::uint32_t h) {
+    return FindAs<BitmapObj>(h, Kind::Bitmap);
+}
+inline FontObj* FindFont(std::uint32_t h) {
+    return FindAs<FontObj>(h, Kind::Font);
+}
+inline BrushObj* FindBrush(std::uint32_t h) {
+    return FindAs<BrushObj>(h, Kind::Brush);
+}
+inline IconObj* FindIcon(std::uint32_t h) {
+    return FindAs<IconObj>(h, Kind::Icon);
+}
+inline DcObj* FindDc(std::uint32_t h) {
+    return FindAs<DcObj>(h, Kind::Dc);
+}
 // Frees the object and retires its handle value.
 void Unregister(std::uint32_t handle);
 // A context going away: its bitmap, font and brush are no longer selected by it.
@@ -141,6 +151,10 @@ constexpr COLORREF XrgbToColorref(std::uint32_t x) {
 HICON RegisterIcon(std::unique_ptr<BitmapObj> color, std::unique_ptr<BitmapObj> mask);
 
 // ---- Drawing targets ----
+// Coordinates at or beyond this are refused by the drawing calls (origins are clamped to
+// it), so that sums of origins, coordinates and lengths never overflow.
+constexpr std::int64_t kCoordinateLimit = std::int64_t{1} << 27;
+
 // What a context draws on: its bitmap, the offset from logical to bitmap coordinates and
 // the clip in bitmap coordinates (inside the bitmap, possibly empty).
 struct Target {

@@ -15,7 +15,8 @@ std::unique_ptr<BitmapObj> Convert(const BitmapObj& src, int bitsPerPixel) {
     auto out = MakeBitmap(src.width, src.height, bitsPerPixel, true);
     if (!out) return nullptr;
     if (bitsPerPixel == 32 && src.bitsPerPixel == 32) {
-        for (int y = 0; y < src.height; ++y) std::copy_n(src.Row(y), src.stride, out->Row(y));
+        for (int y = 0; y < src.height; ++y)
+            std::copy_n(src.Row(y), src.stride, out->Row(y));
         return out;
     }
     std::vector<std::uint32_t> row(static_cast<std::size_t>(src.width));
@@ -132,13 +133,16 @@ BOOL DrawIconEx(HDC dc, int x, int y, HICON iconHandle, int width, int height, U
                 } else {
                     const unsigned na = 255 - a;
                     auto mix = [&](int shift) {
-                        return ((((color >> shift) & 255) * a + ((d >> shift) & 255) * na + 127) / 255) << shift;
+                        return ((((color >> shift) & 255) * a + ((d >> shift) & 255) * na + 127) /
+                                255)
+                               << shift;
                     };
                     out = mix(16) | mix(8) | mix(0);
                 }
             } else {
                 const bool transparent = mRow && mRow[sx] != 0;
-                const std::uint32_t andMask = (flags & DI_MASK) ? (transparent ? 0xFFFFFF : 0) : 0xFFFFFF;
+                const std::uint32_t andMask =
+                    (flags & DI_MASK) ? (transparent ? 0xFFFFFF : 0) : 0xFFFFFF;
                 const std::uint32_t base = (flags & DI_MASK) ? (d & andMask) : d;
                 out = (flags & DI_IMAGE) ? (((flags & DI_MASK) ? base : 0) ^ color) : base;
             }

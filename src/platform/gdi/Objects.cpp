@@ -24,9 +24,11 @@ struct Table {
     std::vector<std::uint32_t> freeSlots;
 };
 
+// Never destroyed: objects that outlive main (a static font, say) may still delete their
+// handles while the program ends.
 Table& TheTable() {
-    static Table table;
-    return table;
+    static Table* table = new Table;
+    return *table;
 }
 
 } // namespace
@@ -192,8 +194,9 @@ int GetObjectA(HGDIOBJ object, int bufferSize, void* buffer) {
         bm.bmPlanes = 1;
         bm.bmBitsPixel = static_cast<WORD>(b->bitsPerPixel);
         bm.bmBits = b->stock ? nullptr : b->pixels;
-        const int n = bufferSize >= static_cast<int>(sizeof(BITMAP)) ? static_cast<int>(sizeof(BITMAP))
-                                                                     : BITMAP_RECORD_SIZE_32;
+        const int n = bufferSize >= static_cast<int>(sizeof(BITMAP))
+                          ? static_cast<int>(sizeof(BITMAP))
+                          : BITMAP_RECORD_SIZE_32;
         std::memcpy(buffer, &bm, static_cast<std::size_t>(n));
         return n;
     }

@@ -33,7 +33,8 @@ void StdPicture::Adopt(short type, std::uint32_t handle, bool own) {
     if (type == PICTYPE_BITMAP) {
         if (BitmapObj* b = FindBitmap(handle)) pixelWidth_ = b->width, pixelHeight_ = b->height;
     } else if (type == PICTYPE_ICON) {
-        if (IconObj* i = FindIcon(handle)) pixelWidth_ = i->color->width, pixelHeight_ = i->color->height;
+        if (IconObj* i = FindIcon(handle))
+            pixelWidth_ = i->color->width, pixelHeight_ = i->color->height;
     }
     widthHimetric_ = PixelsToHimetric(pixelWidth_);
     heightHimetric_ = PixelsToHimetric(pixelHeight_);
@@ -66,14 +67,17 @@ BOOL StdPicture::Render(HDC dc, int x, int y, COLORREF background) const {
     // Copied directly rather than through a memory context: the bitmap may be selected
     // into some other context at this moment.
     const std::int64_t left = std::max<std::int64_t>(std::int64_t{x} + t.dx, t.clip.left);
-    const std::int64_t right = std::min<std::int64_t>(std::int64_t{x} + t.dx + b->width, t.clip.right);
+    const std::int64_t right =
+        std::min<std::int64_t>(std::int64_t{x} + t.dx + b->width, t.clip.right);
     if (left >= right) return TRUE;
     std::vector<std::uint32_t> row(static_cast<std::size_t>(right - left));
     for (int sy = 0; sy < b->height; ++sy) {
         const std::int64_t dy = std::int64_t{y} + t.dy + sy;
         if (dy < t.clip.top || dy >= t.clip.bottom) continue;
-        ReadRow(*b, sy, static_cast<int>(left - (std::int64_t{x} + t.dx)), static_cast<int>(right - left), row.data());
-        WriteRow(*t.bitmap, static_cast<int>(dy), static_cast<int>(left), static_cast<int>(right - left), row.data());
+        ReadRow(*b, sy, static_cast<int>(left - (std::int64_t{x} + t.dx)),
+                static_cast<int>(right - left), row.data());
+        WriteRow(*t.bitmap, static_cast<int>(dy), static_cast<int>(left),
+                 static_cast<int>(right - left), row.data());
     }
     return TRUE;
 }
@@ -91,7 +95,8 @@ void StdPicture::SaveToFile(const std::filesystem::path& path) const {
     temporary += ".tmp";
     {
         std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+        file.write(reinterpret_cast<const char*>(data.data()),
+                   static_cast<std::streamsize>(data.size()));
         if (!file) {
             std::error_code ignored;
             std::filesystem::remove(temporary, ignored);
@@ -110,7 +115,8 @@ std::shared_ptr<StdPicture> LoadPictureFromBytes(std::span<const std::uint8_t> b
     if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {
         return StdPicture::FromBitmap(DecodeBmp(bytes), true);
     }
-    if (bytes.size() >= 4 && bytes[0] == 0 && bytes[1] == 0 && (bytes[2] == 1 || bytes[2] == 2) && bytes[3] == 0) {
+    if (bytes.size() >= 4 && bytes[0] == 0 && bytes[1] == 0 && (bytes[2] == 1 || bytes[2] == 2) &&
+        bytes[3] == 0) {
         auto picture = StdPicture::FromIcon(DecodeIco(bytes), true);
         picture->iconData_.assign(bytes.begin(), bytes.end());
         return picture;
@@ -122,13 +128,17 @@ std::shared_ptr<StdPicture> LoadPicture(const std::filesystem::path& path) {
     if (path.empty()) return std::make_shared<StdPicture>();
     std::ifstream file(path, std::ios::binary);
     if (!file) throw automation::RuntimeError(53, "File not found: " + path.string());
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
+                                          std::istreambuf_iterator<char>()};
     return LoadPictureFromBytes(bytes);
 }
 
-void SavePicture(const StdPicture& picture, const std::filesystem::path& path) { picture.SaveToFile(path); }
+void SavePicture(const StdPicture& picture, const std::filesystem::path& path) {
+    picture.SaveToFile(path);
+}
 
-std::uint32_t OleCreatePictureIndirect(const PICTDESC* desc, bool own, std::shared_ptr<StdPicture>* picture) {
+std::uint32_t OleCreatePictureIndirect(const PICTDESC* desc, bool own,
+                                       std::shared_ptr<StdPicture>* picture) {
     if (!picture) return E_POINTER;
     *picture = nullptr;
     if (!desc || desc->cbSizeofstruct != sizeof(PICTDESC)) return E_INVALIDARG;
@@ -136,8 +146,10 @@ std::uint32_t OleCreatePictureIndirect(const PICTDESC* desc, bool own, std::shar
         *picture = std::make_shared<StdPicture>();
         return S_OK;
     }
-    if (desc->picType == PICTYPE_BITMAP) *picture = StdPicture::FromBitmap(handle_cast<HBITMAP>(desc->handle), own);
-    if (desc->picType == PICTYPE_ICON) *picture = StdPicture::FromIcon(handle_cast<HICON>(desc->handle), own);
+    if (desc->picType == PICTYPE_BITMAP)
+        *picture = StdPicture::FromBitmap(handle_cast<HBITMAP>(desc->handle), own);
+    if (desc->picType == PICTYPE_ICON)
+        *picture = StdPicture::FromIcon(handle_cast<HICON>(desc->handle), own);
     return *picture ? S_OK : E_INVALIDARG;
 }
 
@@ -147,7 +159,8 @@ float HimetricToPixels(std::int32_t himetric, int pixelsPerInch) {
 
 std::int32_t PixelsToHimetric(int pixels, int pixelsPerInch) {
     if (pixelsPerInch <= 0) return 0;
-    return static_cast<std::int32_t>(std::lround(static_cast<double>(pixels) * 2540.0 / pixelsPerInch));
+    return static_cast<std::int32_t>(
+        std::lround(static_cast<double>(pixels) * 2540.0 / pixelsPerInch));
 }
 
 } // namespace tavelo::platform::gdi

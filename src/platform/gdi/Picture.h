@@ -26,7 +26,7 @@ struct PICTDESC {
 static_assert(sizeof(PICTDESC) == 12);
 
 class StdPicture {
-public:
+  public:
     StdPicture(); // the empty picture: type 0, handle 0
     ~StdPicture();
     StdPicture(const StdPicture&) = delete;
@@ -54,7 +54,7 @@ public:
     std::vector<std::uint8_t> SaveToBytes() const;
     void SaveToFile(const std::filesystem::path& path) const;
 
-private:
+  private:
     friend std::shared_ptr<StdPicture> LoadPictureFromBytes(std::span<const std::uint8_t>);
     void Adopt(short type, std::uint32_t handle, bool own);
 
@@ -84,8 +84,10 @@ float HimetricToPixels(std::int32_t himetric, int pixelsPerInch = kPixelsPerInch
 std::int32_t PixelsToHimetric(int pixels, int pixelsPerInch = kPixelsPerInch);
 
 // The decoders behind LoadPicture, for callers that want the handle only. Both throw
-// RuntimeError 481 on bad data. A BMP of 1, 4 or 8 bits becomes an 8-bit bitmap with its
-// colour table; 16, 24 and 32 bits keep their depth. An ICO gives its first image.
+// RuntimeError 481 on bad data. BMP: uncompressed, bit fields, or run-length coded (8 and 4
+// bits); 1, 4 or 8 bits become an 8-bit bitmap with the file's colour table, 16, 24 and 32
+// bits keep their depth (16 bits with other fields than 5-5-5 become 24). ICO (and CUR):
+// the first image, as a DIB or PNG; a 32-bit image's alpha is used when it has any.
 HBITMAP DecodeBmp(std::span<const std::uint8_t> bytes);
 HICON DecodeIco(std::span<const std::uint8_t> bytes);
 std::vector<std::uint8_t> EncodeBmp(HBITMAP bitmap); // 481 for a stale handle

@@ -25,7 +25,8 @@ std::vector<std::uint8_t> Encode(const BitmapObj& b, const RECT& area) {
     std::vector<std::uint32_t> row(static_cast<std::size_t>(w));
     for (int y = 0; y < h; ++y) {
         ReadRow(b, area.top + y, area.left, w, row.data());
-        std::uint8_t* out = rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 3;
+        std::uint8_t* out =
+            rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 3;
         for (int x = 0; x < w; ++x) {
             out[3 * x] = static_cast<std::uint8_t>(row[static_cast<std::size_t>(x)] >> 16);
             out[3 * x + 1] = static_cast<std::uint8_t>(row[static_cast<std::size_t>(x)] >> 8);
@@ -48,7 +49,8 @@ std::vector<std::uint8_t> Encode(const BitmapObj& b, const RECT& area) {
 bool Write(const std::vector<std::uint8_t>& data, const std::filesystem::path& path) {
     if (data.empty()) return false;
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    file.write(reinterpret_cast<const char*>(data.data()),
+               static_cast<std::streamsize>(data.size()));
     return static_cast<bool>(file);
 }
 
@@ -69,8 +71,12 @@ std::vector<std::uint8_t> EncodePng(HDC dc) {
     return Encode(*b, area);
 }
 
-bool SavePng(HBITMAP bitmap, const std::filesystem::path& path) { return Write(EncodePng(bitmap), path); }
-bool SavePng(HDC dc, const std::filesystem::path& path) { return Write(EncodePng(dc), path); }
+bool SavePng(HBITMAP bitmap, const std::filesystem::path& path) {
+    return Write(EncodePng(bitmap), path);
+}
+bool SavePng(HDC dc, const std::filesystem::path& path) {
+    return Write(EncodePng(dc), path);
+}
 
 HBITMAP DecodePng(std::span<const std::uint8_t> bytes) {
     using automation::ErrorNumber;

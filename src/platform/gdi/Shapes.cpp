@@ -11,11 +11,9 @@ using namespace detail;
 
 namespace {
 
-// Coordinates beyond this are refused by the drawing calls, so that adding origins and
-// lengths never overflows.
-constexpr std::int64_t kCoordinateLimit = std::int64_t{1} << 27;
-
-bool InRange(std::int64_t v) { return v > -kCoordinateLimit && v < kCoordinateLimit; }
+bool InRange(std::int64_t v) {
+    return v > -kCoordinateLimit && v < kCoordinateLimit;
+}
 
 void PlotDevice(Target& t, std::int64_t x, std::int64_t y, std::uint32_t xrgb) {
     if (x < t.clip.left || x >= t.clip.right || y < t.clip.top || y >= t.clip.bottom) return;
@@ -63,7 +61,8 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brushHandle) {
     BrushObj* brush = FindBrush(brushHandle.value);
     if (!rect || !brush || !ResolveTarget(dc, t)) return 0;
     if (!brush->hollow) {
-        FillLogical(t, rect->left, rect->top, rect->right, rect->bottom, ColorrefToXrgb(brush->color));
+        FillLogical(t, rect->left, rect->top, rect->right, rect->bottom,
+                    ColorrefToXrgb(brush->color));
     }
     return 1;
 }
@@ -87,7 +86,8 @@ COLORREF GetPixel(HDC dc, int x, int y) {
     if (dx < t.clip.left || dx >= t.clip.right || dy < t.clip.top || dy >= t.clip.bottom) {
         return CLR_INVALID;
     }
-    return XrgbToColorref(ReadPixel(*t.bitmap, t.bitmap->Row(static_cast<int>(dy)), static_cast<int>(dx)));
+    return XrgbToColorref(
+        ReadPixel(*t.bitmap, t.bitmap->Row(static_cast<int>(dy)), static_cast<int>(dx)));
 }
 
 BOOL DrawLine(HDC dc, int x1, int y1, int x2, int y2, COLORREF color) {
@@ -97,7 +97,8 @@ BOOL DrawLine(HDC dc, int x1, int y1, int x2, int y2, COLORREF color) {
     const std::uint32_t c = ColorrefToXrgb(ResolveColor(color));
     // Bresenham stepping along the major axis; the end point itself is left out.
     std::int64_t x = x1, y = y1;
-    const std::int64_t adx = std::llabs(std::int64_t{x2} - x1), ady = std::llabs(std::int64_t{y2} - y1);
+    const std::int64_t adx = std::llabs(std::int64_t{x2} - x1),
+                       ady = std::llabs(std::int64_t{y2} - y1);
     const int stepX = x2 >= x1 ? 1 : -1, stepY = y2 >= y1 ? 1 : -1;
     if (adx >= ady) {
         std::int64_t error = 2 * ady - adx;
@@ -166,7 +167,9 @@ BOOL DrawFocusRect(HDC dc, const RECT* rect) {
                        r = std::int64_t{rect->right} + t.dx, b = std::int64_t{rect->bottom} + t.dy;
     if (l >= r || top >= b) return TRUE;
     BitmapObj& bmp = *t.bitmap;
-    const std::uint32_t mask = bmp.bitsPerPixel == 8 ? 0xFF : bmp.bitsPerPixel == 16 ? 0x7FFF : 0xFFFFFF;
+    const std::uint32_t mask = bmp.bitsPerPixel == 8    ? 0xFF
+                               : bmp.bitsPerPixel == 16 ? 0x7FFF
+                                                        : 0xFFFFFF;
     // Every other pixel of the outline, on the checkerboard of the device's pixel grid, so
     // abutting rectangles line up. Each pixel is visited once: a second call undoes the first.
     auto invert = [&](std::int64_t x, std::int64_t y) {

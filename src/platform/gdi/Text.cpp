@@ -14,8 +14,6 @@ using namespace detail;
 
 namespace {
 
-constexpr std::int64_t kCoordinateLimit = std::int64_t{1} << 27;
-
 RealizedFont* FontOf(const Target& t) {
     FontObj* f = FindFont(t.dc->font.value);
     if (!f) f = FindFont(StockFont(SYSTEM_FONT).value);
@@ -53,7 +51,8 @@ void BlendGlyph(BitmapObj& b, const RECT& clip, const Glyph& g, std::int64_t lef
     const int bpp = b.BytesPerPixel();
     for (std::int64_t y = y0; y < y1; ++y) {
         std::uint8_t* row = b.Row(static_cast<int>(y));
-        const std::uint8_t* cov = g.coverage.data() + static_cast<std::size_t>(y - top) * static_cast<std::size_t>(g.width);
+        const std::uint8_t* cov = g.coverage.data() + static_cast<std::size_t>(y - top) *
+                                                          static_cast<std::size_t>(g.width);
         for (std::int64_t x = x0; x < x1; ++x) {
             const unsigned a = cov[x - left];
             if (a == 0) continue;
@@ -118,7 +117,8 @@ std::int64_t DrawRun(BitmapObj& b, const RECT& clip, RealizedFont& font, std::in
             advance = ((penX - x) / tabWidth + 1) * tabWidth - (penX - x);
         } else {
             const Glyph& g = font.GlyphFor(c == '\t' ? ' ' : c, aa);
-            if (c != '\t') BlendGlyph(b, clip, g, penX + g.left, baseline - g.top, pen.color, stored8);
+            if (c != '\t')
+                BlendGlyph(b, clip, g, penX + g.left, baseline - g.top, pen.color, stored8);
             advance = g.advance;
         }
         if (marks && i < marks->size() && (*marks)[i]) {
@@ -138,7 +138,9 @@ std::int64_t DrawRun(BitmapObj& b, const RECT& clip, RealizedFont& font, std::in
     return width;
 }
 
-bool ValidLength(const char* text, int length) { return text || length == 0; }
+bool ValidLength(const char* text, int length) {
+    return text || length == 0;
+}
 
 } // namespace
 
@@ -156,7 +158,8 @@ BOOL GetTextExtentPoint32A(HDC dc, const char* text, int length, SIZE* size) {
     if (!size || length < 0 || !ValidLength(text, length) || !ResolveTarget(dc, t)) return FALSE;
     RealizedFont* f = FontOf(t);
     if (!f) return FALSE;
-    const std::int64_t w = MeasureRun(*f, std::string_view(text ? text : "", static_cast<std::size_t>(length)), 0);
+    const std::int64_t w =
+        MeasureRun(*f, std::string_view(text ? text : "", static_cast<std::size_t>(length)), 0);
     size->cx = static_cast<LONG>(std::min<std::int64_t>(w, INT32_MAX));
     size->cy = f->Metrics().tmHeight;
     return TRUE;
@@ -167,14 +170,17 @@ BOOL GetCharWidth32A(HDC dc, UINT first, UINT last, int* widths) {
     if (!widths || first > last || last > 255 || !ResolveTarget(dc, t)) return FALSE;
     RealizedFont* f = FontOf(t);
     if (!f) return FALSE;
-    for (UINT c = first; c <= last; ++c) widths[c - first] = f->Advance(static_cast<unsigned char>(c));
+    for (UINT c = first; c <= last; ++c)
+        widths[c - first] = f->Advance(static_cast<unsigned char>(c));
     return TRUE;
 }
 
 BOOL TextOutA(HDC dc, int x, int y, const char* text, int length) {
     Target t;
     if (length < 0 || !ValidLength(text, length) || !ResolveTarget(dc, t)) return FALSE;
-    if (std::abs(std::int64_t{x}) >= kCoordinateLimit || std::abs(std::int64_t{y}) >= kCoordinateLimit) return FALSE;
+    if (std::abs(std::int64_t{x}) >= kCoordinateLimit ||
+        std::abs(std::int64_t{y}) >= kCoordinateLimit)
+        return FALSE;
     RealizedFont* f = FontOf(t);
     if (!f) return FALSE;
     if (t.Empty() || length == 0) return TRUE;
@@ -202,11 +208,21 @@ int SetBkMode(HDC dc, int mode) {
     if (mode != TRANSPARENT && mode != OPAQUE) return 0;
     return Exchange(dc, &DcObj::bkMode, mode, 0);
 }
-int GetBkMode(HDC dc) { return Read(dc, &DcObj::bkMode, 0); }
-COLORREF SetBkColor(HDC dc, COLORREF color) { return Exchange(dc, &DcObj::bkColor, color, CLR_INVALID); }
-COLORREF GetBkColor(HDC dc) { return Read(dc, &DcObj::bkColor, CLR_INVALID); }
-COLORREF SetTextColor(HDC dc, COLORREF color) { return Exchange(dc, &DcObj::textColor, color, CLR_INVALID); }
-COLORREF GetTextColor(HDC dc) { return Read(dc, &DcObj::textColor, CLR_INVALID); }
+int GetBkMode(HDC dc) {
+    return Read(dc, &DcObj::bkMode, 0);
+}
+COLORREF SetBkColor(HDC dc, COLORREF color) {
+    return Exchange(dc, &DcObj::bkColor, color, CLR_INVALID);
+}
+COLORREF GetBkColor(HDC dc) {
+    return Read(dc, &DcObj::bkColor, CLR_INVALID);
+}
+COLORREF SetTextColor(HDC dc, COLORREF color) {
+    return Exchange(dc, &DcObj::textColor, color, CLR_INVALID);
+}
+COLORREF GetTextColor(HDC dc) {
+    return Read(dc, &DcObj::textColor, CLR_INVALID);
+}
 
 namespace {
 
@@ -234,7 +250,8 @@ TextLine StripPrefixes(std::string_view text, bool process) {
     return out;
 }
 
-void AppendPiece(std::vector<TextLine>& lines, const TextLine& src, std::size_t from, std::size_t to) {
+void AppendPiece(std::vector<TextLine>& lines, const TextLine& src, std::size_t from,
+                 std::size_t to) {
     TextLine piece;
     piece.text = src.text.substr(from, to - from);
     piece.marks.assign(src.marks.begin() + static_cast<std::ptrdiff_t>(from),
@@ -263,7 +280,8 @@ void Wrap(std::vector<TextLine>& lines, const TextLine& src, RealizedFont& font,
             const std::int64_t advance = (c == '\t' && tabWidth > 0)
                                              ? (w / tabWidth + 1) * tabWidth - w
                                              : font.GlyphFor(c == '\t' ? ' ' : c, aa).advance;
-            if (!blank(i) && w + advance > width && lastBreak != std::string::npos && lastBreak > start) {
+            if (!blank(i) && w + advance > width && lastBreak != std::string::npos &&
+                lastBreak > start) {
                 break;
             }
             w += advance;
@@ -273,10 +291,12 @@ void Wrap(std::vector<TextLine>& lines, const TextLine& src, RealizedFont& font,
             return;
         }
         std::size_t end = lastBreak;
-        while (end > start && blank(end - 1)) --end;
+        while (end > start && blank(end - 1))
+            --end;
         AppendPiece(lines, src, start, end);
         start = lastBreak;
-        while (start < s.size() && blank(start)) ++start;
+        while (start < s.size() && blank(start))
+            ++start;
         if (start >= s.size()) return;
     }
 }
@@ -289,7 +309,8 @@ int DrawTextExA(HDC dc, const char* text, int length, RECT* rect, UINT format,
     if (!rect || !ResolveTarget(dc, t)) return 0;
     if (params && params->cbSize != sizeof(DRAWTEXTPARAMS)) return 0;
     if (!text && length != 0) return 0;
-    const std::size_t n = length < 0 ? (text ? std::strlen(text) : 0) : static_cast<std::size_t>(length);
+    const std::size_t n =
+        length < 0 ? (text ? std::strlen(text) : 0) : static_cast<std::size_t>(length);
     RealizedFont* font = FontOf(t);
     if (!font) return 0;
     for (LONG v : {rect->left, rect->top, rect->right, rect->bottom}) {
@@ -298,16 +319,19 @@ int DrawTextExA(HDC dc, const char* text, int length, RECT* rect, UINT format,
     const TEXTMETRICA& m = font->Metrics();
     const int leftMargin = params ? params->iLeftMargin : 0;
     const int rightMargin = params ? params->iRightMargin : 0;
-    const int tabWidth = (format & DT_EXPANDTABS)
-                             ? std::max(1, (params && params->iTabLength > 0 ? params->iTabLength : 8)) *
-                                   std::max<LONG>(1, m.tmAveCharWidth)
-                             : 0;
-    const TextLine all = StripPrefixes(std::string_view(text ? text : "", n), !(format & DT_NOPREFIX));
+    const int tabWidth =
+        (format & DT_EXPANDTABS)
+            ? std::max(1, (params && params->iTabLength > 0 ? params->iTabLength : 8)) *
+                  std::max<LONG>(1, m.tmAveCharWidth)
+            : 0;
+    const TextLine all =
+        StripPrefixes(std::string_view(text ? text : "", n), !(format & DT_NOPREFIX));
 
     // Lines: one for a single line (breaks dropped), else split at CR, LF or CR LF, each
     // wrapped to the rectangle's width when word breaks are asked for.
     std::vector<TextLine> lines;
-    const std::int64_t available = std::int64_t{rect->right} - rect->left - leftMargin - rightMargin;
+    const std::int64_t available =
+        std::int64_t{rect->right} - rect->left - leftMargin - rightMargin;
     if (format & DT_SINGLELINE) {
         TextLine one;
         for (std::size_t i = 0; i < all.text.size(); ++i) {
@@ -331,12 +355,14 @@ int DrawTextExA(HDC dc, const char* text, int length, RECT* rect, UINT format,
             } else {
                 lines.push_back(std::move(piece));
             }
-            if (!end && all.text[i] == '\r' && i + 1 < all.text.size() && all.text[i + 1] == '\n') ++i;
+            if (!end && all.text[i] == '\r' && i + 1 < all.text.size() && all.text[i + 1] == '\n')
+                ++i;
             start = i + 1;
         }
     }
 
-    const std::int64_t lineHeight = m.tmHeight + ((format & DT_EXTERNALLEADING) ? m.tmExternalLeading : 0);
+    const std::int64_t lineHeight =
+        m.tmHeight + ((format & DT_EXTERNALLEADING) ? m.tmExternalLeading : 0);
     const std::int64_t total = lineHeight * static_cast<std::int64_t>(lines.size());
     std::vector<std::int64_t> widths;
     widths.reserve(lines.size());
@@ -348,7 +374,8 @@ int DrawTextExA(HDC dc, const char* text, int length, RECT* rect, UINT format,
     if (params) params->uiLengthDrawn = static_cast<UINT>(n);
 
     if (format & DT_CALCRECT) {
-        rect->right = static_cast<LONG>(std::min<std::int64_t>(rect->left + widest + leftMargin + rightMargin, INT32_MAX));
+        rect->right = static_cast<LONG>(
+            std::min<std::int64_t>(rect->left + widest + leftMargin + rightMargin, INT32_MAX));
         rect->bottom = static_cast<LONG>(std::min<std::int64_t>(rect->top + total, INT32_MAX));
         return static_cast<int>(std::min<std::int64_t>(total, INT32_MAX));
     }
@@ -363,8 +390,10 @@ int DrawTextExA(HDC dc, const char* text, int length, RECT* rect, UINT format,
     }
     RECT clip = t.clip;
     if (!(format & DT_NOCLIP)) {
-        clip = Intersect(clip, RECT{static_cast<LONG>(rect->left + t.dx), static_cast<LONG>(rect->top + t.dy),
-                                    static_cast<LONG>(rect->right + t.dx), static_cast<LONG>(rect->bottom + t.dy)});
+        clip = Intersect(clip, RECT{static_cast<LONG>(rect->left + t.dx),
+                                    static_cast<LONG>(rect->top + t.dy),
+                                    static_cast<LONG>(rect->right + t.dx),
+                                    static_cast<LONG>(rect->bottom + t.dy)});
     }
     const Pen pen = PenOf(*t.dc);
     const std::int64_t left = std::int64_t{rect->left} + leftMargin;
@@ -377,8 +406,9 @@ int DrawTextExA(HDC dc, const char* text, int length, RECT* rect, UINT format,
             } else if (format & DT_RIGHT) {
                 x = right - widths[i];
             }
-            DrawRun(*t.bitmap, clip, *font, x + t.dx, y + lineHeight * static_cast<std::int64_t>(i) + t.dy,
-                    lines[i].text, pen, &lines[i].marks, tabWidth);
+            DrawRun(*t.bitmap, clip, *font, x + t.dx,
+                    y + lineHeight * static_cast<std::int64_t>(i) + t.dy, lines[i].text, pen,
+                    &lines[i].marks, tabWidth);
         }
     }
     const std::int64_t result = (format & DT_SINGLELINE) && (format & (DT_VCENTER | DT_BOTTOM))

@@ -116,16 +116,44 @@ ordered_json PropertyJson(const std::string& name, const Variant& v) {
     ordered_json p = ordered_json::object();
     p["name"] = name;
     switch (v.Type()) {
-    case VarType::Empty: p["type"] = "Empty"; break;
-    case VarType::Null: p["type"] = "Null"; break;
-    case VarType::Boolean: p["type"] = "Boolean"; p["value"] = *v.Get<bool>(); break;
-    case VarType::Integer: p["type"] = "Integer"; p["value"] = *v.Get<std::int16_t>(); break;
-    case VarType::Long: p["type"] = "Long"; p["value"] = *v.Get<std::int32_t>(); break;
-    case VarType::Single: p["type"] = "Single"; p["value"] = NumberJson(*v.Get<float>()); break;
-    case VarType::Double: p["type"] = "Double"; p["value"] = NumberJson(*v.Get<double>()); break;
-    case VarType::Date: p["type"] = "Date"; p["value"] = NumberJson(v.Get<Date>()->value()); break;
-    case VarType::String: p["type"] = "String"; p["value"] = *v.Get<std::string>(); break;
-    case VarType::Error: p["type"] = "Error"; p["value"] = v.Get<automation::ErrorValue>()->code; break;
+    case VarType::Empty:
+        p["type"] = "Empty";
+        break;
+    case VarType::Null:
+        p["type"] = "Null";
+        break;
+    case VarType::Boolean:
+        p["type"] = "Boolean";
+        p["value"] = *v.Get<bool>();
+        break;
+    case VarType::Integer:
+        p["type"] = "Integer";
+        p["value"] = *v.Get<std::int16_t>();
+        break;
+    case VarType::Long:
+        p["type"] = "Long";
+        p["value"] = *v.Get<std::int32_t>();
+        break;
+    case VarType::Single:
+        p["type"] = "Single";
+        p["value"] = NumberJson(*v.Get<float>());
+        break;
+    case VarType::Double:
+        p["type"] = "Double";
+        p["value"] = NumberJson(*v.Get<double>());
+        break;
+    case VarType::Date:
+        p["type"] = "Date";
+        p["value"] = NumberJson(v.Get<Date>()->value());
+        break;
+    case VarType::String:
+        p["type"] = "String";
+        p["value"] = *v.Get<std::string>();
+        break;
+    case VarType::Error:
+        p["type"] = "Error";
+        p["value"] = v.Get<automation::ErrorValue>()->code;
+        break;
     case VarType::Object: {
         const auto& object = *v.Get<automation::ObjectPtr>();
         if (!object) {
@@ -137,7 +165,8 @@ ordered_json PropertyJson(const std::string& name, const Variant& v) {
             p["type"] = "Picture";
             p["value"] = PictureJson(*picture);
         } else {
-            throw FormFileError("property \"" + name + "\" holds an object that cannot be stored", 0, 0);
+            throw FormFileError("property \"" + name + "\" holds an object that cannot be stored",
+                                0, 0);
         }
         break;
     }
@@ -151,8 +180,10 @@ std::string SerializeForm(const FormRecord& form) {
     ordered_json doc = ordered_json::object();
     doc["format"] = kFormat;
     doc["version"] = FormFileVersion;
-    doc["form"] = ordered_json{{"name", form.name}, {"caption", form.caption},
-                               {"width", form.width}, {"height", form.height}};
+    doc["form"] = ordered_json{{"name", form.name},
+                               {"caption", form.caption},
+                               {"width", form.width},
+                               {"height", form.height}};
     ordered_json controls = ordered_json::array();
     for (const auto& c : form.controls) {
         ordered_json j = ordered_json::object();
@@ -160,12 +191,13 @@ std::string SerializeForm(const FormRecord& form) {
         j["name"] = c.name;
         if (c.index) j["index"] = *c.index;
         const auto& e = c.extender;
-        j["extender"] = ordered_json{{"Left", e.left},       {"Top", e.top},
-                                     {"Width", e.width},     {"Height", e.height},
-                                     {"Visible", e.visible}, {"TabIndex", e.tabIndex},
-                                     {"TabStop", e.tabStop}};
+        j["extender"] =
+            ordered_json{{"Left", e.left},      {"Top", e.top},         {"Width", e.width},
+                         {"Height", e.height},  {"Visible", e.visible}, {"TabIndex", e.tabIndex},
+                         {"TabStop", e.tabStop}};
         ordered_json props = ordered_json::array();
-        for (const auto& entry : c.properties.Entries()) props.push_back(PropertyJson(entry.name, entry.value));
+        for (const auto& entry : c.properties.Entries())
+            props.push_back(PropertyJson(entry.name, entry.value));
         j["properties"] = std::move(props);
         controls.push_back(std::move(j));
     }
@@ -202,8 +234,9 @@ constexpr std::size_t kMaxDepth = 32;
 // `consumed` is how far it has read; a value starts at the first character after the
 // previous token that is not blank, ':' or ','.
 class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
-public:
-    TreeBuilder(std::string_view text, const std::size_t& consumed) : text_(text), consumed_(consumed) {}
+  public:
+    TreeBuilder(std::string_view text, const std::size_t& consumed)
+        : text_(text), consumed_(consumed) {}
 
     bool null() override { return Scalar(Node{}); }
     bool boolean(bool v) override {
@@ -248,7 +281,8 @@ public:
         last_ = consumed_;
         return true;
     }
-    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) override {
+    bool parse_error(std::size_t position, const std::string&,
+                     const nlohmann::detail::exception& ex) override {
         std::string what = ex.what();
         // Keep the parser's reason, drop its own prefix and position.
         if (auto colon = what.find(": "); colon != std::string::npos) what = what.substr(colon + 2);
@@ -261,7 +295,7 @@ public:
     const std::string& Error() const noexcept { return error_; }
     std::size_t ErrorOffset() const noexcept { return errorOffset_; }
 
-private:
+  private:
     std::size_t ValueStart() const noexcept {
         std::size_t p = std::min(last_, text_.size());
         while (p < text_.size() && (text_[p] == ' ' || text_[p] == '\t' || text_[p] == '\n' ||
@@ -338,11 +372,13 @@ struct CountingIterator {
         ++*this;
         return copy;
     }
-    friend bool operator==(const CountingIterator& a, const CountingIterator& b) { return a.p == b.p; }
+    friend bool operator==(const CountingIterator& a, const CountingIterator& b) {
+        return a.p == b.p;
+    }
 };
 
 class Decoder {
-public:
+  public:
     explicit Decoder(std::string_view text) : text_(text) {}
 
     [[noreturn]] void Fail(std::size_t offset, const std::string& why) const {
@@ -372,15 +408,19 @@ public:
             d->Fail(object->offset, "missing member \"" + std::string(name) + "\"");
         }
     };
-    Members Object(const Node& n, std::string_view what, std::initializer_list<std::string_view> allowed) const {
+    Members Object(const Node& n, std::string_view what,
+                   std::initializer_list<std::string_view> allowed) const {
         if (n.kind != Node::Object) Fail(n.offset, std::string(what) + " must be an object");
         std::set<std::string_view> seen;
         for (std::size_t k = 0; k < n.keys.size(); ++k) {
             const std::string& key = n.keys[k];
             bool known = false;
-            for (auto a : allowed) known = known || a == key;
-            if (!known) Fail(n.keyOffset[k], "unknown member \"" + key + "\" in " + std::string(what));
-            if (!seen.insert(key).second) Fail(n.keyOffset[k], "member \"" + key + "\" given twice");
+            for (auto a : allowed)
+                known = known || a == key;
+            if (!known)
+                Fail(n.keyOffset[k], "unknown member \"" + key + "\" in " + std::string(what));
+            if (!seen.insert(key).second)
+                Fail(n.keyOffset[k], "member \"" + key + "\" given twice");
         }
         return Members{&n, this};
     }
@@ -393,26 +433,35 @@ public:
         if (n.kind != Node::Bool) Fail(n.offset, std::string(what) + " must be true or false");
         return n.b;
     }
-    std::int64_t Integer(const Node& n, std::string_view what, std::int64_t lo, std::int64_t hi) const {
+    std::int64_t Integer(const Node& n, std::string_view what, std::int64_t lo,
+                         std::int64_t hi) const {
         std::int64_t v = 0;
-        if (n.kind == Node::Int) v = n.i;
-        else if (n.kind == Node::UInt && n.u <= static_cast<std::uint64_t>(hi)) v = static_cast<std::int64_t>(n.u);
-        else if (n.kind == Node::UInt) Fail(n.offset, std::string(what) + " is out of range");
-        else Fail(n.offset, std::string(what) + " must be a whole number");
+        if (n.kind == Node::Int)
+            v = n.i;
+        else if (n.kind == Node::UInt && n.u <= static_cast<std::uint64_t>(hi))
+            v = static_cast<std::int64_t>(n.u);
+        else if (n.kind == Node::UInt)
+            Fail(n.offset, std::string(what) + " is out of range");
+        else
+            Fail(n.offset, std::string(what) + " must be a whole number");
         if (v < lo || v > hi) Fail(n.offset, std::string(what) + " is out of range");
         return v;
     }
     double Number(const Node& n, std::string_view what) const {
         switch (n.kind) {
-        case Node::Int: return static_cast<double>(n.i);
-        case Node::UInt: return static_cast<double>(n.u);
-        case Node::Float: return n.d;
+        case Node::Int:
+            return static_cast<double>(n.i);
+        case Node::UInt:
+            return static_cast<double>(n.u);
+        case Node::Float:
+            return n.d;
         case Node::String:
             if (n.s == "NaN") return std::numeric_limits<double>::quiet_NaN();
             if (n.s == "Infinity") return std::numeric_limits<double>::infinity();
             if (n.s == "-Infinity") return -std::numeric_limits<double>::infinity();
             [[fallthrough]];
-        default: Fail(n.offset, std::string(what) + " must be a number");
+        default:
+            Fail(n.offset, std::string(what) + " must be a number");
         }
     }
     std::int32_t Int32(const Node& n, std::string_view what) const {
@@ -420,7 +469,9 @@ public:
     }
 
     Variant Font(const Node& n) const {
-        auto m = Object(n, "a font", {"name", "size", "bold", "italic", "underline", "strikethrough", "weight", "charset"});
+        auto m = Object(
+            n, "a font",
+            {"name", "size", "bold", "italic", "underline", "strikethrough", "weight", "charset"});
         auto font = std::make_shared<gdi::StdFont>();
         const Node& name = m.Require("name");
         const Node& size = m.Require("size");
@@ -438,8 +489,10 @@ public:
         if (auto b = m.Find("italic")) font->setItalic(Bool(*b, "italic"));
         if (auto b = m.Find("underline")) font->setUnderline(Bool(*b, "underline"));
         if (auto b = m.Find("strikethrough")) font->setStrikethrough(Bool(*b, "strikethrough"));
-        if (auto w = m.Find("weight")) font->setWeight(static_cast<short>(Integer(*w, "the weight", 0, 1000)));
-        if (auto c = m.Find("charset")) font->setCharset(static_cast<short>(Integer(*c, "the charset", 0, 255)));
+        if (auto w = m.Find("weight"))
+            font->setWeight(static_cast<short>(Integer(*w, "the weight", 0, 1000)));
+        if (auto c = m.Find("charset"))
+            font->setCharset(static_cast<short>(Integer(*c, "the charset", 0, 255)));
         return com::FontVariant(std::move(font));
     }
 
@@ -451,7 +504,8 @@ public:
             if (m.Find("data")) Fail(n.offset, "an empty picture has no data");
             return com::PictureVariant(std::make_shared<gdi::StdPicture>());
         }
-        if (format != "bmp" && format != "ico") Fail(formatNode.offset, "unknown picture format \"" + format + "\"");
+        if (format != "bmp" && format != "ico")
+            Fail(formatNode.offset, "unknown picture format \"" + format + "\"");
         const Node& data = m.Require("data");
         auto bytes = Base64Decode(String(data, "the picture data"));
         if (!bytes) Fail(data.offset, "the picture data is not valid base64");
@@ -478,16 +532,20 @@ public:
             return *value;
         };
         auto none = [&](Variant v) {
-            if (value && value->kind != Node::Null) Fail(value->offset, "a " + type + " value has no content");
+            if (value && value->kind != Node::Null)
+                Fail(value->offset, "a " + type + " value has no content");
             return v;
         };
         if (type == "Empty") return {name, none(Variant())};
         if (type == "Null") return {name, none(Variant::Null())};
         if (type == "Nothing") return {name, none(Variant(automation::ObjectPtr()))};
         if (type == "Boolean") return {name, Variant(Bool(need(), "a Boolean"))};
-        if (type == "Integer") return {name, Variant(static_cast<std::int16_t>(Integer(need(), "an Integer", INT16_MIN, INT16_MAX)))};
+        if (type == "Integer")
+            return {name, Variant(static_cast<std::int16_t>(
+                              Integer(need(), "an Integer", INT16_MIN, INT16_MAX)))};
         if (type == "Long") return {name, Variant(Int32(need(), "a Long"))};
-        if (type == "Error") return {name, Variant(automation::ErrorValue{Int32(need(), "an error code")})};
+        if (type == "Error")
+            return {name, Variant(automation::ErrorValue{Int32(need(), "an error code")})};
         if (type == "Double") return {name, Variant(Number(need(), "a Double"))};
         if (type == "Date") return {name, Variant(Date(Number(need(), "a Date")))};
         if (type == "Single") {
@@ -506,25 +564,32 @@ public:
         auto m = Object(n, "a control", {"progId", "name", "index", "extender", "properties"});
         ControlRecord c;
         c.progId = String(m.Require("progId"), "the programmatic identifier");
-        if (c.progId.empty()) Fail(m.Require("progId").offset, "a control needs a programmatic identifier");
+        if (c.progId.empty())
+            Fail(m.Require("progId").offset, "a control needs a programmatic identifier");
         c.name = String(m.Require("name"), "the control name");
         if (c.name.empty()) Fail(m.Require("name").offset, "a control needs a name");
-        if (auto i = m.Find("index")) c.index = static_cast<std::int32_t>(Integer(*i, "the index", 0, 32767));
+        if (auto i = m.Find("index"))
+            c.index = static_cast<std::int32_t>(Integer(*i, "the index", 0, 32767));
         if (auto e = m.Find("extender")) {
-            auto x = Object(*e, "the extender", {"Left", "Top", "Width", "Height", "Visible", "TabIndex", "TabStop"});
+            auto x = Object(*e, "the extender",
+                            {"Left", "Top", "Width", "Height", "Visible", "TabIndex", "TabStop"});
             if (auto v = x.Find("Left")) c.extender.left = Int32(*v, "Left");
             if (auto v = x.Find("Top")) c.extender.top = Int32(*v, "Top");
-            if (auto v = x.Find("Width")) c.extender.width = static_cast<std::int32_t>(Integer(*v, "Width", 0, INT32_MAX));
-            if (auto v = x.Find("Height")) c.extender.height = static_cast<std::int32_t>(Integer(*v, "Height", 0, INT32_MAX));
+            if (auto v = x.Find("Width"))
+                c.extender.width = static_cast<std::int32_t>(Integer(*v, "Width", 0, INT32_MAX));
+            if (auto v = x.Find("Height"))
+                c.extender.height = static_cast<std::int32_t>(Integer(*v, "Height", 0, INT32_MAX));
             if (auto v = x.Find("Visible")) c.extender.visible = Bool(*v, "Visible");
-            if (auto v = x.Find("TabIndex")) c.extender.tabIndex = static_cast<std::int32_t>(Integer(*v, "TabIndex", 0, 32767));
+            if (auto v = x.Find("TabIndex"))
+                c.extender.tabIndex = static_cast<std::int32_t>(Integer(*v, "TabIndex", 0, 32767));
             if (auto v = x.Find("TabStop")) c.extender.tabStop = Bool(*v, "TabStop");
         }
         if (auto p = m.Find("properties")) {
             if (p->kind != Node::Array) Fail(p->offset, "the properties must be a list");
             for (const Node& item : p->children) {
                 auto [name, value] = Property(item);
-                if (c.properties.Contains(name)) Fail(item.offset, "property \"" + name + "\" given twice");
+                if (c.properties.Contains(name))
+                    Fail(item.offset, "property \"" + name + "\" given twice");
                 c.properties.Put(std::move(name), std::move(value));
             }
         }
@@ -534,17 +599,21 @@ public:
     FormRecord Form(const Node& root) const {
         auto m = Object(root, "the form file", {"format", "version", "form", "controls"});
         const Node& format = m.Require("format");
-        if (String(format, "the format") != kFormat) Fail(format.offset, "not a form file (format \"" + format.s + "\")");
+        if (String(format, "the format") != kFormat)
+            Fail(format.offset, "not a form file (format \"" + format.s + "\")");
         const Node& version = m.Require("version");
         auto v = Integer(version, "the version", 1, INT32_MAX);
-        if (v > FormFileVersion) Fail(version.offset, "unsupported form file version " + std::to_string(v));
+        if (v > FormFileVersion)
+            Fail(version.offset, "unsupported form file version " + std::to_string(v));
         FormRecord form;
         if (auto f = m.Find("form")) {
             auto fm = Object(*f, "the form", {"name", "caption", "width", "height"});
             if (auto x = fm.Find("name")) form.name = String(*x, "the form name");
             if (auto x = fm.Find("caption")) form.caption = String(*x, "the caption");
-            if (auto x = fm.Find("width")) form.width = static_cast<std::int32_t>(Integer(*x, "the width", 0, INT32_MAX));
-            if (auto x = fm.Find("height")) form.height = static_cast<std::int32_t>(Integer(*x, "the height", 0, INT32_MAX));
+            if (auto x = fm.Find("width"))
+                form.width = static_cast<std::int32_t>(Integer(*x, "the width", 0, INT32_MAX));
+            if (auto x = fm.Find("height"))
+                form.height = static_cast<std::int32_t>(Integer(*x, "the height", 0, INT32_MAX));
         }
         if (auto list = m.Find("controls")) {
             if (list->kind != Node::Array) Fail(list->offset, "the controls must be a list");
@@ -562,7 +631,7 @@ public:
         return form;
     }
 
-private:
+  private:
     std::string_view text_;
 };
 
@@ -574,7 +643,8 @@ FormRecord ParseForm(std::string_view text) {
     TreeBuilder builder(text, consumed);
     CountingIterator first{text.data(), text.data(), &consumed};
     CountingIterator last{text.data() + text.size(), text.data(), &consumed};
-    bool ok = nlohmann::json::sax_parse(first, last, &builder, nlohmann::json::input_format_t::json, true);
+    bool ok = nlohmann::json::sax_parse(first, last, &builder, nlohmann::json::input_format_t::json,
+                                        true);
     if (!ok || !builder.root) {
         decoder.Fail(builder.Error().empty() ? text.size() : builder.ErrorOffset(),
                      builder.Error().empty() ? "the file is empty or incomplete" : builder.Error());
@@ -598,7 +668,8 @@ void WriteFormFile(const fs::path& path, const FormRecord& form) {
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     int fd = ::mkstemp(name.data());
-    if (fd < 0) throw FormFileError("cannot write in " + dir.string() + ": " + std::strerror(errno), 0, 0);
+    if (fd < 0)
+        throw FormFileError("cannot write in " + dir.string() + ": " + std::strerror(errno), 0, 0);
     auto fail = [&](const std::string& why) {
         ::close(fd);
         ::unlink(name.data());

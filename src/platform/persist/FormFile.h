@@ -1,6 +1,6 @@
 #pragma once
 // Form files: the container's store of forms, as human-readable JSON. A file holds a format
-// version, the form's own attributes and, per control in tab order of writing, its
+// version, the form's own attributes and, per control in the order written, its
 // programmatic identifier, name, control-array index, extender properties and property bag
 // with typed values:
 //
@@ -37,14 +37,14 @@ namespace tavelo::platform::persist {
 inline constexpr int FormFileVersion = 1;
 
 class FormFileError : public std::runtime_error {
-public:
+  public:
     // line and column 0 when the fault has no position (a file that cannot be opened).
     FormFileError(std::string message, std::size_t line, std::size_t column);
     std::size_t Line() const noexcept { return line_; }
     std::size_t Column() const noexcept { return column_; }
     const std::string& Reason() const noexcept { return reason_; }
 
-private:
+  private:
     std::string reason_;
     std::size_t line_, column_;
 };

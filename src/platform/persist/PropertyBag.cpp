@@ -12,7 +12,9 @@ using automation::VarType;
 
 namespace {
 
-bool IsNumeric(const Variant& v) noexcept { return v.IsNumber() || v.Type() == VarType::Date; }
+bool IsNumeric(const Variant& v) noexcept {
+    return v.IsNumber() || v.Type() == VarType::Date;
+}
 
 double NumericValue(const Variant& v) {
     if (const auto* d = v.Get<automation::Date>()) return d->value();
@@ -64,7 +66,8 @@ Variant PropertyBag::ReadProperty(std::string_view name, const Variant& defaultV
     return CopyValue(defaultValue);
 }
 
-void PropertyBag::WriteProperty(std::string_view name, const Variant& value, const Variant& defaultValue) {
+void PropertyBag::WriteProperty(std::string_view name, const Variant& value,
+                                const Variant& defaultValue) {
     if (SameValue(value, defaultValue)) {
         Remove(name);
         return;
@@ -110,10 +113,13 @@ namespace {
 bool Identical(const Variant& a, const Variant& b) {
     if (a.Type() != b.Type()) return false;
     if (a.IsObject()) return SameValue(a, b);
-    if (const auto* d = a.Get<double>()) return std::bit_cast<std::uint64_t>(*d) == std::bit_cast<std::uint64_t>(*b.Get<double>());
-    if (const auto* f = a.Get<float>()) return std::bit_cast<std::uint32_t>(*f) == std::bit_cast<std::uint32_t>(*b.Get<float>());
+    if (const auto* d = a.Get<double>())
+        return std::bit_cast<std::uint64_t>(*d) == std::bit_cast<std::uint64_t>(*b.Get<double>());
+    if (const auto* f = a.Get<float>())
+        return std::bit_cast<std::uint32_t>(*f) == std::bit_cast<std::uint32_t>(*b.Get<float>());
     if (const auto* t = a.Get<automation::Date>())
-        return std::bit_cast<std::uint64_t>(t->value()) == std::bit_cast<std::uint64_t>(b.Get<automation::Date>()->value());
+        return std::bit_cast<std::uint64_t>(t->value()) ==
+               std::bit_cast<std::uint64_t>(b.Get<automation::Date>()->value());
     return a == b;
 }
 } // namespace

@@ -25,7 +25,7 @@ using automation::Variant;
 bool SameValue(const Variant& a, const Variant& b);
 
 class PropertyBag {
-public:
+  public:
     struct Entry {
         std::string name;
         Variant value;
@@ -35,7 +35,8 @@ public:
     // Names compare without regard to ASCII case.
     Variant ReadProperty(std::string_view name, const Variant& defaultValue = {}) const;
     // Stores `value` unless it equals `defaultValue` (then drops what was stored).
-    void WriteProperty(std::string_view name, const Variant& value, const Variant& defaultValue = {});
+    void WriteProperty(std::string_view name, const Variant& value,
+                       const Variant& defaultValue = {});
 
     bool Contains(std::string_view name) const noexcept;
     bool Remove(std::string_view name) noexcept;
@@ -47,7 +48,7 @@ public:
 
     friend bool operator==(const PropertyBag& a, const PropertyBag& b);
 
-private:
+  private:
     std::vector<Entry> entries_;
 };
 

@@ -142,6 +142,11 @@ std::uint32_t Control::BackgroundPixel() const noexcept {
     return ToPixel(backColor_);
 }
 
+void Control::Refresh() {
+    Invalidate();
+    System().UpdateWindows();
+}
+
 bool Control::CanFocusNow() const noexcept {
     if (!IsShownOnScreen() || !IsEnabledForInput()) return false;
     auto* self = const_cast<Control*>(this);

@@ -79,6 +79,9 @@ class Control : public Window {
     OLE_COLOR BackColor() const noexcept { return backColor_; }
     void setBackColor(OLE_COLOR c);
 
+    // Repaints the control now and puts it on the screen.
+    void Refresh();
+
     // ---- Focus ----------------------------------------------------------------------------
     // Whether this kind of control takes the keyboard focus at all (text boxes, buttons, check
     // boxes, picture boxes, forms without such controls, the host objects of controls).

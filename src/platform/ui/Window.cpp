@@ -33,7 +33,7 @@ Window::~Window() {
         ReleaseSurface();
         s.Unregister(*this);
         hwnd_ = HWND{};
-        s.ActivateTopmost();
+        if (!parent_) s.ActivateTopmost();
     }
 }
 
@@ -105,7 +105,12 @@ void Window::Destroy() {
     if (!hwnd_) return;
     auto keep = weak_from_this().lock();
     auto& s = System();
-    const bool wasActive = s.active && TopLevel() == this && s.active == hwnd_;
+    // Nothing may focus, capture or activate it on the way out.
+    struct Going {
+        bool& flag;
+        explicit Going(bool& f) : flag(f) { flag = true; }
+        ~Going() { flag = false; }
+    } going(destroying_);
     s.WindowGoing(*this);
     s.MarkDirty(ScreenRect());
     s.Deliver(*this, WM_DESTROY, 0, 0);
@@ -115,13 +120,14 @@ void Window::Destroy() {
     for (auto& c : children)
         c->Destroy();
     if (!hwnd_) return;
+    s.WindowGoing(*this); // in case a handler on the way gave it the focus again
     s.KillTimersOf(hwnd_);
     if (!parent_) s.backend().DestroyNativeWindow(hwnd_);
     ReleaseSurface();
     s.Unregister(*this);
     hwnd_ = HWND{};
     ++lifetime_;
-    if (wasActive || !s.active) s.ActivateTopmost();
+    if (!parent_) s.ActivateTopmost();
 }
 
 RECT Window::WindowRect() const noexcept {
@@ -217,6 +223,12 @@ void Window::SetStyle(LONG style) {
         for (auto& c : children_)
             s.Invalidate(*c);
     }
+}
+
+bool Window::IsGoing() const noexcept {
+    for (const Window* w = this; w; w = w->parent_)
+        if (w->destroying_) return true;
+    return false;
 }
 
 bool Window::IsShownOnScreen() const noexcept {

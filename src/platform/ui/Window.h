@@ -45,6 +45,8 @@ class Window : public std::enable_shared_from_this<Window> {
     // The handle while the native window exists (created), else HWND{}.
     HWND hWnd() const noexcept { return hwnd_; }
     bool IsCreated() const noexcept { return static_cast<bool>(hwnd_); }
+    // True while it or an ancestor is being destroyed: it can no longer take focus or capture.
+    bool IsGoing() const noexcept;
 
     Window* Parent() const noexcept { return parent_; }
     // Children bottom to top; the last one is drawn last and hit first.
@@ -169,6 +171,7 @@ class Window : public std::enable_shared_from_this<Window> {
     WNDPROC proc_ = nullptr;
     ScaleMode scale_ = ScaleMode::Pixels;
     bool windowless_ = false;
+    bool destroying_ = false;
     bool needsPaint_ = true;
     HBITMAP surfaceBitmap_;
     std::uint32_t* surfacePixels_ = nullptr;

@@ -437,7 +437,7 @@ HWND WindowSystem::SetFocusTo(HWND hwnd) {
         return old;
     }
     Window* w = Lookup(hwnd);
-    if (!w || !w->IsShownOnScreen() || !w->IsEnabledForInput()) return HWND{};
+    if (!w || w->IsGoing() || !w->IsShownOnScreen() || !w->IsEnabledForInput()) return HWND{};
     if (focus == hwnd) return hwnd;
     auto keep = w->weak_from_this().lock();
     Window* top = w->TopLevel();
@@ -472,6 +472,7 @@ HWND WindowSystem::SetFocusTo(HWND hwnd) {
 HWND WindowSystem::Activate(HWND hwnd) {
     Window* w = Lookup(hwnd);
     if (w) w = w->TopLevel();
+    if (w && w->IsGoing()) w = nullptr;
     const HWND target = w ? w->hWnd() : HWND{};
     const HWND old = active;
     if (target == old) return old;
@@ -496,7 +497,7 @@ HWND WindowSystem::Activate(HWND hwnd) {
 
 HWND WindowSystem::SetCaptureTo(HWND hwnd) {
     const HWND old = capture;
-    if (hwnd && !Lookup(hwnd)) return old;
+    if (hwnd && (!Lookup(hwnd) || Lookup(hwnd)->IsGoing())) return old;
     capture = hwnd;
     if (old && old != hwnd)
         if (Window* o = Lookup(old))
@@ -582,7 +583,7 @@ void WindowSystem::ActivateTopmost() {
         return;
     }
     for (auto it = topLevels_.rbegin(); it != topLevels_.rend(); ++it)
-        if ((*it)->IsShownOnScreen() && (*it)->IsEnabledFlag()) {
+        if ((*it)->IsShownOnScreen() && (*it)->IsEnabledFlag() && !(*it)->IsGoing()) {
             Activate((*it)->hWnd());
             return;
         }

@@ -69,11 +69,13 @@ TEST(Dispatch, ErrorsCarryTheRuntimeNumbers) {
         {"read-only", [&] { SetProperty(*g, "Handle", Variant(1)); }, 383},
         {"object required", [&] { SetProperty(*g, "Font", Variant(1)); }, 424},
         {"wrong object", [&] { SetProperty(*g, "Font", Variant(automation::ObjectPtr(g))); }, 13},
-        {"get with arguments", [&] { g->Invoke(g->IdOfName("Caption"), InvokeKind::PropertyGet, one); }, 450},
+        {"get with arguments",
+         [&] { g->Invoke(g->IdOfName("Caption"), InvokeKind::PropertyGet, one); }, 450},
         {"too few arguments", [&] { CallByName(*g, "Add", InvokeKind::Method, one); }, 450},
         {"method is no property", [&] { SetProperty(*g, "Add", Variant(1)); }, 438},
     };
-    for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.call), c.error) << c.what;
+    for (const auto& c : cases)
+        EXPECT_EQ(ErrorOf(c.call), c.error) << c.what;
     // A failed let leaves the property as it was.
     EXPECT_EQ(g->Count(), 0);
 }
@@ -136,8 +138,9 @@ struct Partial final : DispatchObject<Partial> {
 TEST(Dispatch, AnIncompleteBindingNamesWhatIsMissing) {
     using Self = Partial;
     DispatchBinding<Self> b(gadget::Library().CoClass("Gadget"));
-    b.Get(TAVELO_GET(Caption)).Raw("Count", InvokeKind::PropertyGet,
-                                   [](Partial&, std::span<Variant>, const FuncInfo&) { return Variant(); });
+    b.Get(TAVELO_GET(Caption))
+        .Raw("Count", InvokeKind::PropertyGet,
+             [](Partial&, std::span<Variant>, const FuncInfo&) { return Variant(); });
     try {
         b.Complete();
         FAIL() << "Complete accepted a partial binding";

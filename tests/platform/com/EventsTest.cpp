@@ -9,7 +9,8 @@ using tavelo::platform::automation::Variant;
 
 namespace {
 ConnectionPoint& EventsOf(gadget::Gadget& g) {
-    auto* cpc = static_cast<ConnectionPointContainer*>(g.QueryInterface(IID_IConnectionPointContainer));
+    auto* cpc =
+        static_cast<ConnectionPointContainer*>(g.QueryInterface(IID_IConnectionPointContainer));
     return *cpc->Find(gadget::Library().Interface("__Gadget").Iid());
 }
 } // namespace
@@ -32,9 +33,8 @@ TEST(Events, SinksChangeByReferenceArgumentsAndTheRaiserReadsThemBack) {
     EXPECT_EQ(g->Caption(), "first+second");
 
     // A sink that cancels: the raiser reads Cancel back and keeps its caption.
-    cp.Advise(std::make_shared<FunctionSink>([](const FuncInfo&, std::span<Variant> args) {
-        args[0] = Variant(true);
-    }));
+    cp.Advise(std::make_shared<FunctionSink>(
+        [](const FuncInfo&, std::span<Variant> args) { args[0] = Variant(true); }));
     g->Fire();
     EXPECT_EQ(g->Caption(), "first+second");
 }
@@ -49,7 +49,8 @@ TEST(Events, ASinkMayDisconnectItselfAndOthersWhileAnEventRuns) {
         cp.Unadvise(first);  // itself: the sink object must survive its own call
         cp.Unadvise(second); // and the next one, which then is not called
     }));
-    second = cp.Advise(std::make_shared<FunctionSink>([&](const FuncInfo&, std::span<Variant>) { ++secondCalls; }));
+    second = cp.Advise(std::make_shared<FunctionSink>(
+        [&](const FuncInfo&, std::span<Variant>) { ++secondCalls; }));
     g->Fire();
     g->Fire();
     EXPECT_EQ(firstCalls, 1);
@@ -62,7 +63,8 @@ TEST(Events, ASinkMayDisconnectItselfAndOthersWhileAnEventRuns) {
 TEST(Events, EventsAreFoundByIdAndByName) {
     ConnectionPoint cp(gadget::Library().Interface("__Gadget"));
     std::vector<std::string> names;
-    cp.Advise(std::make_shared<FunctionSink>([&](const FuncInfo& e, std::span<Variant>) { names.push_back(e.name); }));
+    cp.Advise(std::make_shared<FunctionSink>(
+        [&](const FuncInfo& e, std::span<Variant>) { names.push_back(e.name); }));
     cp.Fire(1, {});
     cp.Fire("changed", {});
     EXPECT_EQ(names, (std::vector<std::string>{"Changed", "Changed"}));

@@ -19,7 +19,7 @@ namespace {
 
 // Each test gets its own store file, also for code (the plug-in) that reads the environment.
 class RegistryFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
                ("tavelo-registry-" + std::to_string(::getpid()) + "-" +
@@ -33,8 +33,10 @@ protected:
         ::setenv("TAVELO_REGISTRY", file_.c_str(), 1);
     }
     void TearDown() override {
-        if (hadEnv_) ::setenv("TAVELO_REGISTRY", oldEnv_.c_str(), 1);
-        else ::unsetenv("TAVELO_REGISTRY");
+        if (hadEnv_)
+            ::setenv("TAVELO_REGISTRY", oldEnv_.c_str(), 1);
+        else
+            ::unsetenv("TAVELO_REGISTRY");
         SetDefaultRegistryPath({});
         fs::remove_all(dir_);
     }
@@ -78,8 +80,9 @@ TEST_F(RegistryFixture, DefaultPathFollowsCodeThenEnvironment) {
 }
 
 TEST_F(RegistryFixture, AFileThatIsNoRegistryIsRefusedAndLeftAlone) {
-    for (const char* text : {"{ \"format\": \"tavelo-registry\", \"root\": ", "[1, 2]", "{\"format\": 5}",
-                             "{\"format\":\"tavelo-registry\",\"version\":1,\"root\":{\"values\":{\"a\":5}}}"}) {
+    for (const char* text :
+         {"{ \"format\": \"tavelo-registry\", \"root\": ", "[1, 2]", "{\"format\": 5}",
+          "{\"format\":\"tavelo-registry\",\"version\":1,\"root\":{\"values\":{\"a\":5}}}"}) {
         { std::ofstream(file_) << text; }
         RegistryStore store(file_);
         EXPECT_THROW(store.SetValue("A", "", std::string("b")), RegistryError) << text;
@@ -93,7 +96,8 @@ TEST_F(RegistryFixture, TwoWritersLoseNothing) {
     auto writer = [&](int id) {
         RegistryStore store(file_); // each writer its own store object, as two processes
         for (int i = 0; i < perWriter; ++i)
-            store.SetValue("W" + std::to_string(id) + "\\K" + std::to_string(i), "", std::uint32_t(i));
+            store.SetValue("W" + std::to_string(id) + "\\K" + std::to_string(i), "",
+                           std::uint32_t(i));
     };
     std::thread a(writer, 1), b(writer, 2);
     a.join();
@@ -120,7 +124,8 @@ TEST_F(RegistryFixture, AServerRegistersIsCreatedByProgIdAndUnregisters) {
     const std::string path = fs::absolute(TAVELO_TEST_PLUGIN).string();
     EXPECT_EQ(store.GetString("CLSID\\" + clsid), "Gadget");
     EXPECT_EQ(store.GetString("CLSID\\" + clsid + "\\InprocServer32"), path);
-    EXPECT_EQ(store.GetString("CLSID\\" + clsid + "\\InprocServer32", "ThreadingModel"), "Apartment");
+    EXPECT_EQ(store.GetString("CLSID\\" + clsid + "\\InprocServer32", "ThreadingModel"),
+              "Apartment");
     EXPECT_EQ(store.GetString("CLSID\\" + clsid + "\\ProgID"), "TestLib.Gadget");
     EXPECT_EQ(store.GetString("TestLib.Gadget\\CLSID"), clsid);
     EXPECT_TRUE(store.KeyExists("CLSID\\" + clsid + "\\Control"));
@@ -142,7 +147,8 @@ TEST_F(RegistryFixture, AServerRegistersIsCreatedByProgIdAndUnregisters) {
         DispatchPtr object = CreateObject("TestLib.Gadget");
         ASSERT_NE(object, nullptr);
         SetProperty(*object, "Caption", "made through dlopen");
-        EXPECT_EQ(GetProperty(*object, "caption"), tavelo::platform::automation::Variant("made through dlopen"));
+        EXPECT_EQ(GetProperty(*object, "caption"),
+                  tavelo::platform::automation::Variant("made through dlopen"));
         EXPECT_EQ(canUnload(), S_FALSE); // an object of the library is alive
     }
     EXPECT_EQ(canUnload(), S_OK);

@@ -9,22 +9,22 @@ TEST(Guid, ParsesAndPrintsRoundTrip) {
         const char* text;
         bool valid;
     } cases[] = {
-        {"{00020400-0000-0000-C000-000000000046}", true},
-        {"00020400-0000-0000-c000-000000000046", true},
-        {"{00020400-0000-0000-C000-00000000004}", false},  // short
-        {"{00020400-0000-0000-C000-00000000004G}", false}, // not hex
-        {"{00020400+0000-0000-C000-000000000046}", false}, // wrong separator
-        {"(00020400-0000-0000-C000-000000000046)", false}, // wrong braces
+        {"{3C9F2B70-5D14-4E6A-9B27-0A8E1F4D6C02}", true},
+        {"3c9f2b70-5d14-4e6a-9b27-0a8e1f4d6c02", true},
+        {"{3C9F2B70-5D14-4E6A-9B27-0A8E1F4D6C0}", false},  // short
+        {"{3C9F2B70-5D14-4E6A-9B27-0A8E1F4D6C0G}", false}, // not hex
+        {"{3C9F2B70+5D14-4E6A-9B27-0A8E1F4D6C02}", false}, // wrong separator
+        {"(3C9F2B70-5D14-4E6A-9B27-0A8E1F4D6C02)", false}, // wrong braces
         {"", false},
     };
     for (const auto& c : cases) {
         auto g = Guid::Parse(c.text);
         EXPECT_EQ(g.has_value(), c.valid) << c.text;
         if (g) {
-            EXPECT_EQ(g->ToString(), "{00020400-0000-0000-C000-000000000046}");
+            EXPECT_EQ(g->ToString(), "{3C9F2B70-5D14-4E6A-9B27-0A8E1F4D6C02}");
         }
     }
-    static_assert(IID_IDispatch.Data1 == 0x00020400 && IID_IDispatch.Data4[0] == 0xC0);
+    static_assert(IID_IDispatch.Data1 == 0x3C9F2B70 && IID_IDispatch.Data4[0] == 0x9B);
 }
 
 TEST(TypeInfo, MembersAreFoundByIdAndByNameInAnyCase) {
@@ -49,17 +49,19 @@ TEST(TypeInfo, MembersAreFoundByIdAndByNameInAnyCase) {
     EXPECT_EQ(iface.IdOfName("Nope"), DISPID_UNKNOWN);
     // An older interface identifier is still answered to.
     EXPECT_TRUE(iface.Answers(Guid::FromString("{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1E9}")));
-    EXPECT_EQ(gadget::Library().FindInterface(Guid::FromString("{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1E9}")), &iface);
+    EXPECT_EQ(
+        gadget::Library().FindInterface(Guid::FromString("{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1E9}")),
+        &iface);
 }
 
 TEST(TypeInfo, BuildingFaultsAreRefused) {
     TypeLibrary lib("L", Guid{}, 1, 0, 0, 0);
     auto& i = lib.AddInterface("I", Guid{}, InterfaceKind::Dual, 0);
     i.Property("A", 1, TypeRef::Long(), Access::GetLet);
-    EXPECT_THROW(i.Property("B", 1, TypeRef::Long(), Access::Get), std::logic_error);  // id taken
-    EXPECT_THROW(i.Property("a", 2, TypeRef::Long(), Access::Get), std::logic_error);  // name taken
-    EXPECT_THROW(i.Property("A", 1, TypeRef::Long(), Access::Get), std::logic_error);  // get twice
-    EXPECT_THROW(i.Method("A", 1), std::logic_error);                                  // both kinds
+    EXPECT_THROW(i.Property("B", 1, TypeRef::Long(), Access::Get), std::logic_error); // id taken
+    EXPECT_THROW(i.Property("a", 2, TypeRef::Long(), Access::Get), std::logic_error); // name taken
+    EXPECT_THROW(i.Property("A", 1, TypeRef::Long(), Access::Get), std::logic_error); // get twice
+    EXPECT_THROW(i.Method("A", 1), std::logic_error);                                 // both kinds
     EXPECT_THROW(lib.AddInterface("I", Guid{}, InterfaceKind::Dual, 0), std::logic_error);
     EXPECT_THROW(lib.CoClass("Missing"), std::logic_error);
 }
@@ -88,9 +90,12 @@ TEST(TypeInfo, DumpShowsEveryKindOfEntry) {
              "dispinterface __Gadget",
              "[id(0x2)] void Query([in, out] VARIANT_BOOL* Cancel, [in, out] BSTR* Text);",
              "interface _Gadget : IDispatch",
-             "[id(0x68030001), propget, helpstring(\"Set or retrieve the caption\"), category(\"Aspetto\")] BSTR Caption();",
-             "[id(0x68030001), propput, helpstring(\"Set or retrieve the caption\"), category(\"Aspetto\")] void Caption([in] BSTR RHS);",
-             "[id(0x68030007), propget, nonbrowsable, helpstring(\"Retrieve the handle\")] long Handle();",
+             "[id(0x68030001), propget, helpstring(\"Set or retrieve the caption\"), "
+             "category(\"Aspetto\")] BSTR Caption();",
+             "[id(0x68030001), propput, helpstring(\"Set or retrieve the caption\"), "
+             "category(\"Aspetto\")] void Caption([in] BSTR RHS);",
+             "[id(0x68030007), propget, nonbrowsable, helpstring(\"Retrieve the handle\")] long "
+             "Handle();",
              "[id(-512), propputref] void Font([in] Font* RHS);",
              "coclass Gadget",
              "[default, source] dispinterface __Gadget;",

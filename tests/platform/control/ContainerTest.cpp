@@ -2,9 +2,9 @@
 
 #include "platform/com/Registry.h"
 #include "platform/control/Container.h"
+#include "platform/persist/FormFile.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/MessageQueue.h"
-#include "platform/persist/FormFile.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/WindowSystem.h"
 
@@ -17,25 +17,29 @@ using control::Container;
 namespace {
 
 class ContainerFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ui::ResetWindowSystem();
         form = std::make_unique<Container>("frmTest");
         form->SetObjectCreator([](std::string_view progId) -> com::DispatchPtr {
             if (progId == "Probe.Probe") return std::make_shared<probe::Probe>();
-            throw automation::RuntimeError(com::CannotCreateObject, "unknown " + std::string(progId));
+            throw automation::RuntimeError(com::CannotCreateObject,
+                                           "unknown " + std::string(progId));
         });
     }
     void TearDown() override { form.reset(); }
 
-    probe::Probe& ProbeOf(control::SitedControl& site) { return static_cast<probe::Probe&>(site.Object()); }
+    probe::Probe& ProbeOf(control::SitedControl& site) {
+        return static_cast<probe::Probe&>(site.Object());
+    }
 
     std::unique_ptr<Container> form;
 };
 
 std::string Joined(const std::vector<std::string>& v) {
     std::string s;
-    for (const auto& e : v) s += (s.empty() ? "" : ", ") + e;
+    for (const auto& e : v)
+        s += (s.empty() ? "" : ", ") + e;
     return s;
 }
 
@@ -47,7 +51,8 @@ TEST_F(ContainerFixture, NewAndStoredControlsGetTheirNotificationsInOrder) {
     EXPECT_EQ(Joined(p.log), "Initialize, InitProperties, Resize, Show");
     EXPECT_EQ(p.Caption(), "Probe1"); // the extender name, as a new control's default
 
-    persist::ControlRecord stored{"Probe.Probe", "Probe2", std::nullopt, {0, 0, 900, 300, true, 1, true}, {}};
+    persist::ControlRecord stored{
+        "Probe.Probe", "Probe2", std::nullopt, {0, 0, 900, 300, true, 1, true}, {}};
     stored.properties.Put("Caption", Variant("stored"));
     auto& p2 = ProbeOf(form->LoadControl(stored));
     EXPECT_EQ(Joined(p2.log), "Initialize, ReadProperties, Resize, Show");
@@ -58,7 +63,8 @@ TEST_F(ContainerFixture, NewAndStoredControlsGetTheirNotificationsInOrder) {
     EXPECT_EQ(p.log.back(), "Terminate");
     EXPECT_EQ(form->Find("probe1"), nullptr);
     EXPECT_NE(form->Find("PROBE2"), nullptr);
-    EXPECT_THROW(form->AddControl("Probe.Probe", "probe2"), automation::RuntimeError); // names are unique
+    EXPECT_THROW(form->AddControl("Probe.Probe", "probe2"),
+                 automation::RuntimeError); // names are unique
 }
 
 TEST_F(ContainerFixture, SavingWritesOnlyNonDefaultsAndLoadingRestoresThemExactly) {
@@ -128,7 +134,9 @@ TEST_F(ContainerFixture, PropertyChangesAmbientsAndExtenderReachTheRightSide) {
     auto& a = form->AddControl("Probe.Probe", "A", 0, 0, 1500, 450);
     auto& b = form->AddControl("Probe.Probe", "B");
     std::vector<std::string> changed;
-    form->OnPropertyChanged([&](control::SitedControl& c, std::string_view n) { changed.push_back(c.Name() + "." + std::string(n)); });
+    form->OnPropertyChanged([&](control::SitedControl& c, std::string_view n) {
+        changed.push_back(c.Name() + "." + std::string(n));
+    });
     b.Set("Value", Variant(3));
     EXPECT_EQ(changed, std::vector<std::string>{"B.Value"});
 

@@ -15,7 +15,7 @@ using automation::Variant;
 namespace {
 
 class SurfaceFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ui::ResetWindowSystem();
         form = std::make_unique<control::Container>();
@@ -70,12 +70,13 @@ TEST_F(SurfaceFixture, LinesLeaveOutTheirEndPointAndBoxesIncludeBothCorners) {
         int x, y;
         std::int32_t colour;
     } cases[] = {
-        {10, 5, kRed},  {19, 5, kRed},    {20, 5, kWhite},  {9, 5, kWhite},   // end point excluded
-        {30, 10, kBlue}, {40, 20, kBlue}, {40, 10, kBlue},  {30, 20, kBlue},  // both corners
-        {35, 15, kWhite}, {41, 20, kWhite},                                   // outline only
-        {50, 10, kRed}, {52, 12, kRed},   {53, 12, kWhite},                   // filled, corners in
+        {10, 5, kRed},    {19, 5, kRed},    {20, 5, kWhite},  {9, 5, kWhite},  // end point excluded
+        {30, 10, kBlue},  {40, 20, kBlue},  {40, 10, kBlue},  {30, 20, kBlue}, // both corners
+        {35, 15, kWhite}, {41, 20, kWhite},                                    // outline only
+        {50, 10, kRed},   {52, 12, kRed},   {53, 12, kWhite},                  // filled, corners in
     };
-    for (const auto& c : cases) EXPECT_EQ(Pixel(c.x, c.y), c.colour) << c.x << "," << c.y;
+    for (const auto& c : cases)
+        EXPECT_EQ(Pixel(c.x, c.y), c.colour) << c.x << "," << c.y;
     // Twips convert at 15 per pixel.
     uc.setScaleMode(control::ScaleModeKind::Twips);
     uc.Line(0, 600, 300, 600, kBlue);
@@ -141,7 +142,7 @@ namespace {
 
 // A page that shows the first selected control's caption and writes it back on apply.
 class CaptionPage final : public control::PropertyPageEvents {
-public:
+  public:
     CaptionPage() : page(*this, 3000, 2000) {}
     void SelectionChanged() override {
         events.push_back("SelectionChanged");
@@ -194,9 +195,40 @@ TEST_F(SurfaceFixture, APageAppliesLateBoundPropertySetsToTheFirstSelected) {
     EXPECT_EQ(p->Caption(), "partly");
 
     // A control of another class fails the type test.
-    page.page.SetSelectedControls({com::AsDispatch(com::FontVariant(std::make_shared<gdi::StdFont>()))});
+    page.page.SetSelectedControls(
+        {com::AsDispatch(com::FontVariant(std::make_shared<gdi::StdFont>()))});
     EXPECT_FALSE(page.isProbe);
     page.page.PaintPage();
     EXPECT_EQ(page.events.back(), "Paint");
     page.page.Close();
+}
+
+TEST(UserControlAlone, AHostWithoutAContainerStillServesItsControl) {
+    ui::ResetWindowSystem();
+    auto p = std::make_shared<probe::Probe>();
+    auto& uc = p->UserControl;
+    EXPECT_EQ(uc.Site(), nullptr);
+    EXPECT_FALSE(uc.Ambient().DisplayAsDefault()); // the defaults
+    EXPECT_TRUE(uc.Ambient().UserMode());
+    EXPECT_EQ(uc.Ambient().Get("Font").IsObject(), true);
+    EXPECT_TRUE(uc.Ambient().Get("NoSuchAmbient").IsEmpty());
+    p->setCaption("no one hears this"); // PropertyChanged goes nowhere
+    // A sink connected straight to the object's connection point hears the events.
+    auto* point = p->ConnectionPoints()->Find(probe::Library().Interface("__Probe").Iid());
+    ASSERT_NE(point, nullptr);
+    point->Advise(
+        std::make_shared<com::FunctionSink>([](const com::FuncInfo&, std::span<Variant> args) {
+            args[1] = Variant(args[1].ToString() + "!");
+        }));
+    p->Ask();
+    EXPECT_EQ(p->Caption(), "no one hears this!");
+    // Initialize and Terminate run once each, Terminate only after Initialize.
+    uc.RunTerminate();
+    EXPECT_TRUE(p->log.empty());
+    uc.RunInitialize();
+    uc.RunInitialize();
+    uc.RunTerminate();
+    uc.RunTerminate();
+    EXPECT_EQ(p->log, (std::vector<std::string>{"Initialize", "Terminate"}));
+    EXPECT_EQ(control::HostOf(*p), &uc);
 }

@@ -21,8 +21,8 @@ TEST(Bitmaps, RowsArePaddedAndNewMemoryIsBlack) {
     struct Case {
         int w, h, bpp, stride;
     };
-    for (const Case c : {Case{3, 2, 24, 12}, Case{4, 2, 24, 12}, Case{1, 1, 24, 4}, Case{5, 1, 8, 8},
-                         Case{3, 1, 16, 8}, Case{3, 1, 32, 12}}) {
+    for (const Case c : {Case{3, 2, 24, 12}, Case{4, 2, 24, 12}, Case{1, 1, 24, 4},
+                         Case{5, 1, 8, 8}, Case{3, 1, 16, 8}, Case{3, 1, 32, 12}}) {
         SCOPED_TRACE(c.w * 100 + c.bpp);
         const BITMAPINFO info = Info(c.w, c.h, c.bpp);
         void* bits = nullptr;
@@ -39,15 +39,16 @@ TEST(Bitmaps, RowsArePaddedAndNewMemoryIsBlack) {
         EXPECT_EQ(GetObjectA(b, sizeof(BITMAP), &bm), static_cast<int>(sizeof(BITMAP)));
         EXPECT_EQ(bm.bmBits, bits);
         const auto* p = static_cast<const std::uint8_t*>(bits);
-        for (int i = 0; i < c.stride * c.h; ++i) ASSERT_EQ(p[i], 0);
+        for (int i = 0; i < c.stride * c.h; ++i)
+            ASSERT_EQ(p[i], 0);
         EXPECT_TRUE(DeleteObject(b));
     }
 }
 
 TEST(Bitmaps, RefusedDepthsAndSizesAllocateNothing) {
-    for (const BITMAPINFO& info : {Info(4, 4, 1), Info(4, 4, 4), Info(4, 4, 0), Info(0, 4, 24),
-                                   Info(4, 0, 24), Info(-4, 4, 24), Info(70000, 70000, 24),
-                                   Info(0x7FFFFFFF, 1, 32)}) {
+    for (const BITMAPINFO& info :
+         {Info(4, 4, 1), Info(4, 4, 4), Info(4, 4, 0), Info(0, 4, 24), Info(4, 0, 24),
+          Info(-4, 4, 24), Info(70000, 70000, 24), Info(0x7FFFFFFF, 1, 32)}) {
         void* bits = reinterpret_cast<void*>(1);
         EXPECT_FALSE(CreateDIBSection(HDC{}, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
         EXPECT_EQ(bits, nullptr);
@@ -103,7 +104,8 @@ TEST(Bitmaps, SetDIBitsToDeviceCopiesRowsInOrder) {
     // A 2 x 3 bottom-up image: the stored first row is the bottom one.
     BITMAPINFO info = Info(2, 3, 24);
     std::uint8_t rows[3][8] = {};
-    for (int r = 0; r < 3; ++r) rows[r][2] = static_cast<std::uint8_t>(10 * (r + 1)); // red of x = 0
+    for (int r = 0; r < 3; ++r)
+        rows[r][2] = static_cast<std::uint8_t>(10 * (r + 1)); // red of x = 0
     Surface s(2, 3);
     EXPECT_EQ(SetDIBitsToDevice(s.dc, 0, 0, 2, 3, 0, 0, 0, 3, rows, &info, DIB_RGB_COLORS), 3);
     EXPECT_EQ(s.At(0, 2), 10u); // bottom

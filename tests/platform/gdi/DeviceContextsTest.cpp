@@ -36,10 +36,10 @@ TEST(DeviceContexts, MulDivRoundsAndRefuses) {
     struct Case {
         int a, b, c, expected;
     };
-    for (const Case k : {Case{8, 96, 72, 11}, Case{10, 96, 72, 13}, Case{9, 96, 72, 12}, Case{1, 1, 2, 1},
-                         Case{-1, 1, 2, -1}, Case{3, 1, 2, 2}, Case{-3, 1, 2, -2}, Case{5, 5, 0, -1},
-                         Case{INT_MAX, 2, 1, -1}, Case{INT_MAX, INT_MAX, INT_MAX, INT_MAX},
-                         Case{7, -2, 4, -4}}) {
+    for (const Case k :
+         {Case{8, 96, 72, 11}, Case{10, 96, 72, 13}, Case{9, 96, 72, 12}, Case{1, 1, 2, 1},
+          Case{-1, 1, 2, -1}, Case{3, 1, 2, 2}, Case{-3, 1, 2, -2}, Case{5, 5, 0, -1},
+          Case{INT_MAX, 2, 1, -1}, Case{INT_MAX, INT_MAX, INT_MAX, INT_MAX}, Case{7, -2, 4, -4}}) {
         EXPECT_EQ(MulDiv(k.a, k.b, k.c), k.expected) << k.a << "*" << k.b << "/" << k.c;
     }
 }

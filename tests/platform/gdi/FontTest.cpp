@@ -1,5 +1,5 @@
-#include "platform/automation/RuntimeError.h"
 #include "platform/gdi/Font.h"
+#include "platform/automation/RuntimeError.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +45,8 @@ TEST(StdFont, CopiesCompareAndListenersHearChanges) {
     a.setUnderline(true);
     a.setUnderline(true); // no change, no notice
     a = b;
-    EXPECT_EQ(heard, (std::vector<std::string>{"Name", "Underline", "Name", "Italic", "Underline"}));
+    EXPECT_EQ(heard,
+              (std::vector<std::string>{"Name", "Underline", "Name", "Italic", "Underline"}));
     a.Unsubscribe(token);
     a.setStrikethrough(true);
     EXPECT_EQ(heard.size(), 5u);

@@ -39,10 +39,12 @@ Bytes Bmp(int w, int h, int bpp, const std::vector<std::uint32_t>& palette, cons
     Put32(v, static_cast<std::uint32_t>(h));
     Put16(v, 1);
     Put16(v, static_cast<std::uint32_t>(bpp));
-    for (int i = 0; i < 4; ++i) Put32(v, 0);
+    for (int i = 0; i < 4; ++i)
+        Put32(v, 0);
     Put32(v, static_cast<std::uint32_t>(palette.size()));
     Put32(v, 0);
-    for (std::uint32_t c : palette) Put32(v, c); // 0x00RRGGBB as blue, green, red, 0
+    for (std::uint32_t c : palette)
+        Put32(v, c); // 0x00RRGGBB as blue, green, red, 0
     v.insert(v.end(), rows.begin(), rows.end());
     return v;
 }
@@ -64,11 +66,14 @@ Bytes Ico() {
     Put32(v, 4); // twice the height: image and mask
     Put16(v, 1);
     Put16(v, 24);
-    for (int i = 0; i < 6; ++i) Put32(v, 0);
+    for (int i = 0; i < 6; ++i)
+        Put32(v, 0);
     for (int row = 0; row < 2; ++row) {
-        for (int x = 0; x < 4; ++x) v.insert(v.end(), {0, 0, static_cast<std::uint8_t>(x < 2 ? 255 : 0)});
+        for (int x = 0; x < 4; ++x)
+            v.insert(v.end(), {0, 0, static_cast<std::uint8_t>(x < 2 ? 255 : 0)});
     }
-    for (int row = 0; row < 2; ++row) v.insert(v.end(), {0x30, 0, 0, 0}); // columns 2, 3 transparent
+    for (int row = 0; row < 2; ++row)
+        v.insert(v.end(), {0x30, 0, 0, 0}); // columns 2, 3 transparent
     return v;
 }
 
@@ -103,6 +108,26 @@ TEST(Picture, BitmapsOfEveryDepthLoadWithTheirColours) {
     }
 }
 
+TEST(Picture, RunLengthCodedBitmaps) {
+    // 4 x 2: the bottom row red; the top row blue, red, blue (literals) and black.
+    const std::vector<std::uint32_t> palette = {0x000000, 0xFF0000, 0x0000FF};
+    Bytes rle8 = Bmp(4, 2, 8, palette, {4, 1, 0, 0, 0, 3, 2, 1, 2, 0, 1, 0, 0, 1});
+    rle8[30] = 1;
+    Bytes rle4 = Bmp(4, 2, 4, palette, {4, 0x11, 0, 0, 0, 3, 0x21, 0x20, 1, 0, 0, 1});
+    rle4[30] = 2;
+    for (const Bytes& file : {rle8, rle4}) {
+        auto picture = LoadPictureFromBytes(file);
+        Surface s(4, 2);
+        s.Clear(0xFFFFFF);
+        picture->Render(s.dc, 0, 0, 0);
+        EXPECT_EQ(s.At(3, 1), 0x0000FFu);
+        EXPECT_EQ(s.At(0, 0), 0xFF0000u);
+        EXPECT_EQ(s.At(1, 0), 0x0000FFu);
+        EXPECT_EQ(s.At(2, 0), 0xFF0000u);
+        EXPECT_EQ(s.At(3, 0), 0u);
+    }
+}
+
 TEST(Picture, IconsRenderThroughTheirMaskOverTheBackground) {
     auto icon = LoadPictureFromBytes(Ico());
     ASSERT_EQ(icon->Type(), PICTYPE_ICON);
@@ -134,6 +159,69 @@ TEST(Picture, IconsRenderThroughTheirMaskOverTheBackground) {
     EXPECT_EQ(black.At(3, 0), 0u);
 }
 
+TEST(Picture, IconsMadeInMemoryOrHoldingPngImagesSaveAndLoad) {
+    // An icon made from bitmaps saves as icon data that loads back with the same look.
+    Surface color(3, 3), mask(3, 3, 8);
+    color.Clear(0x0000FF);
+    mask.Clear(0);
+    SetPixel(mask.dc, 2, 2, 0xFFFFFF); // one transparent corner
+    ICONINFO made;
+    made.hbmColor = color.bitmap;
+    made.hbmMask = mask.bitmap;
+    auto icon = StdPicture::FromIcon(CreateIconIndirect(&made));
+    ASSERT_TRUE(icon);
+    auto again = LoadPictureFromBytes(icon->SaveToBytes());
+    Surface s(3, 3);
+    ASSERT_TRUE(again->Render(s.dc, 0, 0, 0x00FF00));
+    EXPECT_EQ(s.At(0, 0), 0x0000FFu);
+    EXPECT_EQ(s.At(2, 2), 0x00FF00u);
+    // An icon whose image is stored as PNG.
+    const Bytes png = EncodePng(color.bitmap);
+    Bytes ico;
+    Put16(ico, 0);
+    Put16(ico, 1);
+    Put16(ico, 1);
+    ico.insert(ico.end(), {3, 3, 0, 0});
+    Put16(ico, 1);
+    Put16(ico, 32);
+    Put32(ico, static_cast<std::uint32_t>(png.size()));
+    Put32(ico, 22);
+    ico.insert(ico.end(), png.begin(), png.end());
+    auto fromPng = LoadPictureFromBytes(ico);
+    EXPECT_EQ(fromPng->PixelWidth(), 3);
+    Surface t(3, 3);
+    fromPng->Render(t.dc, 0, 0, 0x00FF00);
+    EXPECT_EQ(t.At(2, 2), 0x0000FFu); // opaque everywhere
+}
+
+TEST(Picture, AlphaIconsBlendOverTheBackground) {
+    // 2 x 2, 32 bits: red at half coverage everywhere; the mask is ignored for alpha images.
+    Bytes v;
+    Put16(v, 0);
+    Put16(v, 1);
+    Put16(v, 1);
+    v.insert(v.end(), {2, 2, 0, 0});
+    Put16(v, 1);
+    Put16(v, 32);
+    Put32(v, 40 + 16 + 8);
+    Put32(v, 22);
+    Put32(v, 40);
+    Put32(v, 2);
+    Put32(v, 4);
+    Put16(v, 1);
+    Put16(v, 32);
+    for (int i = 0; i < 6; ++i) Put32(v, 0);
+    for (int i = 0; i < 4; ++i) v.insert(v.end(), {0, 0, 255, 128});
+    for (int i = 0; i < 2; ++i) v.insert(v.end(), {0xC0, 0, 0, 0});
+    auto icon = LoadPictureFromBytes(v);
+    Surface s(2, 2);
+    ASSERT_TRUE(icon->Render(s.dc, 0, 0, 0xFFFFFF));
+    const COLORREF c = s.At(1, 1);
+    EXPECT_EQ(c & 0xFF, 255u);
+    EXPECT_NEAR(static_cast<int>((c >> 8) & 0xFF), 127, 1);
+    EXPECT_NEAR(static_cast<int>((c >> 16) & 0xFF), 127, 1);
+}
+
 TEST(Picture, BadDataIsAnInvalidPicture) {
     const Bytes good = Bmp(2, 2, 24, {}, Bytes(16, 0));
     auto with = [&](std::size_t offset, std::uint8_t value) {
@@ -143,6 +231,11 @@ TEST(Picture, BadDataIsAnInvalidPicture) {
     };
     Bytes huge = good;
     huge[18] = 0xFF, huge[19] = 0xFF, huge[20] = 0xFF, huge[21] = 0x0F; // width 268 million
+    Bytes rleTruncated = Bmp(4, 2, 8, {0, 0xFFFFFF}, {4, 1, 0, 0, 2});
+    rleTruncated[30] = 1;
+    Bytes rleHuge = Bmp(2, 2, 8, {0}, {0, 1});
+    rleHuge[30] = 1;
+    rleHuge[18] = 0xFF, rleHuge[19] = 0xFF, rleHuge[22] = 0xFF, rleHuge[23] = 0xFF; // 65535 squared
     Bytes icoOutside = Ico();
     icoOutside[18] = 0xF0; // image offset beyond the file
     Bytes icoNoMask = Ico();
@@ -150,18 +243,21 @@ TEST(Picture, BadDataIsAnInvalidPicture) {
     const Bytes cases[] = {
         {},
         {'B', 'M'},
-        Bytes(good.begin(), good.end() - 1),  // truncated pixels
-        with(14, 64),                         // unknown header size
-        with(28, 2),                          // 2 bits per pixel
-        with(30, 1),                          // run-length compressed
-        with(26, 2),                          // two planes
+        Bytes(good.begin(), good.end() - 1), // truncated pixels
+        with(14, 64),                        // unknown header size
+        with(28, 2),                         // 2 bits per pixel
+        with(30, 1),                         // run-length coding of 24-bit pixels
+        with(30, 4),                         // embedded JPEG
+        with(26, 2),                         // two planes
         huge,
+        rleTruncated,
+        rleHuge,
         Bmp(2, 2, 8, std::vector<std::uint32_t>(300, 0), Bytes(8, 0)), // colour table too large
         Bmp(0, 2, 24, {}, Bytes(16, 0)),
         {'G', 'I', 'F', '8'},
         icoOutside,
         icoNoMask,
-        {0, 0, 1, 0, 0, 0},                   // no images
+        {0, 0, 1, 0, 0, 0}, // no images
     };
     for (const Bytes& c : cases) {
         try {

@@ -15,7 +15,8 @@ TEST(Shapes, LinesLeaveOutTheirEndPointAndBoxesIncludeBothCorners) {
     Surface s(10, 10);
     s.Clear(kWhite);
     DrawLine(s.dc, 1, 2, 6, 2, kInk);
-    for (int x = 1; x < 6; ++x) EXPECT_EQ(s.At(x, 2), kInk);
+    for (int x = 1; x < 6; ++x)
+        EXPECT_EQ(s.At(x, 2), kInk);
     EXPECT_EQ(s.At(6, 2), kWhite);
     EXPECT_EQ(s.At(0, 2), kWhite);
     DrawLine(s.dc, 8, 8, 8, 3, kInk); // upwards: (8, 8) .. (8, 4)
@@ -26,7 +27,8 @@ TEST(Shapes, LinesLeaveOutTheirEndPointAndBoxesIncludeBothCorners) {
     EXPECT_EQ(s.At(0, 0), kWhite);
     s.Clear(kWhite);
     DrawLine(s.dc, 0, 0, 4, 4, kInk);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(s.At(i, i), kInk);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(s.At(i, i), kInk);
     EXPECT_EQ(s.At(4, 4), kWhite);
 
     s.Clear(kWhite);
@@ -89,7 +91,8 @@ TEST(Shapes, FocusRectangleIsADottedInversion) {
     // Twice restores the pixels, corners included.
     DrawFocusRect(s.dc, &r);
     for (int y = 0; y < 8; ++y) {
-        for (int x = 0; x < 12; ++x) ASSERT_EQ(s.At(x, y), kWhite);
+        for (int x = 0; x < 12; ++x)
+            ASSERT_EQ(s.At(x, y), kWhite);
     }
 }
 

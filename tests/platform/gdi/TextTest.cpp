@@ -12,7 +12,8 @@ namespace {
 
 using testing::Surface;
 
-HFONT MakeFont(const char* face, int height, LONG weight = FW_NORMAL, BYTE quality = DEFAULT_QUALITY) {
+HFONT MakeFont(const char* face, int height, LONG weight = FW_NORMAL,
+               BYTE quality = DEFAULT_QUALITY) {
     LOGFONTA lf;
     lf.lfHeight = height;
     lf.lfWeight = weight;
@@ -27,7 +28,8 @@ struct TextSurface : Surface {
     HGDIOBJ oldFont;
     TextSurface(int w, int h, const char* face = "MS Sans Serif", int height = -11,
                 BYTE quality = NONANTIALIASED_QUALITY)
-        : Surface(w, h), font(MakeFont(face, height, FW_NORMAL, quality)), oldFont(SelectObject(dc, font)) {
+        : Surface(w, h), font(MakeFont(face, height, FW_NORMAL, quality)),
+          oldFont(SelectObject(dc, font)) {
         Clear(0xFFFFFF);
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, 0);
@@ -89,7 +91,8 @@ TEST(Fonts, TextWidthIsTheSumOfAdvances) {
     ASSERT_TRUE(GetCharWidth32A(s.dc, 0, 255, widths));
     for (const std::string text : {"Oggi: 18/12/2026", "novembre", "WiW&_", "\xe8\xe0 \x80"}) {
         int sum = 0;
-        for (unsigned char c : text) sum += widths[c];
+        for (unsigned char c : text)
+            sum += widths[c];
         EXPECT_EQ(s.Width(text), sum) << text;
     }
     SIZE size;
@@ -158,7 +161,8 @@ TEST(Text, AntialiasingIsASetting) {
         TextOutA(s.dc, 1, 1, "Ax", 2);
         bool grey = false;
         for (int y = 0; y < 20; ++y) {
-            for (int x = 0; x < 40; ++x) grey |= s.At(x, y) != 0 && s.At(x, y) != 0xFFFFFF;
+            for (int x = 0; x < 40; ++x)
+                grey |= s.At(x, y) != 0 && s.At(x, y) != 0xFFFFFF;
         }
         EXPECT_EQ(grey, on);
     }
@@ -170,7 +174,8 @@ TEST(DrawText, MeasuresSingleLinesAndWrappedText) {
     const int lineHeight = s.Metrics().tmHeight;
     DRAWTEXTPARAMS params;
     RECT r{5, 7, 500, 7};
-    EXPECT_EQ(DrawTextExA(s.dc, "Premi qui", -1, &r, DT_CALCRECT | DT_SINGLELINE, &params), lineHeight);
+    EXPECT_EQ(DrawTextExA(s.dc, "Premi qui", -1, &r, DT_CALCRECT | DT_SINGLELINE, &params),
+              lineHeight);
     EXPECT_EQ(r.left, 5);
     EXPECT_EQ(r.right, 5 + s.Width("Premi qui"));
     EXPECT_EQ(r.bottom, 7 + lineHeight);
@@ -178,13 +183,16 @@ TEST(DrawText, MeasuresSingleLinesAndWrappedText) {
     // Word breaks: each word on its own line when the rectangle holds one word only.
     const int wide = std::max(s.Width("alpha"), s.Width("gamma"));
     RECT w{0, 0, wide + 2, 0};
-    EXPECT_EQ(DrawTextExA(s.dc, "alpha beta gamma", -1, &w, DT_CALCRECT | DT_WORDBREAK, &params), 3 * lineHeight);
+    EXPECT_EQ(DrawTextExA(s.dc, "alpha beta gamma", -1, &w, DT_CALCRECT | DT_WORDBREAK, &params),
+              3 * lineHeight);
     EXPECT_EQ(w.right, wide);
     // Two words fit on one line; a word wider than the line stays whole.
     RECT two{0, 0, s.Width("alpha beta") + 1, 0};
-    EXPECT_EQ(DrawTextExA(s.dc, "alpha beta gamma", -1, &two, DT_CALCRECT | DT_WORDBREAK, &params), 2 * lineHeight);
+    EXPECT_EQ(DrawTextExA(s.dc, "alpha beta gamma", -1, &two, DT_CALCRECT | DT_WORDBREAK, &params),
+              2 * lineHeight);
     RECT narrow{0, 0, 3, 0};
-    EXPECT_EQ(DrawTextExA(s.dc, "unbreakable", -1, &narrow, DT_CALCRECT | DT_WORDBREAK, &params), lineHeight);
+    EXPECT_EQ(DrawTextExA(s.dc, "unbreakable", -1, &narrow, DT_CALCRECT | DT_WORDBREAK, &params),
+              lineHeight);
     EXPECT_EQ(narrow.right, s.Width("unbreakable"));
     // Line breaks, an empty text, and prefixes that do not count.
     RECT lines{0, 0, 100, 0};
@@ -219,7 +227,8 @@ TEST(DrawText, AlignmentVerticalCentringAndClipping) {
         UINT format;
         int left;
     };
-    for (const Case c : {Case{DT_LEFT, 10}, Case{DT_CENTER, 10 + (100 - w) / 2}, Case{DT_RIGHT, 110 - w}}) {
+    for (const Case c :
+         {Case{DT_LEFT, 10}, Case{DT_CENTER, 10 + (100 - w) / 2}, Case{DT_RIGHT, 110 - w}}) {
         s.Clear(0xFFFFFF);
         RECT r{10, 0, 110, 40};
         DrawTextExA(s.dc, "Ilk", -1, &r, c.format | DT_SINGLELINE | DT_VCENTER, nullptr);
@@ -259,7 +268,8 @@ TEST(DrawText, AccessKeyPrefixUnderlinesOneCharacter) {
     EXPECT_FALSE(plain.left == 0 && plain.right == fw);
     s.Clear(0xFFFFFF);
     DrawTextExA(s.dc, "a&&b", -1, &r, DT_SINGLELINE, nullptr);
-    EXPECT_EQ(s.Ink(RECT{0, tm.tmAscent + 1, 100, tm.tmHeight}).right, 0); // nothing underlined... below baseline
+    EXPECT_EQ(s.Ink(RECT{0, tm.tmAscent + 1, 100, tm.tmHeight}).right,
+              0); // nothing underlined... below baseline
 }
 
 TEST(Text, UnderlineAndStrikeOutSpanTheText) {
@@ -303,7 +313,8 @@ TEST(Text, MarlettDownTriangle) {
     ASSERT_LT(ink.left, ink.right);
     auto rowWidth = [&](int y) {
         int n = 0;
-        for (int x = 0; x < 30; ++x) n += s.At(x, y) == 0;
+        for (int x = 0; x < 30; ++x)
+            n += s.At(x, y) == 0;
         return n;
     };
     EXPECT_GT(rowWidth(ink.top), rowWidth(ink.bottom - 1)); // wide at the top, a point below

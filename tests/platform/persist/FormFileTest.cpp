@@ -22,7 +22,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::uint64_t Bits(double d) { return std::bit_cast<std::uint64_t>(d); }
+std::uint64_t Bits(double d) {
+    return std::bit_cast<std::uint64_t>(d);
+}
 
 std::shared_ptr<gdi::StdPicture> SmallBitmap() {
     gdi::BITMAPINFO info{};
@@ -35,7 +37,8 @@ std::shared_ptr<gdi::StdPicture> SmallBitmap() {
     gdi::HBITMAP bmp = gdi::CreateDIBSection(gdi::HDC{}, &info, 0, &bits, nullptr, 0);
     auto* p = static_cast<std::uint8_t*>(bits);
     for (int row = 0; row < 2; ++row) // pixel bytes only: the scan line's padding is not content
-        for (int i = 0; i < 9; ++i) p[row * 12 + i] = static_cast<std::uint8_t>(row * 100 + i * 13);
+        for (int i = 0; i < 9; ++i)
+            p[row * 12 + i] = static_cast<std::uint8_t>(row * 100 + i * 13);
     return gdi::StdPicture::FromBitmap(bmp);
 }
 
@@ -79,8 +82,9 @@ FormRecord SampleForm() {
 }
 
 fs::path TempDir() {
-    fs::path d = fs::temp_directory_path() / ("tavelo-form-" + std::to_string(::getpid()) + "-" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path d = fs::temp_directory_path() /
+                 ("tavelo-form-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(d);
     fs::create_directories(d);
     return d;
@@ -96,7 +100,8 @@ TEST(FormFile, EveryValueTypeRoundTripsExactly) {
     EXPECT_EQ(Bits(bag.ReadProperty("Value").Get<Date>()->value()), Bits(38051.123456789012));
     EXPECT_EQ(Bits(*bag.ReadProperty("Ratio").Get<double>()), Bits(0.1 + 0.2));
     EXPECT_EQ(*bag.ReadProperty("Single").Get<float>(), 1.1f);
-    EXPECT_EQ(Bits(*bag.ReadProperty("Tiny").Get<double>()), Bits(std::numeric_limits<double>::denorm_min()));
+    EXPECT_EQ(Bits(*bag.ReadProperty("Tiny").Get<double>()),
+              Bits(std::numeric_limits<double>::denorm_min()));
     EXPECT_EQ(Bits(*bag.ReadProperty("NegZero").Get<double>()), Bits(-0.0));
     EXPECT_TRUE(std::isnan(*bag.ReadProperty("NaN").Get<double>()));
     EXPECT_EQ(bag.ReadProperty("DateFormat"), Variant("dd \"quoted\" / mm\n"));
@@ -135,7 +140,8 @@ TEST(FormFile, BadFilesGiveTheLineAndColumnOfTheFault) {
         {head + "  {\"progId\": \"A.B\", \"name\": \"X\"", 3, 32, "unexpected end of input"},
         {head + "  {\"progId\": \"A.B\", \"name\": \"X\",, }]}", 3, 33, "syntax error"},
         {head + "  {\"progId\": \"A.B\", \"name\": 5}]}", 3, 29, "the control name must be text"},
-        {head + "  {\"progId\": \"A.B\", \"name\": \"X\", \"colour\": 1}]}", 3, 34, "unknown member \"colour\""},
+        {head + "  {\"progId\": \"A.B\", \"name\": \"X\", \"colour\": 1}]}", 3, 34,
+         "unknown member \"colour\""},
         {head + "  {\"progId\": \"A.B\", \"name\": \"X\", \"properties\": [\n"
                 "    {\"name\": \"Count\", \"type\": \"Integer\", \"value\": 40000}]}]}",
          4, 51, "an Integer is out of range"},
@@ -143,13 +149,16 @@ TEST(FormFile, BadFilesGiveTheLineAndColumnOfTheFault) {
                 "    {\"name\": \"Count\", \"type\": \"Long\", \"value\": \"12\"}]}]}",
          4, 48, "a Long must be a whole number"},
         {head + "  {\"progId\": \"A.B\", \"name\": \"X\", \"properties\": [\n"
-                "    {\"name\": \"P\", \"type\": \"Picture\", \"value\": {\"format\": \"bmp\", \"data\": \"Qk0=\"}}]}]}",
+                "    {\"name\": \"P\", \"type\": \"Picture\", \"value\": {\"format\": \"bmp\", "
+                "\"data\": \"Qk0=\"}}]}]}",
          4, 73, "invalid picture"},
         {head + "  {\"progId\": \"A.B\", \"name\": \"X\", \"properties\": [\n"
-                "    {\"name\": \"F\", \"type\": \"Font\", \"value\": {\"name\": \"\", \"size\": 8}}]}]}",
+                "    {\"name\": \"F\", \"type\": \"Font\", \"value\": {\"name\": \"\", \"size\": "
+                "8}}]}]}",
          4, 53, "invalid font name"},
-        {head + "  {\"progId\": \"A.B\", \"name\": \"X\"}, {\"progId\": \"A.B\", \"name\": \"x\"}]}", 3, 35,
-         "a second control named"},
+        {head +
+             "  {\"progId\": \"A.B\", \"name\": \"X\"}, {\"progId\": \"A.B\", \"name\": \"x\"}]}",
+         3, 35, "a second control named"},
         {"{\"format\": \"tavelo-form\", \"version\": 2}", 1, 38, "unsupported form file version 2"},
         {"{\"format\": \"other\", \"version\": 1}", 1, 12, "not a form file"},
         {std::string(100, '[') + std::string(100, ']'), 1, 33, "nesting deeper"},
@@ -175,13 +184,15 @@ TEST(FormFile, SavingReplacesAtomicallyAndABadFileChangesNothing) {
     form.controls.pop_back();
     persist::WriteFormFile(file, form); // replaces the old file
     EXPECT_EQ(persist::ReadFormFile(file).controls.size(), 1u);
-    for (const auto& entry : fs::directory_iterator(dir)) EXPECT_EQ(entry.path(), file); // no temporary left
+    for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_EQ(entry.path(), file); // no temporary left
 
     // A form that cannot be written leaves the old file as it was.
     std::stringstream before;
     before << std::ifstream(file).rdbuf();
     FormRecord bad = form;
-    bad.controls[0].properties.Put("Odd", Variant(automation::ObjectPtr(std::make_shared<automation::Object>())));
+    bad.controls[0].properties.Put(
+        "Odd", Variant(automation::ObjectPtr(std::make_shared<automation::Object>())));
     EXPECT_THROW(persist::WriteFormFile(file, bad), FormFileError);
     std::stringstream after;
     after << std::ifstream(file).rdbuf();
@@ -194,9 +205,11 @@ TEST(FormFile, SavingReplacesAtomicallyAndABadFileChangesNothing) {
 TEST(FormFile, Base64RoundTripsAndRefusesMalformedText) {
     for (std::size_t n = 0; n < 8; ++n) {
         std::vector<std::uint8_t> bytes(n);
-        for (std::size_t i = 0; i < n; ++i) bytes[i] = static_cast<std::uint8_t>(250 - 37 * i);
+        for (std::size_t i = 0; i < n; ++i)
+            bytes[i] = static_cast<std::uint8_t>(250 - 37 * i);
         EXPECT_EQ(persist::Base64Decode(persist::Base64Encode(bytes)), bytes);
     }
     EXPECT_EQ(persist::Base64Encode({'M', 'a', 'n'}), "TWFu");
-    for (const char* bad : {"TWF", "TW=u", "T===", "TW!u", "TQ==TQ=="}) EXPECT_FALSE(persist::Base64Decode(bad)) << bad;
+    for (const char* bad : {"TWF", "TW=u", "T===", "TW!u", "TQ==TQ=="})
+        EXPECT_FALSE(persist::Base64Decode(bad)) << bad;
 }

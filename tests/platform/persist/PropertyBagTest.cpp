@@ -16,15 +16,17 @@ TEST(PropertyBag, WritesOnlyWhatDiffersFromTheDefault) {
         Variant value, def;
         bool stored;
     } cases[] = {
-        {"Appearance", Variant(std::int16_t{1}), Variant(std::int32_t{1}), false}, // same number, other width
-        {"BackColor", Variant(std::int32_t(0x80000005u)), Variant(std::int32_t(0x80000005u)), false},
+        {"Appearance", Variant(std::int16_t{1}), Variant(std::int32_t{1}),
+         false}, // same number, other width
+        {"BackColor", Variant(std::int32_t(0x80000005u)), Variant(std::int32_t(0x80000005u)),
+         false},
         {"Enabled", Variant(false), Variant(true), true},
         {"Value", Variant(Date(0.0)), Variant(0.0), false},
         {"MinDate", Variant(Date(-657434.0)), Variant(Date(-657434.0)), false},
-        {"Text", Variant("x"), Variant("X"), true},                      // text compares exactly
-        {"Caption", Variant("1"), Variant(std::int32_t{1}), true},        // text is not a number
+        {"Text", Variant("x"), Variant("X"), true},                // text compares exactly
+        {"Caption", Variant("1"), Variant(std::int32_t{1}), true}, // text is not a number
         {"Tag", Variant(), Variant(), false},
-        {"Ratio", Variant(0.1f), Variant(0.1), true},                     // 0.1f is not 0.1
+        {"Ratio", Variant(0.1f), Variant(0.1), true}, // 0.1f is not 0.1
     };
     for (const auto& c : cases) {
         bag.WriteProperty(c.name, c.value, c.def);
@@ -56,7 +58,8 @@ TEST(PropertyBag, FontsAreCopiedInAndOut) {
 
     // A font equal to the ambient default (names compare in any case) is not stored; the
     // default read back is a copy, not the container's own font.
-    bag.WriteProperty("Font", com::FontVariant(std::make_shared<gdi::StdFont>("ms sans serif", 8.25)),
+    bag.WriteProperty("Font",
+                      com::FontVariant(std::make_shared<gdi::StdFont>("ms sans serif", 8.25)),
                       com::FontVariant(ambient));
     EXPECT_FALSE(bag.Contains("Font"));
     auto def = com::FontOf(bag.ReadProperty("Font", com::FontVariant(ambient)));
@@ -68,6 +71,8 @@ TEST(PropertyBag, PicturesEqualByContentOrAsEmpty) {
     auto empty1 = com::PictureVariant(std::make_shared<gdi::StdPicture>());
     auto empty2 = com::PictureVariant(std::make_shared<gdi::StdPicture>());
     EXPECT_TRUE(persist::SameValue(empty1, empty2));
-    EXPECT_FALSE(persist::SameValue(empty1, Variant(automation::ObjectPtr()))); // empty picture is not Nothing
-    EXPECT_TRUE(persist::SameValue(Variant(automation::ObjectPtr()), Variant(automation::ObjectPtr())));
+    EXPECT_FALSE(persist::SameValue(
+        empty1, Variant(automation::ObjectPtr()))); // empty picture is not Nothing
+    EXPECT_TRUE(
+        persist::SameValue(Variant(automation::ObjectPtr()), Variant(automation::ObjectPtr())));
 }

@@ -66,7 +66,7 @@ TEST(Focus, SetFocusToNoWindowAndTheRawCallSkipValidate) {
     a.OnValidate = [&](bool&) { ++validations; };
     a.OnLostFocus = [&] { ++lost; };
     a.SetFocus();
-    EXPECT_EQ(ui::SetFocus(nullptr), a.hWnd());
+    EXPECT_EQ(ui::SetFocus(0), a.hWnd());
     EXPECT_FALSE(ui::GetFocus());
     EXPECT_EQ(lost, 1);
     ui::SetFocus(b.hWnd());

@@ -7,10 +7,12 @@
 #include "platform/gdi/Png.h"
 #include "platform/ui/CommandButton.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/HeadlessBackend.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PictureBox.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextBox.h"
+#include "platform/ui/WindowSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +73,10 @@ TEST(Paint, RetainedDrawingThroughHdcStaysAndClsClearsIt) {
     EXPECT_EQ(h.ScreenPixel(10 + 6, 10 + 6), 0x000000);
     EXPECT_EQ(h.ScreenPixel(10 + 55, 10 + 55), 0xFFFFFF);
     box.Cls();
+    auto& backend = dynamic_cast<ui::HeadlessBackend&>(ui::CurrentBackend());
+    const auto presented = backend.PresentCount();
+    box.Refresh(); // on the screen now, without waiting for the queue
+    EXPECT_EQ(backend.PresentCount(), presented + 1);
     EXPECT_EQ(h.ScreenPixel(10 + 6, 10 + 6), 0xFFFFFF);
 }
 

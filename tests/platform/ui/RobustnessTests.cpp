@@ -145,6 +145,8 @@ TEST(Robustness, RandomInputWithHandlersThatUnloadAndOpenModalForms) {
         const ui::HWND focus = ui::GetFocus();
         EXPECT_TRUE(!focus || ui::IsWindow(focus));
         for (int i = 1; i <= 5; ++i)
-            if (buttons.Exists(i)) EXPECT_TRUE(ui::IsWindow(buttons(i).hWnd()));
+            if (buttons.Exists(i)) {
+                EXPECT_TRUE(ui::IsWindow(buttons(i).hWnd()));
+            }
     }
 }

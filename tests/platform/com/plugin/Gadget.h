@@ -19,13 +19,17 @@ inline const com::TypeLibrary& Library() {
     static const TypeLibrary lib = [] {
         TypeLibrary l("TestLib", Guid::FromString("{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}"), 1, 2,
                       0x409, LibFlags::Control, "Test library");
-        l.AddEnum("eMode").Value("Left Justify", 0, "Left Justify").Value("Right Justify", 1, "Right Justify");
-        auto& events = l.AddInterface("__Gadget", Guid::FromString("{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F2}"),
-                                      InterfaceKind::DispInterface, TypeFlags::Hidden | TypeFlags::Dispatchable)
-                           .Event("Changed", 1)
-                           .Event("Query", 2,
-                                  {ParamInfo::ByRef("Cancel", TypeRef::Boolean()),
-                                   ParamInfo::ByRef("Text", TypeRef::String())});
+        l.AddEnum("eMode")
+            .Value("Left Justify", 0, "Left Justify")
+            .Value("Right Justify", 1, "Right Justify");
+        auto& events =
+            l.AddInterface("__Gadget", Guid::FromString("{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F2}"),
+                           InterfaceKind::DispInterface,
+                           TypeFlags::Hidden | TypeFlags::Dispatchable)
+                .Event("Changed", 1)
+                .Event("Query", 2,
+                       {ParamInfo::ByRef("Cancel", TypeRef::Boolean()),
+                        ParamInfo::ByRef("Text", TypeRef::String())});
         auto& iface =
             l.AddInterface("_Gadget", Guid::FromString("{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F1}"),
                            InterfaceKind::Dual,
@@ -42,7 +46,8 @@ inline const com::TypeLibrary& Library() {
                           {"Retrieve the handle", "", FuncFlags::NonBrowsable})
                 .Property("Font", DISPID_FONT, TypeRef::Font(), Access::GetSet)
                 .Method("Add", 0x60030008,
-                        {ParamInfo::ByVal("A", TypeRef::Long()), ParamInfo::ByVal("B", TypeRef::Long())},
+                        {ParamInfo::ByVal("A", TypeRef::Long()),
+                         ParamInfo::ByVal("B", TypeRef::Long())},
                         TypeRef::Long())
                 .Method("Bump", 0x60030009, {ParamInfo::ByRef("N", TypeRef::Long())})
                 .Method("Fire", 0x6003000A);
@@ -59,7 +64,7 @@ inline const com::TypeLibrary& Library() {
 }
 
 class Gadget final : public com::DispatchObject<Gadget> {
-public:
+  public:
     Gadget() { events_ = &points_.Add(Library().Interface("__Gadget")); }
 
     static const com::DispatchBinding<Gadget>& Binding() {
@@ -105,7 +110,7 @@ public:
         if (!args[0].ToBoolean()) caption_ = args[1].ToString();
     }
 
-private:
+  private:
     com::ConnectionPointContainer points_;
     com::ConnectionPoint* events_ = nullptr;
     std::string caption_;

@@ -25,10 +25,16 @@ const com::ServerModule& Module() {
 } // namespace
 
 extern "C" {
-com::HRESULT DllRegisterServer() { return com::RegisterServer(Module()); }
-com::HRESULT DllUnregisterServer() { return com::UnregisterServer(Module()); }
+com::HRESULT DllRegisterServer() {
+    return com::RegisterServer(Module());
+}
+com::HRESULT DllUnregisterServer() {
+    return com::UnregisterServer(Module());
+}
 com::HRESULT DllGetClassObject(const com::CLSID* clsid, const com::IID* iid, void** out) {
     return com::GetClassObject(Module(), clsid, iid, out);
 }
-com::HRESULT DllCanUnloadNow() { return com::CanUnloadNow(Module()); }
+com::HRESULT DllCanUnloadNow() {
+    return com::CanUnloadNow(Module());
+}
 }
