@@ -7,6 +7,15 @@ namespace {
 
 using Histogram = std::array<std::int32_t, 256>;
 
+// Halftoned without colour: every pixel is black or white.
+void ExpectBlackOrWhite(clsGFX_2D& s) {
+    for (int y = 0; y < s.Get_Height(); ++y)
+        for (int x = 0; x < s.Get_Width(); ++x) {
+            const std::int32_t c = Pixel(s, x, y);
+            EXPECT_TRUE(c == 0 || c == 0xFFFFFF) << x << "," << y;
+        }
+}
+
 TEST(HistogramTest, CountsTheChannelsTheCodeNames) {
     struct Case {
         std::int32_t code;
@@ -97,11 +106,7 @@ TEST(HistogramTest, DitheringThresholdsFollowTheMatrixFromTheBottomRow) {
     auto grey = MakeSurface(9, 9);
     FillNoise(*grey, 3);
     grey->Color_Halftone_Dithering(false);
-    for (int y = 0; y < 9; ++y)
-        for (int x = 0; x < 9; ++x) {
-            const std::int32_t c = Pixel(*grey, x, y);
-            EXPECT_TRUE(c == 0 || c == 0xFFFFFF) << x << "," << y;
-        }
+    ExpectBlackOrWhite(*grey);
 }
 
 TEST(HistogramTest, ErrorDiffusionWalksColumnsAlternately) {
@@ -126,11 +131,7 @@ TEST(HistogramTest, ErrorDiffusionWalksColumnsAlternately) {
     auto grey = MakeSurface(7, 5);
     FillNoise(*grey, 4);
     grey->Color_Halftone_ErrorDiffusion(false);
-    for (int y = 0; y < 5; ++y)
-        for (int x = 0; x < 7; ++x) {
-            const std::int32_t c = Pixel(*grey, x, y);
-            EXPECT_TRUE(c == 0 || c == 0xFFFFFF) << x << "," << y;
-        }
+    ExpectBlackOrWhite(*grey);
 
     auto deep = MakeSurface(2, 2, 16);
     deep->Color_Halftone_Dithering(true);

@@ -15,8 +15,8 @@ void InjectInput(const InputEvent& event);
 
 // A key going down (repeat: auto-repeat of a key already down) or up, with the shift state
 // (vbShiftMask, vbCtrlMask, vbAltMask). A key down also queues the character it types, as the
-// keyboard would (letters and digits, Space, Enter 13, Backspace 8, Escape 27, Tab 9, keypad
-// digits); with Ctrl or Alt held no character is typed.
+// keyboard would (letters and digits, Space, Enter 13, Backspace 8, Escape 27, keypad digits;
+// Tab moves the focus and types nothing); with Ctrl or Alt held no character is typed.
 void InjectKeyDown(int virtualKey, int shift = 0, bool repeat = false);
 void InjectKeyUp(int virtualKey, int shift = 0);
 // Down then up.

@@ -155,7 +155,8 @@ void WindowSystem::ComposeAll() {
     Compose(RECT{0, 0, screenWidth_, screenHeight_});
 }
 
-void WindowSystem::Compose(const RECT& clip) {
+void WindowSystem::Compose(const RECT& area) {
+    const RECT clip = Intersect(area, RECT{0, 0, screenWidth_, screenHeight_});
     struct Composing {
         bool& flag;
         explicit Composing(bool& f) : flag(f) { flag = true; }

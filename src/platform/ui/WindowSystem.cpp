@@ -112,6 +112,7 @@ void WindowSystem::CreateScreen() {
         WindowSystem::Get().MarkDirty(w->ScreenRect());
         return gdi::WindowSurface{w->SurfaceBitmap(), POINT{c.left, c.top}, clip};
     });
+    dirty_ = false; // what was dirty belonged to the old screen
     MarkDirty(RECT{0, 0, screenWidth_, screenHeight_});
 }
 

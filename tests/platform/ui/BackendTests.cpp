@@ -66,19 +66,19 @@ TEST(Backend, InteractiveBackendFeedsInputAndTheRealClockRunsTimers) {
     auto& timer = form->Add<ui::Timer>();
     int ticks = 0;
     timer.OnTimer = [&] {
-        if (++ticks == 3) form->Unload();  // ends the modal loop below
+        if (++ticks == 3) form->Unload(); // ends the modal loop below
     };
     timer.setInterval(100);
     ui::InputEvent key;
     key.kind = ui::InputEvent::Kind::Char;
     key.key = 'k';
     backend.input.push_back(key);
-    form->Show(ui::vbModal);  // waits on the backend, never on an idle hook
+    form->Show(ui::vbModal); // waits on the backend, never on an idle hook
     EXPECT_EQ(box.Text(), "k");
     EXPECT_EQ(ticks, 3);
     EXPECT_GE(backend.now, 300u);
     EXPECT_GT(backend.waits, 0);
-    EXPECT_EQ(backend.created, 1);  // one native window: the form, not its controls
+    EXPECT_EQ(backend.created, 1); // one native window: the form, not its controls
     EXPECT_EQ(backend.destroyed, 1);
     EXPECT_GT(backend.presents, 0);
     EXPECT_EQ(ui::ScreenWidthTwips(), 320 * 15);

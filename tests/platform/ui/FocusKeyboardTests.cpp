@@ -212,3 +212,32 @@ TEST(Focus, ActivatingAFormRestoresItsLastFocusedControl) {
     EXPECT_FALSE(a.HasFocus());
     EXPECT_EQ(trace, "deactivate b-lost b-got activate ");
 }
+
+namespace {
+// A container that hears the focus entering and leaving it, as a control's host object does.
+class Host : public ui::Control {
+  public:
+    Host() : ui::Control("Host") {}
+    std::string trace;
+    void RaiseEnterFocus() override { trace += "enter "; }
+    void RaiseExitFocus() override { trace += "exit "; }
+};
+} // namespace
+
+TEST(Focus, EnterAndExitFocusMarkTheFocusCrossingAContainersEdge) {
+    UiHarness h;
+    auto& host = h.Place<Host>(0, 0, 300, 100);
+    auto& first = host.Add<ui::TextBox>();
+    first.Move(0, 0, 100, 20);
+    auto& second = host.Add<ui::TextBox>();
+    second.Move(0, 30, 100, 20);
+    auto& outside = h.Place<ui::TextBox>(0, 200, 100, 20);
+    std::string order;
+    first.OnGotFocus = [&] { order = host.trace; };
+    host.SetFocus(); // a container passes the focus to its first control
+    EXPECT_TRUE(first.HasFocus());
+    EXPECT_EQ(order, "enter ");
+    second.SetFocus();
+    outside.SetFocus();
+    EXPECT_EQ(host.trace, "enter exit ");
+}
