@@ -13,7 +13,8 @@
 #include <random>
 #include <vector>
 
-#if __has_include(<opencv2/core.hpp>) && __has_include(<opencv2/imgproc.hpp>)
+#if defined(TAVELO_HAVE_OPENCV) &&                                                                 \
+    __has_include(<opencv2/core.hpp>) && __has_include(<opencv2/imgproc.hpp>)
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #define TAVELO_BENCH_OPENCV 1
@@ -204,6 +205,21 @@ void RegisterOpenCvBenchmarks() {
     run("opencv/resize960", [](cv::Mat& s, cv::Mat& d) { cv::resize(s, d, cv::Size(960, 540)); });
     run("opencv/flipX", [](cv::Mat& s, cv::Mat& d) { cv::flip(s, d, 1); });
     run("opencv/flipY", [](cv::Mat& s, cv::Mat& d) { cv::flip(s, d, 0); });
+    run("opencv/rotate1080", [](cv::Mat& s, cv::Mat& d) {
+        cv::rotate(s(cv::Rect(0, 0, 1080, 1080)), d, cv::ROTATE_90_COUNTERCLOCKWISE);
+    });
+    run("opencv/calcHist1", [](cv::Mat& s, cv::Mat& d) {
+        const int channels[] = {2};
+        const int bins[] = {256};
+        const float range[] = {0, 256};
+        const float* ranges[] = {range};
+        cv::calcHist(&s, 1, channels, cv::Mat(), d, 1, bins, ranges);
+    });
+    static cv::Mat red; // one channel, extracted outside the timing
+    run("opencv/equalizeHist", [](cv::Mat& s, cv::Mat& d) {
+        if (red.empty()) cv::extractChannel(s, red, 2);
+        cv::equalizeHist(red, d);
+    });
 }
 #endif
 

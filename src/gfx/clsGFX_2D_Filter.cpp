@@ -505,44 +505,54 @@ void clsGFX_2D::Filter_Smoothing_Fast(bool blnLinePreserve) {
         return;
     }
 
-    // The square: columns of each channel gathered into contiguous lines.
+    // The square: the three channels of a column gathered into contiguous lines in one pass
+    // down the column, and the new column written back in one pass.
     const std::size_t h = static_cast<std::size_t>(height);
-    std::vector<std::uint8_t> prev(h), cur(h), next(h), s4(h), s5(h);
-    for (std::int32_t c = 0; c < 3; ++c) {
-        auto gather = [&](std::vector<std::uint8_t>& line, std::int32_t x) {
-            const std::uint8_t* p = base + x * 3 + c;
-            for (std::size_t y = 0; y < h; ++y, p += stride)
-                line[y] = *p;
-        };
-        gather(prev, 1);
-        gather(cur, 2);
-        for (std::int32_t x = 2; x <= width - 3; ++x) {
-            gather(next, x + 1);
-            // The eight known values: the column to the left (new), the pixel and the one
-            // above it (old), the column to the right (old).
+    std::array<std::vector<std::uint8_t>, 3> prev, cur, next, s4, s5;
+    for (std::int32_t c = 0; c < 3; ++c)
+        prev[c].resize(h), cur[c].resize(h), next[c].resize(h), s4[c].resize(h), s5[c].resize(h);
+    auto gather = [&](std::array<std::vector<std::uint8_t>, 3>& lines, std::int32_t x) {
+        const std::uint8_t* p = base + x * 3;
+        for (std::size_t y = 0; y < h; ++y, p += stride)
+            lines[0][y] = p[0], lines[1][y] = p[1], lines[2][y] = p[2];
+    };
+    gather(prev, 1);
+    gather(cur, 2);
+    for (std::int32_t x = 2; x <= width - 3; ++x) {
+        gather(next, x + 1);
+        // The eight known values: the column to the left (new), the pixel and the one above
+        // it (old), the column to the right (old).
+        for (std::int32_t c = 0; c < 3; ++c) {
+            const std::uint8_t* l = prev[c].data();
+            const std::uint8_t* m = cur[c].data();
+            const std::uint8_t* r = next[c].data();
             std::int32_t y = 2;
 #if defined(__SSE2__)
             for (; y + 16 <= height - 2; y += 16) {
                 Bytes16 fourth, fifth;
-                Middle2Of8(Load16(&prev[y - 1]), Load16(&prev[y]), Load16(&prev[y + 1]),
-                           Load16(&cur[y]), Load16(&cur[y + 1]), Load16(&next[y - 1]),
-                           Load16(&next[y]), Load16(&next[y + 1]), fourth, fifth);
-                Store(&s4[y], fourth), Store(&s5[y], fifth);
+                Middle2Of8(Load16(l + y - 1), Load16(l + y), Load16(l + y + 1), Load16(m + y),
+                           Load16(m + y + 1), Load16(r + y - 1), Load16(r + y), Load16(r + y + 1),
+                           fourth, fifth);
+                Store(&s4[c][y], fourth), Store(&s5[c][y], fifth);
             }
 #endif
             for (; y <= height - 3; ++y)
-                Middle2Of8(prev[y - 1], prev[y], prev[y + 1], cur[y], cur[y + 1], next[y - 1],
-                           next[y], next[y + 1], s4[y], s5[y]);
-            std::uint8_t* out = base + x * 3 + c;
-            std::uint8_t below = cur[1];
-            for (y = 2; y <= height - 3; ++y) {
-                below = Min(Max(below, s4[y]), s5[y]);
-                cur[y] = below;
-                out[static_cast<std::ptrdiff_t>(y) * stride] = below;
-            }
-            std::swap(prev, cur);
-            std::swap(cur, next);
+                Middle2Of8(l[y - 1], l[y], l[y + 1], m[y], m[y + 1], r[y - 1], r[y], r[y + 1],
+                           s4[c][y], s5[c][y]);
         }
+        // The walk: the pixel below is the one just written.
+        std::uint8_t* out = base + x * 3 + 2 * static_cast<std::ptrdiff_t>(stride);
+        std::uint8_t blue = cur[0][1], green = cur[1][1], red = cur[2][1];
+        for (std::size_t y = 2; y + 2 < h; ++y, out += stride) {
+            blue = Min(Max(blue, s4[0][y]), s5[0][y]);
+            green = Min(Max(green, s4[1][y]), s5[1][y]);
+            red = Min(Max(red, s4[2][y]), s5[2][y]);
+            cur[0][y] = out[0] = blue;
+            cur[1][y] = out[1] = green;
+            cur[2][y] = out[2] = red;
+        }
+        std::swap(prev, cur);
+        std::swap(cur, next);
     }
 }
 

@@ -230,6 +230,28 @@ TEST_F(DateBoxOnForm, EveryPersistedPropertyRoundTrips) {
     EXPECT_EQ(loaded.Get("Value").ToDate().value(), Ymd(2004, 3, 5).value());
 }
 
+TEST_F(DateBoxOnForm, LockedSurvivesSavingAndLoading) {
+    sited->Set("Locked", Variant(true));
+    persist::FormRecord saved = form.Save();
+    control::Container again("Form2");
+    Watch(again);
+    CreatesDateBoxes(again);
+    again.Show();
+    again.Load(saved);
+    auto loaded = std::dynamic_pointer_cast<DateBox>(again.Controls()[0]->ObjectPtr());
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(loaded->Locked());
+    ui::TextBox& day = loaded->Controls()->txtData(1);
+    EXPECT_TRUE(day.Locked());
+    harness.ClickOn(day, 2, 2);
+    events.clear();
+    harness.Key('4');
+    harness.Key(ui::VK_UP);
+    EXPECT_EQ(day.Text(), "__");
+    for (const auto& e : events)
+        EXPECT_NE(e.rfind("KeyDown", 0), 0u) << e;
+}
+
 TEST_F(DateBoxOnForm, StoredValueOutsideItsLimitsIsPulledIn) {
     persist::FormRecord saved = form.Save();
     auto& bag = saved.controls.at(0).properties;

@@ -1,4 +1,5 @@
 // Device contexts: memory, window and screen contexts, their state, and what they draw on.
+#include <cstring>
 #include "platform/gdi/GdiObjects.h"
 
 #include <algorithm>
@@ -45,6 +46,18 @@ void FillDeviceRect(BitmapObj& b, const RECT& r, std::uint32_t xrgb) {
                 row[2 * x + 1] = static_cast<std::uint8_t>(stored >> 8);
             }
             break;
+        case 24:
+        case 32: {
+            // Clears and fills of whole windows run through here: copy the pixel's bytes
+            // directly instead of deciding the format once per pixel.
+            const int size = b.bitsPerPixel / 8;
+            const std::uint8_t px[4] = {static_cast<std::uint8_t>(xrgb),
+                                        static_cast<std::uint8_t>(xrgb >> 8),
+                                        static_cast<std::uint8_t>(xrgb >> 16), 0};
+            std::uint8_t* p = row + std::ptrdiff_t{r.left} * size;
+            for (int x = 0; x < count; ++x, p += size) std::memcpy(p, px, static_cast<std::size_t>(size));
+            break;
+        }
         default:
             for (int x = r.left; x < r.right; ++x)
                 WritePixel(b, row, x, xrgb);
