@@ -5,7 +5,10 @@
 #include "platform/automation/Runtime.h"
 #include "platform/automation/RuntimeError.h"
 #include "platform/dates/Dates.h"
+#include "platform/ui/Form.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
 
 #include <algorithm>
 #include <chrono>
@@ -730,9 +733,135 @@ void DateBox::UserControl_MouseUp(std::int16_t Button, std::int16_t Shift, float
     RaiseMouse("MouseUp", Button, Shift, X, Y);
 }
 
+// ---------------------------------------------------------------------------------------
+// The calendar button and the popup hand-off
+
+namespace {
+
+// Sets a flag for as long as a scope runs and puts it back however the scope ends.
+class FlagScope {
+  public:
+    FlagScope(bool& flag, bool value) : flag_(flag), saved_(flag) { flag_ = value; }
+    ~FlagScope() { flag_ = saved_; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+  private:
+    bool& flag_;
+    bool saved_;
+};
+
+// "00" followed by the number, last two characters: 5 is "05", -1 stays "-1".
+std::string TwoDigits(std::int32_t v) {
+    const std::string s = "00" + std::to_string(v);
+    return s.substr(s.size() - 2);
+}
+
+// The popup's grid starts at 1 February 100; no earlier date is handed to it.
+constexpr double FirstOfFebruary100 = -657403.0;
+
+} // namespace
+
+void DateBox::cmdSelezione_GotFocus() {
+    ClearDefaultButtonStyle();
+}
+
+// The button takes the focus only to hand it on to the popup; it must never show the thick
+// border of a default button meanwhile.
+void DateBox::ClearDefaultButtonStyle() {
+    if (!host_) return;
+    const platform::ui::HWND h = host_->cmdSelezione.hWnd();
+    platform::ui::SetWindowLongA(h, platform::ui::GWL_STYLE,
+                                 platform::ui::GetWindowLongA(h, platform::ui::GWL_STYLE) & ~1);
+}
+
+void DateBox::cmdSelezione_MouseDown(std::int16_t, std::int16_t, float, float) {
+    platform::ui::SetFocus(nullptr);
+}
+
+// The parts as the popup reads them: day in characters 1-2, month in 4-5, the year from 7,
+// -1 for an empty part. A partly empty date is written as it is: the early-date rule needs
+// a whole date to compare.
+std::string DateBox::CalendarCaption() const {
+    const std::int32_t y = m_Parts[Year], m = m_Parts[Month], d = m_Parts[Day];
+    if (y != -1 && m != -1 && d != -1) {
+        const auto composed = ComposeDate(y, m, d);
+        if (composed && composed->value() < FirstOfFebruary100) return "01/02/0100";
+    }
+    return TwoDigits(d) + "/" + TwoDigits(m) + "/" + std::to_string(y);
+}
+
 void DateBox::cmdSelezione_MouseUp(std::int16_t, std::int16_t, float, float) {
-    // Opening the month calendar is wired in by the popup; until then the button and its
-    // keys are accepted and change nothing.
+    namespace mc = frame::modControls;
+    // Over a scripted stand-in there is no surface to open a popup next to.
+    if (!host_ || !userControl_) return;
+
+    m_Ready = false;
+    try {
+        mc::CalendarTarget = host_->lblValueChanged;
+        // Runs the take-over at once; it re-reads the same parts unless the date was too early.
+        host_->lblValueChanged->setCaption(CalendarCaption());
+    } catch (...) {
+        m_Ready = true; // a failing Change handler must not leave the control deaf to keys
+        throw;
+    }
+    m_Ready = true;
+
+    mc::CalendarFont = userControl_->Font();
+    mc::CalendarForeColor = userControl_->ForeColor();
+    mc::CalendarBackColor = userControl_->BackColor();
+    mc::CalendarFillColor = 0x8000000Fu;
+    mc::CalendarHeadingColor = 0x80000008u;
+    mc::CalendarDimColor = 0x8000000Fu;
+    mc::CalendarMinDate = m_MinDate;
+    mc::CalendarMaxDate = m_MaxDate;
+
+    const std::shared_ptr<platform::ui::Form> popup = mc::GetCalendarForm();
+    if (!popup) return; // no popup in this process: the button does nothing
+    PlaceCalendarForm(*popup);
+
+    const Date before = ComputeValue();
+    popup->Show(platform::ui::vbModal);
+    const Date after = ComputeValue();
+    if (!(after == before)) RaiseChange();
+}
+
+// Below the control, left edges together; right-aligned with the control when a third of
+// the popup would leave the screen on the right, above it when the same holds at the bottom.
+void DateBox::PlaceCalendarForm(platform::ui::Form& popup) {
+    namespace ui = platform::ui;
+    // A popup last drawn for another DateBox's font has that font's size until it loads.
+    frame::modControls::SizeCalendarForm(popup);
+
+    ui::POINT pt{0, 0};
+    ui::ClientToScreen(userControl_->hWnd(), &pt);
+    const double twips = ui::TwipsPerPixel;
+    double left = pt.x * twips;
+    double top = pt.y * twips + site_->ScaleHeight();
+    const double width = automation::Round(popup.Width());
+    const double height = automation::Round(popup.Height());
+    const double right = left + width;
+    const double bottom = top + height;
+    if (ui::ScreenWidthTwips() - width / 3 < right) left = pt.x * twips + site_->ScaleWidth() - width;
+    if (ui::ScreenHeightTwips() - height / 3 < bottom) top = pt.y * twips - height;
+    popup.Move(left, top);
+}
+
+void DateBox::lblValueChanged_Change() {
+    namespace mc = frame::modControls;
+    if (!host_) return;
+    const Date before = ComputeValue();
+    {
+        // The three part updates raise no Change of their own.
+        FlagScope raise(mc::RaiseChangeOnPartChange, false);
+        FlagScope force(mc::ForceChangeEvent, false);
+        const std::string c = host_->lblValueChanged->Caption();
+        SetDatePart(Year, NumericValue(automation::Mid(c, 7, 4)), -1);
+        SetDatePart(Month, NumericValue(automation::Mid(c, 4, 2)), -1);
+        SetDatePart(Day, NumericValue(automation::Mid(c, 1, 2)), -1);
+    }
+    const Date after = ComputeValue();
+    if (!(after == before)) RaiseChange();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -20,6 +20,10 @@
 #include <string>
 #include <vector>
 
+namespace tavelo::platform::ui {
+class Form;
+}
+
 namespace tavelo::datebox {
 
 using automation::Date;
@@ -134,8 +138,13 @@ class DateBox : public platform::com::DispatchObject<DateBox>,
     void UserControl_MouseUp(std::int16_t Button, std::int16_t Shift, float X, float Y);
     void UserControl_Resize();
     void UserControl_Show();
-    // The calendar button's mouse up opens the popup; F4 and Shift+Down call it too.
+    // The calendar button: taking the focus keeps the ordinary look, a press takes the
+    // keyboard focus away, and the release opens the popup (F4 and Shift+Down call it too).
+    void cmdSelezione_GotFocus();
+    void cmdSelezione_MouseDown(std::int16_t Button, std::int16_t Shift, float X, float Y);
     void cmdSelezione_MouseUp(std::int16_t Button, std::int16_t Shift, float X, float Y);
+    // The popup hands a date back by setting the hidden label's caption.
+    void lblValueChanged_Change();
 
     // The field records and component values, for the layers that draw and persist.
     const std::vector<FieldInfo>& Fields() const { return m_Fields; }
@@ -177,6 +186,11 @@ class DateBox : public platform::com::DispatchObject<DateBox>,
                     float Y);
     void RaiseMouseFrom(ElementArray array, int Index, std::string_view name, std::int16_t Button,
                         std::int16_t Shift, float X, float Y);
+
+    // The calendar hand-off.
+    void ClearDefaultButtonStyle();
+    std::string CalendarCaption() const;
+    void PlaceCalendarForm(platform::ui::Form& popup);
 
     // Layout.
     void MeasureFields();

@@ -128,12 +128,27 @@ void DateBoxHost::Wire(DateBox& box) {
         e.OnMouseMove = MouseTo(guard, &DateBox::lblSeparator_MouseMove, i);
         e.OnMouseUp = MouseTo(guard, &DateBox::lblSeparator_MouseUp, i);
     });
-    cmdSelezione.OnMouseUp = [guard](int b, int s, float x, float y) {
+    cmdSelezione.OnGotFocus = [guard] { guard([](DateBox& b) { b.cmdSelezione_GotFocus(); }); };
+    // Only a release that ends a press on the button opens the popup. A press outside the
+    // open popup closes it, and its release then reaches whatever window lies under the
+    // pointer: on the button that must not open the popup again at once.
+    auto pressed = std::make_shared<int>(0);
+    cmdSelezione.OnMouseDown = [guard, pressed](int b, int s, float x, float y) {
+        *pressed |= b;
+        guard([&](DateBox& box) {
+            box.cmdSelezione_MouseDown(static_cast<std::int16_t>(b), static_cast<std::int16_t>(s),
+                                       x, y);
+        });
+    };
+    cmdSelezione.OnMouseUp = [guard, pressed](int b, int s, float x, float y) {
+        if (!(*pressed & b)) return;
+        *pressed &= ~b;
         guard([&](DateBox& box) {
             box.cmdSelezione_MouseUp(static_cast<std::int16_t>(b), static_cast<std::int16_t>(s), x,
                                      y);
         });
     };
+    lblValueChanged->OnChange = [guard] { guard([](DateBox& b) { b.lblValueChanged_Change(); }); };
 }
 
 ui::Control& DateBoxHost::Element(ElementArray array, int index) {

@@ -16,6 +16,11 @@ CalendarFormFactory& FormFactory() {
     static CalendarFormFactory& factory = Immortal<CalendarFormFactory>();
     return factory;
 }
+
+CalendarFormSizer& FormSizer() {
+    static CalendarFormSizer& sizer = Immortal<CalendarFormSizer>();
+    return sizer;
+}
 } // namespace
 
 std::int32_t TranslateOleColor(OLE_COLOR colour) noexcept {
@@ -47,6 +52,15 @@ bool SetCalendarFormFactory(CalendarFormFactory factory) {
 std::shared_ptr<platform::ui::Form> GetCalendarForm() {
     if (!CalendarForm && FormFactory()) CalendarForm = FormFactory()();
     return CalendarForm;
+}
+
+bool SetCalendarFormSizer(CalendarFormSizer sizer) {
+    FormSizer() = std::move(sizer);
+    return true;
+}
+
+void SizeCalendarForm(platform::ui::Form& form) {
+    if (FormSizer()) FormSizer()(form);
 }
 
 } // namespace tavelo::frame::modControls

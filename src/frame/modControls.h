@@ -54,5 +54,11 @@ bool SetCalendarFormFactory(CalendarFormFactory factory);
 // CalendarForm, made through the registered factory the first time it is needed; nullptr
 // while no popup has registered.
 std::shared_ptr<platform::ui::Form> GetCalendarForm();
+// The popup sizes itself for its font when it draws; an opener places it before that, so
+// the popup may also say how to size a form for the font now in CalendarFont.
+using CalendarFormSizer = std::function<void(platform::ui::Form&)>;
+bool SetCalendarFormSizer(CalendarFormSizer sizer);
+// Sizes the form for CalendarFont, where the popup has said how; otherwise leaves it as is.
+void SizeCalendarForm(platform::ui::Form& form);
 
 } // namespace tavelo::frame::modControls

@@ -230,10 +230,11 @@ void clsGFX_2D::Filter_Apply_Reference(std::uint8_t addRed, std::uint8_t addGree
 }
 
 // Sixteen bytes of a row at a time in 16-bit lanes: the kernel's bound says every weighted
-// sum fits. The quotient truncated toward zero is |S| * m >> 16 with the sign put back, for a
-// multiplier m checked against every reachable |S| before it is used; adding the colour
-// saturates and packing clamps to 0..255. False when the sums could leave 16 bits or no
-// exact multiplier exists (the plain loop then runs, with its overflow checks).
+// sum fits. The quotient truncated toward zero is |S| * m >> (16 + shift) with the sign put
+// back, for a multiplier and shift checked against every reachable |S| before use; adding
+// the colour saturates and packing clamps to 0..255. A kernel that factors into a column
+// and a row runs as two passes. False when the sums could leave 16 bits or no exact
+// multiplier exists (the plain loop then runs, with its overflow checks).
 bool clsGFX_2D::Filter_Apply_Fast(std::uint8_t addRed, std::uint8_t addGreen,
                                   std::uint8_t addBlue) {
 #if defined(__SSE2__)

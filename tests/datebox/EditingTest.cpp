@@ -240,7 +240,7 @@ TEST_F(Editing, EveryHandledKeyIsReportedAndNeverReachesTheBox) {
     events.clear();
     struct {
         int key, shift;
-    } keys[] = {{F4, 0}, {'A', 0}, {Down, 1}, {ui::VK_HOME, 0}, {ui::VK_END, 0}, {' ', 0}};
+    } keys[] = {{'A', 0}, {ui::VK_HOME, 0}, {ui::VK_END, 0}, {' ', 0}};
     for (const auto& k : keys) {
         Key(k.key, k.shift);
         EXPECT_EQ(Text(1), "05");
@@ -248,8 +248,7 @@ TEST_F(Editing, EveryHandledKeyIsReportedAndNeverReachesTheBox) {
         EXPECT_EQ(SelLength(1), 1);
     }
     EXPECT_EQ(events,
-              (std::vector<std::string>{"KeyDown 115 0", "KeyUp 115 0", "KeyDown 65 0",
-                                        "KeyPress 97", "KeyUp 65 0", "KeyDown 40 1", "KeyUp 40 1",
+              (std::vector<std::string>{"KeyDown 65 0", "KeyPress 97", "KeyUp 65 0",
                                         "KeyDown 36 0", "KeyUp 36 0", "KeyDown 35 0", "KeyUp 35 0",
                                         "KeyDown 32 0", "KeyPress 32", "KeyUp 32 0"}));
 }

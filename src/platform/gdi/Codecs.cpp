@@ -364,9 +364,14 @@ std::vector<std::uint8_t> EncodeBmp(HBITMAP handle) {
         const RGBQUAD& q = b->palette[i];
         out.insert(out.end(), {q.rgbBlue, q.rgbGreen, q.rgbRed, 0});
     }
+    // Padding bytes are written as zeros, as the reader leaves them, so a picture saves back
+    // to the same bytes whatever a caller wrote into its scan-line padding.
+    const std::size_t used = (static_cast<std::size_t>(b->width) * b->bitsPerPixel + 7) / 8;
+    const std::size_t padding = static_cast<std::size_t>(b->stride) - used;
     for (int y = b->height - 1; y >= 0; --y) {
         const std::uint8_t* row = b->Row(y);
-        out.insert(out.end(), row, row + b->stride);
+        out.insert(out.end(), row, row + used);
+        out.insert(out.end(), padding, std::uint8_t{0});
     }
     return out;
 }

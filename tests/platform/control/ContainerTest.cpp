@@ -1,5 +1,7 @@
 #include "Probe.h"
 
+#include "support/ControlHarness.h"
+
 #include "platform/com/Registry.h"
 #include "platform/control/Container.h"
 #include "platform/persist/FormFile.h"
@@ -183,4 +185,24 @@ TEST_F(ContainerFixture, AccessKeysReachAccessKeyPress) {
     ui::DoEvents();
     ASSERT_FALSE(p.log.empty());
     EXPECT_EQ(p.log.back(), "AccessKeyPress 75");
+}
+
+TEST(ControlHarnessUse, RecordsEventsAndChangesAndReloadsTheForm) {
+    tavelo::testsupport::ControlHarness h(
+        {{"Probe.Probe", [] { return std::make_shared<probe::Probe>(); }}});
+    auto& site = h.Add("Probe.Probe", "P");
+    h.OnEvent = [](const std::string& event, std::span<Variant> args) {
+        if (event == "P.Query") args[1] = Variant("changed");
+    };
+    auto& p = h.As<probe::Probe>(site);
+    p.Ask();
+    p.setValue(2.5);
+    EXPECT_EQ(h.Events(), (std::vector<std::string>{"P.Query False changed", "P.Change"}));
+    EXPECT_EQ(h.Changes(), std::vector<std::string>{"P:Value"});
+    h.SaveAndReload();
+    auto& back = h.As<probe::Probe>(*h.Form().Find("P"));
+    EXPECT_EQ(back.Caption(), "changed");
+    EXPECT_EQ(back.Value(), 2.5);
+    EXPECT_EQ(back.log.front(), "Initialize");
+    EXPECT_EQ(back.log[1], "ReadProperties");
 }

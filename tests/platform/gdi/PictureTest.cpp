@@ -288,6 +288,18 @@ TEST(Picture, FilesAndEmptyPictures) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(Picture, ScanLinePaddingIsSavedAsZeros) {
+    // One 24-bit pixel leaves one padding byte per row; whatever is in it, the file says 0.
+    HBITMAP bitmap = DecodeBmp(Bmp(1, 1, 24, {}, {1, 2, 3, 0}));
+    const Bytes saved = EncodeBmp(bitmap);
+    BITMAP info{};
+    ASSERT_NE(GetObjectA(bitmap, sizeof(BITMAP), &info), 0);
+    static_cast<std::uint8_t*>(info.bmBits)[3] = 0xAB;
+    EXPECT_EQ(EncodeBmp(bitmap), saved);
+    EXPECT_EQ(saved.back(), 0);
+    DeleteObject(bitmap);
+}
+
 TEST(Picture, CreatedIndirectlyAndHimetric) {
     Surface s(3, 5);
     const BITMAPINFO info = [] {
