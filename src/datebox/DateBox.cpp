@@ -751,12 +751,6 @@ class FlagScope {
     bool saved_;
 };
 
-// "00" followed by the number, last two characters: 5 is "05", -1 stays "-1".
-std::string TwoDigits(std::int32_t v) {
-    const std::string s = "00" + std::to_string(v);
-    return s.substr(s.size() - 2);
-}
-
 // The popup's grid starts at 1 February 100; no earlier date is handed to it.
 constexpr double FirstOfFebruary100 = -657403.0;
 
@@ -788,7 +782,8 @@ std::string DateBox::CalendarCaption() const {
         const auto composed = ComposeDate(y, m, d);
         if (composed && composed->value() < FirstOfFebruary100) return "01/02/0100";
     }
-    return TwoDigits(d) + "/" + TwoDigits(m) + "/" + std::to_string(y);
+    // Two characters each: 5 is "05", an empty -1 stays "-1".
+    return PadToDigits(d, 2) + "/" + PadToDigits(m, 2) + "/" + std::to_string(y);
 }
 
 void DateBox::cmdSelezione_MouseUp(std::int16_t, std::int16_t, float, float) {
@@ -823,7 +818,7 @@ void DateBox::cmdSelezione_MouseUp(std::int16_t, std::int16_t, float, float) {
     const Date before = ComputeValue();
     popup->Show(platform::ui::vbModal);
     const Date after = ComputeValue();
-    if (!(after == before)) RaiseChange();
+    if (after != before) RaiseChange();
 }
 
 // Below the control, left edges together; right-aligned with the control when a third of
@@ -842,7 +837,8 @@ void DateBox::PlaceCalendarForm(platform::ui::Form& popup) {
     const double height = automation::Round(popup.Height());
     const double right = left + width;
     const double bottom = top + height;
-    if (ui::ScreenWidthTwips() - width / 3 < right) left = pt.x * twips + site_->ScaleWidth() - width;
+    if (ui::ScreenWidthTwips() - width / 3 < right)
+        left = pt.x * twips + site_->ScaleWidth() - width;
     if (ui::ScreenHeightTwips() - height / 3 < bottom) top = pt.y * twips - height;
     popup.Move(left, top);
 }
@@ -861,7 +857,7 @@ void DateBox::lblValueChanged_Change() {
         SetDatePart(Day, NumericValue(automation::Mid(c, 1, 2)), -1);
     }
     const Date after = ComputeValue();
-    if (!(after == before)) RaiseChange();
+    if (after != before) RaiseChange();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -53,24 +53,35 @@ bool HasAvx2() {
     return has;
 }
 
-// Shuffle masks: split[c][s] takes plane c's bytes out of source vector s; weave[s][c] puts
-// plane c's bytes into output vector s. -128 marks a byte the shuffle leaves zero.
+// Byte j of source vector s holds channel (s + j) mod 3, so each channel takes a different
+// third of every vector's positions. Splitting blends the three source vectors into one that
+// holds all sixteen bytes of a plane, then one shuffle puts them in pixel order; weaving
+// shuffles each plane once into the positions it takes in all three outputs, then blends.
+// That is three shuffles each way rather than nine.
+// gather[c] orders plane c's blended bytes; scatter[c] spreads plane c over the outputs;
+// from[c][k] (split) and into[s][k] (weave) mark with -128 the bytes the blend takes from
+// vector k + 1; repeat[s] spreads one plane into all three bytes of its pixels.
 struct ShuffleMasks {
-    alignas(16) std::int8_t split[3][3][16];
-    alignas(16) std::int8_t weave[3][3][16];
-    alignas(16) std::int8_t repeat[3][16]; // one plane into all three bytes of its pixels
+    alignas(16) std::int8_t gather[3][16];
+    alignas(16) std::int8_t scatter[3][16];
+    alignas(16) std::int8_t from[3][2][16];
+    alignas(16) std::int8_t into[3][2][16];
+    alignas(16) std::int8_t repeat[3][16];
 };
 constexpr ShuffleMasks MakeMasks() {
     ShuffleMasks m{};
     for (int c = 0; c < 3; ++c)
-        for (int s = 0; s < 3; ++s)
-            for (int j = 0; j < 16; ++j) {
-                const int k = 3 * j + c;
-                m.split[c][s][j] = static_cast<std::int8_t>(k / 16 == s ? k % 16 : -128);
-                const int out = 16 * s + j;
-                m.weave[s][c][j] = static_cast<std::int8_t>(out % 3 == c ? out / 3 : -128);
-                m.repeat[s][j] = static_cast<std::int8_t>(out / 3);
+        for (int j = 0; j < 16; ++j) {
+            m.gather[c][j] = static_cast<std::int8_t>((3 * j + c) % 16);
+            const int s = (c - j % 3 + 3) % 3; // the output whose byte j is of channel c
+            m.scatter[c][j] = static_cast<std::int8_t>((16 * s + j) / 3);
+            const int splitFrom = s, weaveFrom = (c + j) % 3; // here c plays the output
+            for (int k = 0; k < 2; ++k) {
+                m.from[c][k][j] = static_cast<std::int8_t>(splitFrom == k + 1 ? -128 : 0);
+                m.into[c][k][j] = static_cast<std::int8_t>(weaveFrom == k + 1 ? -128 : 0);
             }
+            m.repeat[c][j] = static_cast<std::int8_t>((16 * c + j) / 3);
+        }
     return m;
 }
 constexpr ShuffleMasks kMasks = MakeMasks();
@@ -82,27 +93,27 @@ struct Planes {
 GFX_AVX2 inline __m128i Mask128(const std::int8_t* m) {
     return _mm_load_si128(reinterpret_cast<const __m128i*>(m));
 }
+// Byte by byte from a, b or c as the two marks say.
+GFX_AVX2 inline __m128i Blend3(__m128i a, __m128i b, __m128i c, const std::int8_t (&marks)[2][16]) {
+    return _mm_blendv_epi8(_mm_blendv_epi8(a, b, Mask128(marks[0])), c, Mask128(marks[1]));
+}
 
 GFX_AVX2 inline Planes Split(const std::uint8_t* p) {
     const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
     const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
     const auto plane = [&](int c) GFX_AVX2 {
-        return _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(v0, Mask128(kMasks.split[c][0])),
-                                         _mm_shuffle_epi8(v1, Mask128(kMasks.split[c][1]))),
-                            _mm_shuffle_epi8(v2, Mask128(kMasks.split[c][2])));
+        return _mm_shuffle_epi8(Blend3(v0, v1, v2, kMasks.from[c]), Mask128(kMasks.gather[c]));
     };
     return {plane(0), plane(1), plane(2)};
 }
 
 GFX_AVX2 inline void Weave(std::uint8_t* p, const Planes& q) {
-    for (int s = 0; s < 3; ++s) {
-        const __m128i v =
-            _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(q.b, Mask128(kMasks.weave[s][0])),
-                                      _mm_shuffle_epi8(q.g, Mask128(kMasks.weave[s][1]))),
-                         _mm_shuffle_epi8(q.r, Mask128(kMasks.weave[s][2])));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16 * s), v);
-    }
+    const __m128i t0 = _mm_shuffle_epi8(q.b, Mask128(kMasks.scatter[0]));
+    const __m128i t1 = _mm_shuffle_epi8(q.g, Mask128(kMasks.scatter[1]));
+    const __m128i t2 = _mm_shuffle_epi8(q.r, Mask128(kMasks.scatter[2]));
+    for (int s = 0; s < 3; ++s)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16 * s), Blend3(t0, t1, t2, kMasks.into[s]));
 }
 
 // One plane as the grey of its sixteen pixels; where keep is set the pixel stays as it is.
@@ -112,6 +123,7 @@ GFX_AVX2 inline void WeaveGrey(std::uint8_t* p, __m128i v) {
                          _mm_shuffle_epi8(v, Mask128(kMasks.repeat[s])));
 }
 GFX_AVX2 inline void WeaveGreyKeeping(std::uint8_t* p, __m128i v, __m128i keep) {
+    if (_mm_testz_si128(keep, keep)) return WeaveGrey(p, v); // the usual block: nothing kept
     for (int s = 0; s < 3; ++s) {
         auto* at = reinterpret_cast<__m128i*>(p + 16 * s);
         const __m128i spread = Mask128(kMasks.repeat[s]);

@@ -8,7 +8,7 @@ namespace tavelo::datebox::testing {
 namespace {
 
 constexpr int Enter = 13, Back = 8, Del = 46, Left = 37, Up = 38, Right = 39, Down = 40, PgUp = 33,
-              PgDn = 34, F4 = 115, F5 = 116;
+              PgDn = 34, F5 = 116;
 
 // Starts with the focus in the first field.
 class Editing : public FormFixture {
@@ -248,9 +248,9 @@ TEST_F(Editing, EveryHandledKeyIsReportedAndNeverReachesTheBox) {
         EXPECT_EQ(SelLength(1), 1);
     }
     EXPECT_EQ(events,
-              (std::vector<std::string>{"KeyDown 65 0", "KeyPress 97", "KeyUp 65 0",
-                                        "KeyDown 36 0", "KeyUp 36 0", "KeyDown 35 0", "KeyUp 35 0",
-                                        "KeyDown 32 0", "KeyPress 32", "KeyUp 32 0"}));
+              (std::vector<std::string>{"KeyDown 65 0", "KeyPress 97", "KeyUp 65 0", "KeyDown 36 0",
+                                        "KeyUp 36 0", "KeyDown 35 0", "KeyUp 35 0", "KeyDown 32 0",
+                                        "KeyPress 32", "KeyUp 32 0"}));
 }
 
 TEST_F(Editing, CommitYearOrMonthClampsTheDay) {
