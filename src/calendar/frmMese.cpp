@@ -98,6 +98,10 @@ const bool kFactoryRegistered = (RegisterCalendarForm(), true);
 void RegisterCalendarForm() {
     mc::SetCalendarFormFactory(
         []() -> std::shared_ptr<ui::Form> { return std::make_shared<frmMese>(); });
+    // The date box places the popup before it loads, so it asks for the size its font gives.
+    mc::SetCalendarFormSizer([](ui::Form& form) {
+        if (auto* popup = dynamic_cast<frmMese*>(&form)) popup->SizeToFont();
+    });
 }
 
 frmMese::frmMese() {

@@ -112,15 +112,18 @@ GFX_AVX2 inline void Weave(std::uint8_t* p, const Planes& q) {
     const __m128i t0 = _mm_shuffle_epi8(q.b, Mask128(kMasks.scatter[0]));
     const __m128i t1 = _mm_shuffle_epi8(q.g, Mask128(kMasks.scatter[1]));
     const __m128i t2 = _mm_shuffle_epi8(q.r, Mask128(kMasks.scatter[2]));
-    for (int s = 0; s < 3; ++s)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16 * s), Blend3(t0, t1, t2, kMasks.into[s]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), Blend3(t0, t1, t2, kMasks.into[0]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16), Blend3(t0, t1, t2, kMasks.into[1]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 32), Blend3(t0, t1, t2, kMasks.into[2]));
 }
 
 // One plane as the grey of its sixteen pixels; where keep is set the pixel stays as it is.
 GFX_AVX2 inline void WeaveGrey(std::uint8_t* p, __m128i v) {
-    for (int s = 0; s < 3; ++s)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16 * s),
-                         _mm_shuffle_epi8(v, Mask128(kMasks.repeat[s])));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_shuffle_epi8(v, Mask128(kMasks.repeat[0])));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16),
+                     _mm_shuffle_epi8(v, Mask128(kMasks.repeat[1])));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 32),
+                     _mm_shuffle_epi8(v, Mask128(kMasks.repeat[2])));
 }
 GFX_AVX2 inline void WeaveGreyKeeping(std::uint8_t* p, __m128i v, __m128i keep) {
     if (_mm_testz_si128(keep, keep)) return WeaveGrey(p, v); // the usual block: nothing kept
@@ -330,29 +333,40 @@ GFX_AVX2 std::int32_t HslToRgbAvx2(std::uint8_t* row, std::int32_t blocks) {
 
 GFX_AVX2 std::int32_t AffineAvx2(std::uint8_t* row, std::int32_t blocks, Mask mask,
                                  const ChannelTables& t) {
+    // The constants are taken out of the tables once: the row's byte stores could alias them.
     const __m128i shift = _mm_cvtsi32_si128(t.shift);
+    const bool narrow = t.narrow;
+    const __m256i offset16[3] = {_mm256_set1_epi16(static_cast<short>(t.offset[0])),
+                                 _mm256_set1_epi16(static_cast<short>(t.offset[1])),
+                                 _mm256_set1_epi16(static_cast<short>(t.offset[2]))};
+    const __m256i offset32[3] = {_mm256_set1_epi32(static_cast<int>(t.offset[0])),
+                                 _mm256_set1_epi32(static_cast<int>(t.offset[1])),
+                                 _mm256_set1_epi32(static_cast<int>(t.offset[2]))};
+    const __m256i mul16 = _mm256_set1_epi16(static_cast<short>(t.multiplier));
+    const __m256i mul32 = _mm256_set1_epi32(static_cast<int>(t.multiplier));
     const auto channel = [&](__m128i bytes, int c) GFX_AVX2 {
-        if (t.narrow) {
+        if (narrow) {
             // Products within 16 bits: sixteen lanes at once.
-            const __m256i v = _mm256_add_epi16(_mm256_cvtepu8_epi16(bytes),
-                                               _mm256_set1_epi16(static_cast<short>(t.offset[c])));
-            const __m256i w = _mm256_srl_epi16(
-                _mm256_mullo_epi16(v, _mm256_set1_epi16(static_cast<short>(t.multiplier))), shift);
+            const __m256i v = _mm256_add_epi16(_mm256_cvtepu8_epi16(bytes), offset16[c]);
+            const __m256i w = _mm256_srl_epi16(_mm256_mullo_epi16(v, mul16), shift);
             return _mm_packus_epi16(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1));
         }
-        const __m256i mul = _mm256_set1_epi32(static_cast<int>(t.multiplier));
-        const __m256i offset = _mm256_set1_epi32(static_cast<int>(t.offset[c]));
-        const __m256i lo = _mm256_add_epi32(_mm256_cvtepu8_epi32(bytes), offset);
-        const __m256i hi = _mm256_add_epi32(_mm256_cvtepu8_epi32(_mm_srli_si128(bytes, 8)), offset);
-        return PackInts(_mm256_srl_epi32(_mm256_mullo_epi32(lo, mul), shift),
-                        _mm256_srl_epi32(_mm256_mullo_epi32(hi, mul), shift));
+        const __m256i lo = _mm256_add_epi32(_mm256_cvtepu8_epi32(bytes), offset32[c]);
+        const __m256i hi =
+            _mm256_add_epi32(_mm256_cvtepu8_epi32(_mm_srli_si128(bytes, 8)), offset32[c]);
+        return PackInts(_mm256_srl_epi32(_mm256_mullo_epi32(lo, mul32), shift),
+                        _mm256_srl_epi32(_mm256_mullo_epi32(hi, mul32), shift));
     };
     for (std::int32_t n = 0; n < blocks; ++n, row += 48) {
         const Planes q = Split(row);
         const __m128i keep = MaskOf(q, mask);
-        Weave(row, {_mm_blendv_epi8(channel(q.b, 0), q.b, keep),
-                    _mm_blendv_epi8(channel(q.g, 1), q.g, keep),
-                    _mm_blendv_epi8(channel(q.r, 2), q.r, keep)});
+        const Planes out{channel(q.b, 0), channel(q.g, 1), channel(q.r, 2)};
+        if (_mm_testz_si128(keep, keep)) { // the usual block: nothing kept
+            Weave(row, out);
+            continue;
+        }
+        Weave(row, {_mm_blendv_epi8(out.b, q.b, keep), _mm_blendv_epi8(out.g, q.g, keep),
+                    _mm_blendv_epi8(out.r, q.r, keep)});
     }
     return blocks;
 }

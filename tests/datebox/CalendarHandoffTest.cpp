@@ -23,9 +23,6 @@ class CalendarHandoff : public FormFixture {
     void SetUp() override {
         FormFixture::SetUp();
         calendar::RegisterCalendarForm();
-        mc::SetCalendarFormSizer([](ui::Form& f) {
-            if (auto* popup = dynamic_cast<calendar::frmMese*>(&f)) popup->SizeToFont();
-        });
         // Every caption handed either way, before the DateBox takes it over.
         ui::Label& label = *box->Controls()->lblValueChanged;
         label.OnChange = [this, &label, takeOver = label.OnChange] {
@@ -36,7 +33,6 @@ class CalendarHandoff : public FormFixture {
     void TearDown() override {
         mc::CalendarForm.reset();
         mc::CalendarTarget.reset();
-        mc::SetCalendarFormSizer({});
         FormFixture::TearDown();
     }
 
