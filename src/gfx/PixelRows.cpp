@@ -165,29 +165,37 @@ GFX_AVX2 inline __m128i MaskOf(const Planes& q, Mask mask) {
         _mm_cmpeq_epi8(q.r, _mm_set1_epi8(static_cast<char>(mask.red))));
 }
 
+// The standard grey of sixteen pixels in whole numbers, 16-bit lanes. With x = 222 r + 707 g
+// + 71 b + 500 split as x = 8 A + B (A = 27 r + 88 g + 8 b + 62, B = 6 r + 3 g + 7 b + 4,
+// both byte-times-small-weight sums that fit), floor(x / 1000) is floor(y / 125) for
+// y = A + B / 8, which a 16-bit multiply-high gives exactly for every reachable y; the sum
+// lies on a half exactly when x is a multiple of 1000, and then an odd result steps down.
+GFX_AVX2 inline __m128i StandardGrey(const Planes& q) {
+    const __m128i ones = _mm_set1_epi8(1);
+    const __m256i rg = _mm256_set_m128i(_mm_unpackhi_epi8(q.r, q.g), _mm_unpacklo_epi8(q.r, q.g));
+    const __m256i b1 = _mm256_set_m128i(_mm_unpackhi_epi8(q.b, ones), _mm_unpacklo_epi8(q.b, ones));
+    // The weights of each byte pair, first byte low.
+    constexpr auto weights = [](int first, int second) {
+        return static_cast<short>(first | second << 8);
+    };
+    const __m256i a = _mm256_add_epi16(_mm256_maddubs_epi16(rg, _mm256_set1_epi16(weights(27, 88))),
+                                       _mm256_maddubs_epi16(b1, _mm256_set1_epi16(weights(8, 62))));
+    const __m256i rest =
+        _mm256_add_epi16(_mm256_maddubs_epi16(rg, _mm256_set1_epi16(weights(6, 3))),
+                         _mm256_maddubs_epi16(b1, _mm256_set1_epi16(weights(7, 4))));
+    const __m256i y = _mm256_add_epi16(a, _mm256_srli_epi16(rest, 3));
+    __m256i v = _mm256_srli_epi16(_mm256_mulhi_epu16(y, _mm256_set1_epi16(33555)), 6);
+    const __m256i half = _mm256_and_si256(
+        _mm256_cmpeq_epi16(_mm256_and_si256(rest, _mm256_set1_epi16(7)), _mm256_setzero_si256()),
+        _mm256_cmpeq_epi16(_mm256_mullo_epi16(v, _mm256_set1_epi16(125)), y));
+    v = _mm256_sub_epi16(v, _mm256_and_si256(half, _mm256_and_si256(v, _mm256_set1_epi16(1))));
+    return _mm_packus_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+}
+
 GFX_AVX2 std::int32_t GrayAvx2(std::uint8_t* row, std::int32_t blocks, Mask mask, bool standard) {
-    const __m256 wr = _mm256_set1_ps(222.0f), wg = _mm256_set1_ps(707.0f),
-                 wb = _mm256_set1_ps(71.0f);
-    const __m256 thousand = _mm256_set1_ps(1000.0f);
     for (std::int32_t n = 0; n < blocks; ++n, row += 48) {
         const Planes q = Split(row);
-        __m128i v;
-        if (standard) {
-            // The weighted sum is a whole number below 2^24, exact in a float; its quotient by
-            // 1000 is rounded once, and no quotient lies within rounding of a half but a half.
-            const Floats r = ToFloats(q.r), g = ToFloats(q.g), b = ToFloats(q.b);
-            const __m256 lo = _mm256_div_ps(
-                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(r.lo, wr), _mm256_mul_ps(g.lo, wg)),
-                              _mm256_mul_ps(b.lo, wb)),
-                thousand);
-            const __m256 hi = _mm256_div_ps(
-                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(r.hi, wr), _mm256_mul_ps(g.hi, wg)),
-                              _mm256_mul_ps(b.hi, wb)),
-                thousand);
-            v = RoundBytes({lo, hi});
-        } else {
-            v = _mm_max_epu8(_mm_max_epu8(q.r, q.g), q.b);
-        }
+        const __m128i v = standard ? StandardGrey(q) : _mm_max_epu8(_mm_max_epu8(q.r, q.g), q.b);
         WeaveGreyKeeping(row, v, MaskOf(q, mask));
     }
     return blocks;

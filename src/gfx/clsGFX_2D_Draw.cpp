@@ -82,8 +82,11 @@ void clsGFX_2D::Draw_PixelRGB(std::int32_t X, std::int32_t Y,
     }
     if (m_BytesPerPixel != 3) return;
     if (RGBbyte.size() < 3) Raise(ErrorNumber::SubscriptOutOfRange);
-    const std::uint8_t bytes[3] = {RGBbyte[2], RGBbyte[1], RGBbyte[0]};
-    Pixel_Write(X, Y, bytes);
+    // Red (byte 2) goes first: a pixel reaching past the row's padding writes nothing.
+    const std::int32_t i = ck::Mul(X, 3);
+    m_Pixels(ck::Add(i, 2), Y) = RGBbyte[0];
+    m_Pixels(ck::Add(i, 1), Y) = RGBbyte[1];
+    m_Pixels(i, Y) = RGBbyte[2];
 }
 
 void clsGFX_2D::Draw_PixelRGB_C(std::int32_t X, std::int32_t Y,
@@ -341,7 +344,10 @@ void clsGFX_2D::Draw_Circle_C(std::int32_t x1, std::int32_t y1, std::int32_t r, 
 
 void clsGFX_2D::Draw_RandomBits(bool bGray) {
     if (m_BytesPerPixel != 3) return;
-    Session_Require();
+    if (!m_Pixels.Attached()) {
+        GFX2D_NextRandom(); // the first pixel's value is drawn before its write fails
+        Session_Require();
+    }
     const std::int32_t width = Get_Width(), height = Get_Height();
     if (bGray) {
         for (std::int32_t y = 0; y < height; ++y) {

@@ -461,7 +461,7 @@ void clsGFX_2D::Filter_Smoothing_Fast(bool blnLinePreserve) {
 
     if (blnLinePreserve) {
         const std::int32_t count = (width - 4) * 3; // bytes from x = 2 to width - 3
-        // One spare byte at the end of each line for the walk's four-byte steps.
+        // One spare byte at the end of each line for the vector walk's four-byte steps.
         std::vector<std::uint8_t> lo(static_cast<std::size_t>(count) + 1), mid(lo.size()),
             hi(lo.size()), line(lo.size());
         for (std::int32_t y = 2; y <= height - 3; ++y) {
@@ -484,8 +484,7 @@ void clsGFX_2D::Filter_Smoothing_Fast(bool blnLinePreserve) {
             for (; n < count; ++n)
                 Middle3Of7(b2[n], b1[n], c0[n], a1[n], a2[n], c0[n + 3], c0[n + 6], lo[n], mid[n],
                            hi[n]);
-            // The walk: the two values to the left of each channel are the ones just written.
-            std::int32_t i = 0;
+                // The walk: the two values to the left of each channel are the ones just written.
 #if defined(__SSE2__)
             // The three channels of a pixel side by side in the low bytes of one register, so
             // the chain from one pixel to the next is six byte-wise minima and maxima. Four
@@ -501,10 +500,10 @@ void clsGFX_2D::Filter_Smoothing_Fast(bool blnLinePreserve) {
             std::memcpy(&first2, c0 - 6, 3);
             std::memcpy(&first1, c0 - 3, 3);
             __m128i before2 = _mm_cvtsi32_si128(first2), before1 = _mm_cvtsi32_si128(first1);
-            for (; i < count; i += 3) {
-                const __m128i m = _mm_max_epu8(_mm_min_epu8(before2, before1),
-                                               _mm_min_epu8(_mm_max_epu8(before2, before1),
-                                                            four(mid.data() + i)));
+            for (std::int32_t i = 0; i < count; i += 3) {
+                const __m128i m = _mm_max_epu8(
+                    _mm_min_epu8(before2, before1),
+                    _mm_min_epu8(_mm_max_epu8(before2, before1), four(mid.data() + i)));
                 const __m128i v =
                     _mm_min_epu8(_mm_max_epu8(m, four(lo.data() + i)), four(hi.data() + i));
                 const std::int32_t bytes = _mm_cvtsi128_si32(v);
@@ -513,25 +512,26 @@ void clsGFX_2D::Filter_Smoothing_Fast(bool blnLinePreserve) {
                 before1 = v;
             }
             std::memcpy(c0, line.data(), static_cast<std::size_t>(count));
-#endif
+#else
             // Each channel's two values stay in registers.
-            std::int32_t blue2 = c0[i - 6], green2 = c0[i - 5], red2 = c0[i - 4];
-            std::int32_t blue1 = c0[i - 3], green1 = c0[i - 2], red1 = c0[i - 1];
-            auto walk = [&](std::int32_t& before2, std::int32_t& before1, std::size_t at) {
+            std::int32_t blue2 = c0[-6], green2 = c0[-5], red2 = c0[-4];
+            std::int32_t blue1 = c0[-3], green1 = c0[-2], red1 = c0[-1];
+            auto walk = [&](std::int32_t& before2, std::int32_t& before1, std::size_t i) {
                 const std::int32_t m =
                     std::max(std::min(before2, before1),
-                             std::min(std::max(before2, before1), std::int32_t{mid[at]}));
+                             std::min(std::max(before2, before1), std::int32_t{mid[i]}));
                 const std::int32_t v =
-                    std::min(std::max(m, std::int32_t{lo[at]}), std::int32_t{hi[at]});
-                c0[at] = static_cast<std::uint8_t>(v);
+                    std::min(std::max(m, std::int32_t{lo[i]}), std::int32_t{hi[i]});
+                c0[i] = static_cast<std::uint8_t>(v);
                 before2 = before1;
                 before1 = v;
             };
-            for (; i < count; i += 3) {
-                walk(blue2, blue1, static_cast<std::size_t>(i));
-                walk(green2, green1, static_cast<std::size_t>(i) + 1);
-                walk(red2, red1, static_cast<std::size_t>(i) + 2);
+            for (std::size_t i = 0; i < static_cast<std::size_t>(count); i += 3) {
+                walk(blue2, blue1, i);
+                walk(green2, green1, i + 1);
+                walk(red2, red1, i + 2);
             }
+#endif
         }
         return;
     }

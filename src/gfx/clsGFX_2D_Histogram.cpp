@@ -345,35 +345,26 @@ void clsGFX_2D::Halftone_ErrorDiffusion_Fast() {
         const std::int32_t s = *b + amount;
         *b = static_cast<std::uint8_t>(s < 0 ? 0 : (s > 255 ? 255 : s));
     };
-    // Along a column the only fresh value a pixel sees is the 7/16 share of the pixel just
-    // before it, so the walk carries each channel's next value in a register instead of
-    // storing it and loading it back: the chain from one pixel to the next is a table
-    // look-up and a clamped add. The right-hand column's shares go to memory as before.
     for (std::int32_t x = 0; x < width; ++x) {
         const bool upward = x % 2 == 0;
         const std::ptrdiff_t d = upward ? stride : -stride; // one step along the walk
         const bool right = x < width - 1;
         std::uint8_t* p =
             base + static_cast<std::ptrdiff_t>(upward ? 0 : height - 1) * stride + x * 3;
-        std::int32_t blue = p[0], green = p[1], red = p[2];
         for (std::int32_t step = 0; step < height; ++step, p += d) {
             // Neighbours along the walk exist except at its last pixel, and against it
             // except at its first.
-            const bool ahead = step < height - 1, behind = step > 0;
-            const auto channel = [&](std::int32_t c, std::int32_t& next) {
-                const std::int32_t v = next, e = error[v];
-                p[c] = pure[v];
-                if (ahead) {
-                    const std::int32_t s = p[d + c] + 7 * e;
-                    next = s < 0 ? 0 : (s > 255 ? 255 : s);
-                }
+            const bool ahead = step<height - 1, behind = step> 0;
+            for (std::int32_t c = 0; c < 3; ++c) {
+                const std::int32_t e = error[p[c]];
+                p[c] = pure[p[c]];
+                if (ahead) add(p + d + c, 7 * e);
                 if (right) {
                     add(p + 3 + c, 5 * e);
                     if (behind) add(p + 3 - d + c, 3 * e);
                     if (ahead) add(p + 3 + d + c, e);
                 }
-            };
-            channel(0, blue), channel(1, green), channel(2, red);
+            }
         }
     }
 }

@@ -160,6 +160,18 @@ TEST(DrawPixelRGB, WritesOnlyTwentyFourBitSurfaces) {
         EXPECT_EQ(c.s.Get_LastError(), "");
     }
     {
+        // Pixel (1, 0) of a 1-pixel-wide row: its first byte is the row's only padding byte.
+        // Draw_Pixel writes blue, green, red and so leaves blue in the padding before it
+        // raises; Draw_PixelRGB writes red first, which lies outside, so it writes nothing.
+        Canvas pixel(1, 1), rgbPixel(1, 1);
+        EXPECT_EQ(ErrorOf([&] { pixel.s.Draw_Pixel(1, 0, RGB(86, 52, 18)); }), 9);
+        EXPECT_EQ(ErrorOf([&] { rgbPixel.s.Draw_PixelRGB(1, 0, rgb); }), 9);
+        pixel.s.Draw_EndSession();
+        rgbPixel.s.Draw_EndSession();
+        EXPECT_EQ(Bytes(pixel.s), (std::vector<std::uint8_t>{0, 0, 0, 18}));
+        EXPECT_EQ(Bytes(rgbPixel.s), (std::vector<std::uint8_t>{0, 0, 0, 0}));
+    }
+    {
         Canvas c(3, 3, 16);
         c.s.Draw_PixelRGB(1, 1, rgb);
         EXPECT_EQ(c.s.Get_LastError(), "Draw_PixelRGB is only for 24bit depth images");
@@ -287,6 +299,17 @@ TEST(DrawRandomBits, VisitingOrdersAndDepth) {
     shallow.s.Draw_RandomBits(false);
     EXPECT_TRUE(shallow.Lit().empty());
     EXPECT_EQ(shallow.s.Get_LastError(), "");
+    // Outside a session the first pixel's value is drawn before its write raises.
+    Canvas fresh(2, 1);
+    clsGFX_2D closed;
+    fresh.s.GFX2D_SetRandomSeed(7.0f);
+    closed.GFX2D_SetRandomSeed(7.0f);
+    ASSERT_TRUE(closed.Create(2, 1));
+    EXPECT_EQ(ErrorOf([&] { closed.Draw_RandomBits(false); }), 9);
+    fresh.s.Draw_RandomBits(false);
+    closed.Draw_StartSession();
+    closed.Draw_RandomBits(false);
+    EXPECT_EQ(closed.Draw_ReadPixel(0, 0), fresh.s.Draw_ReadPixel(1, 0));
 }
 
 } // namespace
