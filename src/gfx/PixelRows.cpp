@@ -117,6 +117,38 @@ GFX_AVX2 inline void Weave(std::uint8_t* p, const Planes& q) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 32), Blend3(t0, t1, t2, kMasks.into[2]));
 }
 
+// Two blocks at once, one in each 128-bit half: the same blends and shuffles, which work
+// within the halves.
+struct Planes2 {
+    __m256i b, g, r;
+};
+GFX_AVX2 inline __m256i Mask256(const std::int8_t* m) {
+    return _mm256_broadcastsi128_si256(Mask128(m));
+}
+GFX_AVX2 inline __m256i Blend3(__m256i a, __m256i b, __m256i c, const std::int8_t (&marks)[2][16]) {
+    return _mm256_blendv_epi8(_mm256_blendv_epi8(a, b, Mask256(marks[0])), c, Mask256(marks[1]));
+}
+GFX_AVX2 inline Planes2 Split2(const std::uint8_t* p) {
+    const auto load = [p](int at) GFX_AVX2 {
+        return _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(p + 48 + at),
+                                   reinterpret_cast<const __m128i*>(p + at));
+    };
+    const __m256i v0 = load(0), v1 = load(16), v2 = load(32);
+    const auto plane = [&](int c) GFX_AVX2 {
+        return _mm256_shuffle_epi8(Blend3(v0, v1, v2, kMasks.from[c]), Mask256(kMasks.gather[c]));
+    };
+    return {plane(0), plane(1), plane(2)};
+}
+GFX_AVX2 inline void Weave2(std::uint8_t* p, const Planes2& q) {
+    const __m256i t0 = _mm256_shuffle_epi8(q.b, Mask256(kMasks.scatter[0]));
+    const __m256i t1 = _mm256_shuffle_epi8(q.g, Mask256(kMasks.scatter[1]));
+    const __m256i t2 = _mm256_shuffle_epi8(q.r, Mask256(kMasks.scatter[2]));
+    for (int s = 0; s < 3; ++s)
+        _mm256_storeu2_m128i(reinterpret_cast<__m128i*>(p + 48 + 16 * s),
+                             reinterpret_cast<__m128i*>(p + 16 * s),
+                             Blend3(t0, t1, t2, kMasks.into[s]));
+}
+
 // One plane as the grey of its sixteen pixels; where keep is set the pixel stays as it is.
 GFX_AVX2 inline void WeaveGrey(std::uint8_t* p, __m128i v) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_shuffle_epi8(v, Mask128(kMasks.repeat[0])));
@@ -170,10 +202,8 @@ GFX_AVX2 inline __m128i MaskOf(const Planes& q, Mask mask) {
 // both byte-times-small-weight sums that fit), floor(x / 1000) is floor(y / 125) for
 // y = A + B / 8, which a 16-bit multiply-high gives exactly for every reachable y; the sum
 // lies on a half exactly when x is a multiple of 1000, and then an odd result steps down.
-GFX_AVX2 inline __m128i StandardGrey(const Planes& q) {
-    const __m128i ones = _mm_set1_epi8(1);
-    const __m256i rg = _mm256_set_m128i(_mm_unpackhi_epi8(q.r, q.g), _mm_unpacklo_epi8(q.r, q.g));
-    const __m256i b1 = _mm256_set_m128i(_mm_unpackhi_epi8(q.b, ones), _mm_unpacklo_epi8(q.b, ones));
+// Sixteen greys in 16-bit lanes from the byte pairs (red, green) and (blue, 1).
+GFX_AVX2 inline __m256i GreyWords(__m256i rg, __m256i b1) {
     // The weights of each byte pair, first byte low.
     constexpr auto weights = [](int first, int second) {
         return static_cast<short>(first | second << 8);
@@ -184,16 +214,51 @@ GFX_AVX2 inline __m128i StandardGrey(const Planes& q) {
         _mm256_add_epi16(_mm256_maddubs_epi16(rg, _mm256_set1_epi16(weights(6, 3))),
                          _mm256_maddubs_epi16(b1, _mm256_set1_epi16(weights(7, 4))));
     const __m256i y = _mm256_add_epi16(a, _mm256_srli_epi16(rest, 3));
-    __m256i v = _mm256_srli_epi16(_mm256_mulhi_epu16(y, _mm256_set1_epi16(33555)), 6);
+    __m256i v =
+        _mm256_srli_epi16(_mm256_mulhi_epu16(y, _mm256_set1_epi16(static_cast<short>(33555))), 6);
     const __m256i half = _mm256_and_si256(
         _mm256_cmpeq_epi16(_mm256_and_si256(rest, _mm256_set1_epi16(7)), _mm256_setzero_si256()),
         _mm256_cmpeq_epi16(_mm256_mullo_epi16(v, _mm256_set1_epi16(125)), y));
-    v = _mm256_sub_epi16(v, _mm256_and_si256(half, _mm256_and_si256(v, _mm256_set1_epi16(1))));
+    return _mm256_sub_epi16(v, _mm256_and_si256(half, _mm256_and_si256(v, _mm256_set1_epi16(1))));
+}
+GFX_AVX2 inline __m128i StandardGrey(const Planes& q) {
+    const __m128i ones = _mm_set1_epi8(1);
+    const __m256i v =
+        GreyWords(_mm256_set_m128i(_mm_unpackhi_epi8(q.r, q.g), _mm_unpacklo_epi8(q.r, q.g)),
+                  _mm256_set_m128i(_mm_unpackhi_epi8(q.b, ones), _mm_unpacklo_epi8(q.b, ones)));
     return _mm_packus_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+}
+GFX_AVX2 inline __m256i StandardGrey2(const Planes2& q) {
+    const __m256i ones = _mm256_set1_epi8(1);
+    return _mm256_packus_epi16(
+        GreyWords(_mm256_unpacklo_epi8(q.r, q.g), _mm256_unpacklo_epi8(q.b, ones)),
+        GreyWords(_mm256_unpackhi_epi8(q.r, q.g), _mm256_unpackhi_epi8(q.b, ones)));
 }
 
 GFX_AVX2 std::int32_t GrayAvx2(std::uint8_t* row, std::int32_t blocks, Mask mask, bool standard) {
-    for (std::int32_t n = 0; n < blocks; ++n, row += 48) {
+    const __m256i maskB = _mm256_set1_epi8(static_cast<char>(mask.blue)),
+                  maskG = _mm256_set1_epi8(static_cast<char>(mask.green)),
+                  maskR = _mm256_set1_epi8(static_cast<char>(mask.red));
+    std::int32_t n = 0;
+    for (; n + 2 <= blocks; n += 2, row += 96) {
+        const Planes2 q = Split2(row);
+        const __m256i v =
+            standard ? StandardGrey2(q) : _mm256_max_epu8(_mm256_max_epu8(q.r, q.g), q.b);
+        const __m256i keep = _mm256_and_si256(
+            _mm256_and_si256(_mm256_cmpeq_epi8(q.b, maskB), _mm256_cmpeq_epi8(q.g, maskG)),
+            _mm256_cmpeq_epi8(q.r, maskR));
+        if (_mm256_testz_si256(keep, keep)) { // the usual step: nothing kept
+            for (int s = 0; s < 3; ++s)
+                _mm256_storeu2_m128i(reinterpret_cast<__m128i*>(row + 48 + 16 * s),
+                                     reinterpret_cast<__m128i*>(row + 16 * s),
+                                     _mm256_shuffle_epi8(v, Mask256(kMasks.repeat[s])));
+            continue;
+        }
+        WeaveGreyKeeping(row, _mm256_castsi256_si128(v), _mm256_castsi256_si128(keep));
+        WeaveGreyKeeping(row + 48, _mm256_extracti128_si256(v, 1),
+                         _mm256_extracti128_si256(keep, 1));
+    }
+    for (; n < blocks; ++n, row += 48) {
         const Planes q = Split(row);
         const __m128i v = standard ? StandardGrey(q) : _mm_max_epu8(_mm_max_epu8(q.r, q.g), q.b);
         WeaveGreyKeeping(row, v, MaskOf(q, mask));
@@ -365,7 +430,32 @@ GFX_AVX2 std::int32_t AffineAvx2(std::uint8_t* row, std::int32_t blocks, Mask ma
         return PackInts(_mm256_srl_epi32(_mm256_mullo_epi32(lo, mul32), shift),
                         _mm256_srl_epi32(_mm256_mullo_epi32(hi, mul32), shift));
     };
-    for (std::int32_t n = 0; n < blocks; ++n, row += 48) {
+    std::int32_t n = 0;
+    if (narrow) {
+        // Thirty-two pixels a step, in 16-bit lanes of the two halves.
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i maskB = _mm256_set1_epi8(static_cast<char>(mask.blue)),
+                      maskG = _mm256_set1_epi8(static_cast<char>(mask.green)),
+                      maskR = _mm256_set1_epi8(static_cast<char>(mask.red));
+        const auto channel2 = [&](__m256i bytes, int c) GFX_AVX2 {
+            const auto lanes = [&](__m256i words) GFX_AVX2 {
+                return _mm256_srl_epi16(
+                    _mm256_mullo_epi16(_mm256_add_epi16(words, offset16[c]), mul16), shift);
+            };
+            return _mm256_packus_epi16(lanes(_mm256_unpacklo_epi8(bytes, zero)),
+                                       lanes(_mm256_unpackhi_epi8(bytes, zero)));
+        };
+        for (; n + 2 <= blocks; n += 2, row += 96) {
+            const Planes2 q = Split2(row);
+            const __m256i keep = _mm256_and_si256(
+                _mm256_and_si256(_mm256_cmpeq_epi8(q.b, maskB), _mm256_cmpeq_epi8(q.g, maskG)),
+                _mm256_cmpeq_epi8(q.r, maskR));
+            Weave2(row, {_mm256_blendv_epi8(channel2(q.b, 0), q.b, keep),
+                         _mm256_blendv_epi8(channel2(q.g, 1), q.g, keep),
+                         _mm256_blendv_epi8(channel2(q.r, 2), q.r, keep)});
+        }
+    }
+    for (; n < blocks; ++n, row += 48) {
         const Planes q = Split(row);
         const __m128i keep = MaskOf(q, mask);
         const Planes out{channel(q.b, 0), channel(q.g, 1), channel(q.r, 2)};

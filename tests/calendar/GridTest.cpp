@@ -1,6 +1,9 @@
 // The month grid as drawn: which days the cells hold, and how each kind of day looks.
 #include "PopupFixture.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace tavelo::calendar::testing {
 namespace {
 
@@ -93,6 +96,83 @@ TEST_F(Grid, SelectedDayIsFilledInAnotherMonthsRow) {
                             EXPECT_EQ(harness.WindowPixel(*popup, may31.x + 3, may31.y), Sys(13));
                             ui::InjectKey(ui::VK_ESCAPE);
                         }});
+}
+
+// Where a text's first inked pixel falls, relative to the point it is drawn at.
+ui::POINT InkOffset(const gdi::StdFont& font, const std::string& text) {
+    const gdi::HDC dc = gdi::CreateCompatibleDC(gdi::HDC{});
+    const gdi::HBITMAP bitmap = gdi::CreateCompatibleBitmap(dc, 300, 80);
+    gdi::SelectObject(dc, bitmap);
+    gdi::ClearDC(dc, 0xFFFFFF);
+    gdi::SelectObject(dc, font.Handle());
+    gdi::SetBkMode(dc, gdi::TRANSPARENT);
+    gdi::SetTextColor(dc, 0);
+    gdi::TextOutA(dc, 40, 20, text.data(), static_cast<int>(text.size()));
+    ui::POINT ink{1000, 1000};
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 300; ++x)
+            if (gdi::GetPixel(dc, x, y) == 0) ink = {std::min(ink.x, x), std::min(ink.y, y)};
+    gdi::DeleteDC(dc);
+    gdi::DeleteObject(bitmap);
+    return {ink.x - 40, ink.y - 20};
+}
+
+// The month name is centred in a slot as wide as "novembre" (a longer name overflows it on
+// both sides, the half-difference truncated toward zero), the year starts after that slot,
+// both centred on the header's middle line; "Oggi: " and today's date share the bottom line.
+TEST_F(Grid, HeaderAndTodayTextsSitInTheirSlots) {
+    mc::CalendarForeColor = 0x00008000u; // told apart from the black border
+    gdi::StdFont bold = *mc::CalendarFont;
+    bold.setBold(true);
+    const Metrics m = Measure();
+    const int wPlus = BoldWidth("+"), wN = BoldWidth("novembre");
+    const int X0 = static_cast<int>(std::nearbyint(
+        (7 * m.W + 6) / 2.0 - (wPlus + 5 + wN + 5 + BoldWidth("0000") + 5 + wPlus) / 2.0 - 2));
+    const int yearX = wPlus + X0 + 5 + wN + 5;
+    const int rightPairStart = yearX + BoldWidth("0000") + 7 - wPlus / 2;
+    // Month name and year are drawn at y = H - ha / 2, ha the height of "a".
+    const gdi::HDC dc = gdi::CreateCompatibleDC(gdi::HDC{});
+    gdi::SelectObject(dc, bold.Handle());
+    gdi::SIZE a{};
+    gdi::GetTextExtentPoint32A(dc, "a", 1, &a);
+    gdi::DeleteDC(dc);
+    const int yText = static_cast<int>(std::nearbyint(m.H - a.cy / 2.0));
+    // The first pixel of the fore colour within a box of the popup.
+    auto firstInk = [&](int x1, int x2, int y1, int y2, std::int32_t rgb = 0x008000) {
+        ui::POINT first{1000, 1000};
+        for (int y = y1; y < y2; ++y)
+            for (int x = x1; x < x2; ++x)
+                if (harness.WindowPixel(*popup, x, y) == rgb)
+                    first = {std::min(first.x, x), std::min(first.y, y)};
+        return first;
+    };
+    for (const char* opening : {"10/05/2024", "10/09/2024"}) {
+        SCOPED_TRACE(opening);
+        Open(opening, {[&] {
+                 const std::string name = dates::MonthName(popup->ShownMonth());
+                 const ui::POINT nameInk = InkOffset(bold, name);
+                 // A long name runs over the button frame, not over the "+" itself.
+                 const ui::POINT shown = firstInk(X0 + wPlus, yearX - 1, 1, 2 * m.H);
+                 EXPECT_EQ(shown.x,
+                           wPlus + X0 + 5 + (wN - BoldWidth(name.c_str())) / 2 + nameInk.x);
+                 EXPECT_EQ(shown.y, yText + nameInk.y);
+                 if (popup->ShownMonth() == 5) { // a short name leaves the year's slot free
+                     const ui::POINT yearInk = InkOffset(bold, "2024");
+                     const ui::POINT year = firstInk(yearX - 1, rightPairStart, 1, 2 * m.H);
+                     EXPECT_EQ(year.x, yearX + yearInk.x);
+                     EXPECT_EQ(year.y, yText + yearInk.y);
+                 }
+                 const ui::POINT oggi = InkOffset(bold, "Oggi: ");
+                 const ui::POINT date = InkOffset(bold, "15/06/2024");
+                 const ui::POINT red = firstInk(1, 7 * m.W + 5, 9 * m.H, 10 * m.H - 1, 0x0000FF);
+                 EXPECT_EQ(red.x, 13 + oggi.x);
+                 EXPECT_EQ(red.y, 9 * m.H + oggi.y);
+                 const ui::POINT today = firstInk(1, 7 * m.W + 5, 9 * m.H, 10 * m.H - 1);
+                 EXPECT_EQ(today.x, 13 + BoldWidth("Oggi: ") + date.x);
+                 EXPECT_EQ(today.y, 9 * m.H + date.y);
+                 ui::InjectKey(ui::VK_ESCAPE);
+             }});
+    }
 }
 
 TEST_F(Grid, WindowFitsSevenCellsAndTenRows) {

@@ -5,6 +5,7 @@
 #include "frame/ClassFactories.h"
 #include "frame/TypeLibrary.h"
 #include "platform/com/StdObjects.h"
+#include "platform/gdi/SysColors.h"
 #include "platform/ui/Window.h"
 
 #include <cmath>
@@ -147,6 +148,26 @@ TEST_F(DateBoxOnForm, LookPropertiesReachTheirElements) {
     EXPECT_EQ(box->TextHeight(), Nearest(uc.TextHeight("0")));
     EXPECT_EQ(changed, (std::vector<std::string>{"BackColor", "Appearance", "ForeColor", "Enabled",
                                                  "DateFormat", "Font"}));
+}
+
+TEST_F(DateBoxOnForm, TheSurfaceAroundTheFieldsShowsTheBackColor) {
+    const ui::Window& surface = box->Host()->Window();
+    // Between the year box and the button, and in the strip above the first box.
+    const int gapX = static_cast<int>((Box(3).Left() + Box(3).Width()) / 15) + 3;
+    ASSERT_LT(gapX * 15, box->Controls()->cmdSelezione.Left());
+    ASSERT_GT(box->TextTop(), 15);
+    auto shown = [&](int x, int y) {
+        const ui::POINT p = harness.ScreenPointOf(surface, x, y);
+        return static_cast<std::uint32_t>(harness.ScreenPixel(p.x, p.y));
+    };
+    harness.Pump();
+    const std::uint32_t window = platform::gdi::ResolveColor(0x80000005u);
+    EXPECT_EQ(shown(gapX, 8), window);
+    EXPECT_EQ(shown(2, 0), window);
+    box->setBackColor(0x00336699u);
+    harness.Pump();
+    EXPECT_EQ(shown(gapX, 8), 0x00336699u);
+    EXPECT_EQ(shown(2, 0), 0x00336699u);
 }
 
 TEST_F(DateBoxOnForm, TheLibraryMakesDateBoxesThroughItsFactory) {

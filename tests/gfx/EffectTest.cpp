@@ -183,6 +183,53 @@ TEST(EffectTest, WaterTablesAndTheCopyOnlyWhenTheCentreMoves) {
     EXPECT_EQ(Bytes(*s), before);
 }
 
+TEST(EffectTest, WaterMovesPixelsAlongTheDiagonalWithinTheReach) {
+    // Phase 1, frequency 1.5, attenuation 0: W = 30, 0, -30, -4, 29, ... by distance, and the
+    // reach is 3 (W(1) is the last zero after a non-zero). Pixel (x, y) shows the original at
+    // (x - w, y - w), clamped to the surface; columns 6 and beyond lie outside the reach.
+    auto original = MakeSurface(12, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 12; ++x)
+            SetPixel(*original, x, y, RGB(20 * x, 100 * y, 9));
+    auto s = Uniform(12, 3, 0);
+    s->Effect_CalculateDist(*original);
+    s->Effect_Water(*original, 2, 1, 1.5, 0.0);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 12; ++x) {
+            std::pair<int, int> from{x, y};
+            if (x == 0 || x == 4) from = {11, 2}; // distance 2: -30, clamped
+            if (x == 5) from = {9, 2};            // distance 3: -4
+            if (x == 2 && y == 1) from = {0, 0};  // the centre: 30
+            EXPECT_EQ(Pixel(*s, x, y), Pixel(*original, from.first, from.second)) << x << "," << y;
+        }
+}
+
+TEST(EffectTest, FirePixelHalvesTheSumAndSubtractsTheAttenuation) {
+    // Only mask pixel (0, 1) burns. With a uniform buffer both sources hold the same colour,
+    // so R = 2 red and G = 2 green whatever the draws; attenuation 0 gives a = 4.
+    struct Case {
+        std::int32_t fire, original, shown, burnt;
+    };
+    const Case cases[] = {
+        {RGB(101, 61, 77), -1, RGB(97, 49, 0), RGB(97, 49, 0)},
+        {RGB(101, 61, 77), RGB(120, 10, 33), RGB(120, 49, 33), RGB(97, 49, 0)},
+        {RGB(3, 9, 200), -1, 0, 0}, // below 0: raised to 0
+    };
+    const std::int32_t key = RGB(255, 0, 255);
+    for (const Case& c : cases) {
+        auto self = Uniform(4, 4, 0), mask = Uniform(2, 2, key), fire = Uniform(2, 2, c.fire);
+        auto original = Uniform(4, 4, c.original < 0 ? 0 : c.original);
+        SetPixel(*mask, 1, 1, RGB(1, 2, 3));
+        SetPixel(*mask, 1, 0, RGB(4, 5, 6));
+        self->Effect_Fire(1, 2, 0, *mask, key, *fire, original.get(), c.original >= 0);
+        EXPECT_EQ(Pixel(*fire, 0, 1), c.burnt) << c.fire;
+        EXPECT_EQ(Pixel(*self, 1, 3), c.shown) << c.fire;
+        EXPECT_EQ(Pixel(*fire, 1, 1), RGB(1, 2, 3));
+        EXPECT_EQ(Pixel(*self, 2, 3), RGB(1, 2, 3));
+        EXPECT_EQ(Pixel(*fire, 0, 0), c.fire); // the source row stays
+    }
+}
+
 TEST(EffectReferenceTest, FastLoopsGiveTheSameBytes) {
     ExpectFastMatchesReference("Fire", [](clsGFX_2D& s) {
         const std::int32_t w = s.Get_Width(), h = s.Get_Height();

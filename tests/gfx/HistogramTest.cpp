@@ -88,6 +88,20 @@ TEST(HistogramTest, EqualisingSpreadsLevelsAndLeavesOtherChannels) {
     same->Color_EqualizeIstogram(3);
     EXPECT_EQ(Pixel(*same, 0, 0), RGB(1, 2, 3));
 
+    // The component codes equalise one byte of the HSL form and convert back: on a uniform
+    // surface that component goes to 255.
+    struct Component {
+        std::int32_t code, before, after;
+    };
+    for (const Component& c :
+         {Component{4, RGB(100, 100, 100), RGB(100, 100, 100)}, // no saturation
+          Component{8, RGB(100, 100, 100), RGB(200, 0, 0)},     // hue 0
+          Component{16, RGB(10, 200, 30), RGB(255, 255, 255)}}) {
+        auto u = Uniform(16, 16, c.before);
+        u->Color_EqualizeIstogram(c.code);
+        EXPECT_EQ(Pixel(*u, 9, 4), c.after) << c.code;
+    }
+
     auto deep = MakeSurface(4, 4, 16);
     deep->Color_EqualizeIstogram(0);
     EXPECT_EQ(deep->Get_LastError(), "Color_EqualizeIstogram is only for 24bit depth images");
