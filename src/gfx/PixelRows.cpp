@@ -196,6 +196,12 @@ GFX_AVX2 inline __m128i MaskOf(const Planes& q, Mask mask) {
                       _mm_cmpeq_epi8(q.g, _mm_set1_epi8(static_cast<char>(mask.green)))),
         _mm_cmpeq_epi8(q.r, _mm_set1_epi8(static_cast<char>(mask.red))));
 }
+GFX_AVX2 inline __m256i MaskOf2(const Planes2& q, Mask mask) {
+    return _mm256_and_si256(
+        _mm256_and_si256(_mm256_cmpeq_epi8(q.b, _mm256_set1_epi8(static_cast<char>(mask.blue))),
+                         _mm256_cmpeq_epi8(q.g, _mm256_set1_epi8(static_cast<char>(mask.green)))),
+        _mm256_cmpeq_epi8(q.r, _mm256_set1_epi8(static_cast<char>(mask.red))));
+}
 
 // The standard grey of sixteen pixels in whole numbers, 16-bit lanes. With x = 222 r + 707 g
 // + 71 b + 500 split as x = 8 A + B (A = 27 r + 88 g + 8 b + 62, B = 6 r + 3 g + 7 b + 4,
@@ -236,17 +242,12 @@ GFX_AVX2 inline __m256i StandardGrey2(const Planes2& q) {
 }
 
 GFX_AVX2 std::int32_t GrayAvx2(std::uint8_t* row, std::int32_t blocks, Mask mask, bool standard) {
-    const __m256i maskB = _mm256_set1_epi8(static_cast<char>(mask.blue)),
-                  maskG = _mm256_set1_epi8(static_cast<char>(mask.green)),
-                  maskR = _mm256_set1_epi8(static_cast<char>(mask.red));
     std::int32_t n = 0;
     for (; n + 2 <= blocks; n += 2, row += 96) {
         const Planes2 q = Split2(row);
         const __m256i v =
             standard ? StandardGrey2(q) : _mm256_max_epu8(_mm256_max_epu8(q.r, q.g), q.b);
-        const __m256i keep = _mm256_and_si256(
-            _mm256_and_si256(_mm256_cmpeq_epi8(q.b, maskB), _mm256_cmpeq_epi8(q.g, maskG)),
-            _mm256_cmpeq_epi8(q.r, maskR));
+        const __m256i keep = MaskOf2(q, mask);
         if (_mm256_testz_si256(keep, keep)) { // the usual step: nothing kept
             for (int s = 0; s < 3; ++s)
                 _mm256_storeu2_m128i(reinterpret_cast<__m128i*>(row + 48 + 16 * s),
@@ -434,9 +435,6 @@ GFX_AVX2 std::int32_t AffineAvx2(std::uint8_t* row, std::int32_t blocks, Mask ma
     if (narrow) {
         // Thirty-two pixels a step, in 16-bit lanes of the two halves.
         const __m256i zero = _mm256_setzero_si256();
-        const __m256i maskB = _mm256_set1_epi8(static_cast<char>(mask.blue)),
-                      maskG = _mm256_set1_epi8(static_cast<char>(mask.green)),
-                      maskR = _mm256_set1_epi8(static_cast<char>(mask.red));
         const auto channel2 = [&](__m256i bytes, int c) GFX_AVX2 {
             const auto lanes = [&](__m256i words) GFX_AVX2 {
                 return _mm256_srl_epi16(
@@ -447,9 +445,7 @@ GFX_AVX2 std::int32_t AffineAvx2(std::uint8_t* row, std::int32_t blocks, Mask ma
         };
         for (; n + 2 <= blocks; n += 2, row += 96) {
             const Planes2 q = Split2(row);
-            const __m256i keep = _mm256_and_si256(
-                _mm256_and_si256(_mm256_cmpeq_epi8(q.b, maskB), _mm256_cmpeq_epi8(q.g, maskG)),
-                _mm256_cmpeq_epi8(q.r, maskR));
+            const __m256i keep = MaskOf2(q, mask);
             Weave2(row, {_mm256_blendv_epi8(channel2(q.b, 0), q.b, keep),
                          _mm256_blendv_epi8(channel2(q.g, 1), q.g, keep),
                          _mm256_blendv_epi8(channel2(q.r, 2), q.r, keep)});
