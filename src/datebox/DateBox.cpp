@@ -630,8 +630,13 @@ void DateBox::CommitField(int Index, bool& Ok) {
     }
 
     if (m_Parts[Day] != -1 && (part == Year || part == Month)) {
+        // The day boxes are listed first: a clamp raises Change, and the container's handler
+        // may give the control a new pattern, which replaces the field list.
+        std::vector<int> dayBoxes;
         for (const FieldInfo& r : m_Fields)
-            if (!r.IsLiteral && r.Part == Day && r.Control >= 1) ClampField(r.Control);
+            if (!r.IsLiteral && r.Part == Day && r.Control >= 1) dayBoxes.push_back(r.Control);
+        for (int dayBox : dayBoxes)
+            ClampField(dayBox);
     }
 }
 
@@ -942,9 +947,10 @@ void DateBox::ArrangeControls() {
     if (m_CalendarButton) {
         const std::int32_t bw = RoundToLong(site_->ButtonWidth());
         site_->MoveButton(site_->ScaleWidth() - bw, 0, bw, h);
-        const double height = site_->Height();
+        // Integer division rounds the height to a whole number first, halves to even.
+        const double height = std::clamp(site_->Height(), -1e9, 1e9);
         const std::int64_t points =
-            std::isfinite(height) ? static_cast<std::int64_t>(std::trunc(height)) / 35 : 1;
+            std::isfinite(height) ? static_cast<std::int64_t>(automation::Round(height)) / 35 : 1;
         site_->SetButtonFontSize(static_cast<int>(std::clamp<std::int64_t>(points, 1, 10)));
         width += bw;
     }

@@ -203,12 +203,12 @@ GFX_AVX2 inline __m256i MaskOf2(const Planes2& q, Mask mask) {
         _mm256_cmpeq_epi8(q.r, _mm256_set1_epi8(static_cast<char>(mask.red))));
 }
 
-// The standard grey of sixteen pixels in whole numbers, 16-bit lanes. With x = 222 r + 707 g
-// + 71 b + 500 split as x = 8 A + B (A = 27 r + 88 g + 8 b + 62, B = 6 r + 3 g + 7 b + 4,
-// both byte-times-small-weight sums that fit), floor(x / 1000) is floor(y / 125) for
-// y = A + B / 8, which a 16-bit multiply-high gives exactly for every reachable y; the sum
-// lies on a half exactly when x is a multiple of 1000, and then an odd result steps down.
-// Sixteen greys in 16-bit lanes from the byte pairs (red, green) and (blue, 1).
+// The standard grey of sixteen pixels, in whole numbers in 16-bit lanes, from the byte
+// pairs (red, green) and (blue, 1). With x = 222 r + 707 g + 71 b + 500 split as x = 8 A + B
+// (A = 27 r + 88 g + 8 b + 62, B = 6 r + 3 g + 7 b + 4: pair sums with byte-sized weights
+// that fit), floor(x / 1000) is floor(y / 125) for y = A + B / 8, which the multiply-high
+// by 33555 and the shift give exactly for every reachable y; the sum lies on a half exactly
+// when x is a multiple of 1000, and then an odd result steps down to the even one.
 GFX_AVX2 inline __m256i GreyWords(__m256i rg, __m256i b1) {
     // The weights of each byte pair, first byte low.
     constexpr auto weights = [](int first, int second) {

@@ -251,6 +251,16 @@ TEST_F(DateBoxOnForm, EveryPersistedPropertyRoundTrips) {
     EXPECT_EQ(loaded.Get("Value").ToDate().value(), Ymd(2004, 3, 5).value());
 }
 
+TEST_F(DateBoxOnForm, SavingStoresTheStoredValueNotTheTypedFields) {
+    Focus(1);
+    Type("05032004");
+    EXPECT_FALSE(form.Save().controls.at(0).properties.Contains("Value"));
+    EXPECT_EQ(box->Value().value(), Ymd(2004, 3, 5).value()); // a read stores what it computes
+    EXPECT_EQ(
+        form.Save().controls.at(0).properties.ReadProperty("Value", Variant()).ToDate().value(),
+        Ymd(2004, 3, 5).value());
+}
+
 TEST_F(DateBoxOnForm, LockedSurvivesSavingAndLoading) {
     sited->Set("Locked", Variant(true));
     persist::FormRecord saved = form.Save();

@@ -263,6 +263,25 @@ TEST_F(Editing, CommitYearOrMonthClampsTheDay) {
     EXPECT_EQ(Shown(), "28|/|02|/|2100");
 }
 
+// The container may answer the Change of a clamped day by giving the control a new pattern;
+// the clamp that raised it must not go on walking the field list it replaced.
+TEST_F(Editing, ChangeHandlerMayReplaceThePatternWhileTheDayIsClamped) {
+    Type("310");
+    bool swapped = false;
+    form.OnEvent([&](control::SitedControl&, const com::FuncInfo& e, std::span<Variant>) {
+        if (e.name == "Change" && !swapped && box->Parts()[Day] == 30) {
+            swapped = true;
+            box->setDateFormat("dd/mm/yyyy hh");
+        }
+    });
+    Key('4');
+    EXPECT_TRUE(swapped);
+    // The new pattern shows the stored (empty) value; committing the month then finds it
+    // empty and raises the day's blank to 01.
+    EXPECT_EQ(Shown(), "01|/|__|/|____| |__");
+    EXPECT_EQ(box->Parts()[Day], 1);
+}
+
 TEST_F(Editing, YearIsClampedTo9980AndTo100) {
     Focus(3);
     Type("9999");

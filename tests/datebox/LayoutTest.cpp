@@ -87,6 +87,26 @@ TEST_F(Layout, PatternChangeLoadsAndUnloadsElements) {
     EXPECT_EQ(site.labels[1].text, "");
 }
 
+// A named field is as wide as its widest name; 100 twips per character in the scripted metric.
+TEST_F(Layout, NamedFieldsTakeTheWidthOfTheirWidestSample) {
+    const struct {
+        const char* pattern;
+        std::int32_t width;
+    } cases[] = {
+        // Wednesday, September, weeks 10 to 16, day 60 of 2241
+        {"dddd", 900}, {"ddd", 300}, {"mmmm", 900}, {"mmm", 300},
+        {"q", 100},    {"w", 100},   {"ww", 200},   {"y", 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        box.setDateFormat(c.pattern);
+        ASSERT_EQ(box.Fields().size(), 1u);
+        EXPECT_EQ(box.Fields()[0].Width, c.width);
+        EXPECT_EQ(site.boxes[1].width, c.width);
+        EXPECT_EQ(box.TextWidth(), c.width + 240);
+    }
+}
+
 struct ButtonFontCase {
     double height;
     int points;
@@ -103,7 +123,9 @@ TEST_P(ButtonFont, FollowsTheControlHeight) {
 INSTANTIATE_TEST_SUITE_P(Heights, ButtonFont,
                          ::testing::Values(ButtonFontCase{420, 10}, ButtonFontCase{20, 1},
                                            ButtonFontCase{330, 9}, ButtonFontCase{350, 10},
-                                           ButtonFontCase{0, 1}));
+                                           ButtonFontCase{0, 1},
+                                           // "\" rounds its operands first, halves to even
+                                           ButtonFontCase{69.5, 2}, ButtonFontCase{104.5, 2}));
 
 TEST(LayoutBeforeLoad, ResizeWaitsForTheProperties) {
     ScriptedSite site;

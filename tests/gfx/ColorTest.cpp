@@ -301,7 +301,9 @@ TEST(ColorFastLoops, MatchThePlainLoopsByteForByte) {
     struct Size {
         std::int32_t width, height;
     };
-    for (const Size size : {Size{1, 1}, Size{5, 3}, Size{16, 4}, Size{37, 11}, Size{131, 7}})
+    // Widths that give the vector loops their steps of two blocks, of one, and a scalar tail.
+    for (const Size size :
+         {Size{1, 1}, Size{5, 3}, Size{16, 4}, Size{37, 11}, Size{53, 5}, Size{131, 7}})
         for (const Op& op : ops)
             for (std::uint32_t seed = 1; seed <= 3; ++seed) {
                 std::vector<std::uint8_t> results[2];
