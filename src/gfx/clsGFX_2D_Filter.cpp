@@ -53,12 +53,6 @@ inline std::uint8_t Min(std::uint8_t a, std::uint8_t b) {
 inline std::uint8_t Max(std::uint8_t a, std::uint8_t b) {
     return a < b ? b : a;
 }
-inline std::uint8_t Load(const std::uint8_t* p) {
-    return *p;
-}
-inline void Store(std::uint8_t* p, std::uint8_t v) {
-    *p = v;
-}
 #if defined(__SSE2__)
 struct Bytes16 {
     __m128i v;
@@ -138,11 +132,6 @@ bool Separable(const std::vector<std::int32_t>& kernel, std::int32_t size,
         b[static_cast<std::size_t>(j)] = static_cast<std::int16_t>(f);
     }
     return true;
-}
-
-// The middle one of three.
-inline std::uint8_t Median3(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
-    return Max(Min(a, b), Min(Max(a, b), c));
 }
 
 } // namespace
