@@ -62,7 +62,6 @@ class DateBox : public platform::com::DispatchObject<DateBox>,
     void WriteProperties(platform::persist::PropertyBag& bag) override;
     void Resize() override { UserControl_Resize(); }
     void Show() override { UserControl_Show(); }
-    void Paint() override;
     void MouseDown(std::int16_t b, std::int16_t s, float x, float y) override {
         UserControl_MouseDown(b, s, x, y);
     }

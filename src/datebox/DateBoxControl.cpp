@@ -138,12 +138,6 @@ com::ConnectionPointContainer* DateBox::ConnectionPoints() {
 // ---------------------------------------------------------------------------------------
 // Look properties
 
-// The separator labels are transparent, so the surface shows between and around the boxes:
-// it must be cleared to its own BackColor, not to the window system's button face.
-void DateBox::Paint() {
-    if (userControl_) userControl_->Cls();
-}
-
 std::int32_t DateBox::Appearance() const {
     return userControl_ ? userControl_->Appearance() : DefaultAppearance;
 }

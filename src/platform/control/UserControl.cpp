@@ -371,7 +371,7 @@ int UserControl::BorderPixels() const noexcept {
     return appearance_ == 0 ? 1 : 2;
 }
 void UserControl::BorderChanged() {
-    window_->Invalidate();
+    window_->ClientAreaChanged();
     if (placed_) events_target_->Resize();
 }
 

@@ -296,7 +296,7 @@ std::uint32_t Window::BackgroundPixel() const noexcept {
 
 void Window::Paint(HDC) {
     const RECT c = ClientRect();
-    FillSurface(*this, c, gdi::GetSysColor(gdi::COLOR_BTNFACE));
+    FillSurface(*this, c, static_cast<std::uint32_t>(FromPixel(BackgroundPixel())));
 }
 
 HDC Window::hDC() {
@@ -304,6 +304,12 @@ HDC Window::hDC() {
     if (!windowDC_) windowDC_ = gdi::GetDC(hwnd_);
     System().MarkDirty(ScreenRect());
     return windowDC_;
+}
+
+void Window::ClientAreaChanged() noexcept {
+    if (windowDC_) gdi::ReleaseDC(hwnd_, windowDC_);
+    windowDC_ = HDC{};
+    Invalidate();
 }
 
 void Window::Invalidate() noexcept {

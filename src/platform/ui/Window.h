@@ -142,6 +142,9 @@ class Window : public std::enable_shared_from_this<Window> {
     // Marks the window for repainting; the next UpdateWindows paints it (WM_PAINT) and
     // recomposes the screen.
     void Invalidate() noexcept;
+    // The client rectangle moved inside the window (a border came or went): the cached
+    // window context, whose origin and clip were taken from the old one, is dropped.
+    void ClientAreaChanged() noexcept;
     bool NeedsPaint() const noexcept { return needsPaint_; }
     // Paints the window's content into its surface (WM_PAINT). Retained windows (forms, picture
     // boxes) paint only their frame here and keep what was drawn through hDC. The base fills

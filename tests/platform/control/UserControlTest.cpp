@@ -89,6 +89,22 @@ TEST_F(SurfaceFixture, LinesLeaveOutTheirEndPointAndBoxesIncludeBothCorners) {
     EXPECT_EQ(Pixel(10, 5), kWhite);
 }
 
+TEST_F(SurfaceFixture, DrawingFollowsTheClientAreaWhenTheBorderChanges) {
+    auto& uc = p->UserControl;
+    uc.setAutoRedraw(true);
+    uc.setScaleMode(control::ScaleModeKind::Pixels);
+    uc.setBackColor(kWhite);
+    uc.setBorderStyle(1);
+    uc.Cls();
+    uc.Line(0, 0, 1, 0, kRed); // inside the 2-pixel 3-D border
+    EXPECT_EQ(Pixel(2, 2), kRed);
+    uc.setBorderStyle(0);
+    uc.Cls();
+    uc.Line(0, 0, 1, 0, kBlue); // the client area now starts at the window's corner
+    EXPECT_EQ(Pixel(0, 0), kBlue);
+    EXPECT_EQ(Pixel(2, 2), kWhite);
+}
+
 TEST_F(SurfaceFixture, TextIsMeasuredInTheScaleMode) {
     auto& uc = p->UserControl;
     uc.setScaleMode(control::ScaleModeKind::Pixels);
