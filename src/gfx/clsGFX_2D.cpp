@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <utility>
 
 namespace tavelo::gfx {
 
@@ -128,6 +129,25 @@ void clsGFX_2D::Surface_Release() {
     // The saved font belonged to the context that just went.
     m_hSavedFont = HGDIOBJ{};
     m_HasSavedFont = false;
+}
+
+void clsGFX_2D::Surface_Adopt(clsGFX_2D& source) {
+    Surface_Release();
+    if (source.m_Session) source.Draw_EndSession();
+    m_hPrevBitmap = std::exchange(source.m_hPrevBitmap, HGDIOBJ{});
+    m_hDIB = std::exchange(source.m_hDIB, HBITMAP{});
+    m_hDC = std::exchange(source.m_hDC, HDC{});
+    m_ptrDIB = std::exchange(source.m_ptrDIB, nullptr);
+    m_Header = std::exchange(source.m_Header, gdi::BITMAPINFOHEADER{});
+    m_ColorTable = std::exchange(source.m_ColorTable, {});
+    m_BytesPerPixel = std::exchange(source.m_BytesPerPixel, 0);
+    m_Memory = std::move(source.m_Memory);
+    source.m_Memory.reset();
+    m_TextMetrics = source.m_TextMetrics;
+    // The adopted context carries the source's font, if it chose one; keep it with the context.
+    m_hSavedFont = std::exchange(source.m_hSavedFont, HGDIOBJ{});
+    m_HasSavedFont = std::exchange(source.m_HasSavedFont, false);
+    Draw_SetViewport(0, 0, Get_Width() - 1, Get_Height() - 1);
 }
 
 bool clsGFX_2D::Create_FromPicture(const Picture& picThis,

@@ -195,6 +195,10 @@ class clsGFX_2D {
 
     // ---- shared helpers (stable: the other operation files rely on them) ----
     void Surface_Release();
+    // Replaces this surface by `source`'s bitmap and context exactly as re-creating it at that
+    // size would (session closed, outstanding views dead, viewport reset), without a second
+    // allocation and copy; `source` is left empty.
+    void Surface_Adopt(clsGFX_2D& source);
     bool Surface_CreateDIB(HDC hDC, std::int32_t lWidth, std::int32_t lHeight,
                            std::int32_t BitPerPixels);
     void Text_Out(std::int32_t X, std::int32_t Y, const std::string& strText);

@@ -334,6 +334,92 @@ void clsGFX_2D::Halftone_ErrorDiffusion_Fast() {
     std::uint8_t* base = Surface_Row(0);
     (void)Surface_Row(height - 1); // the whole block lies inside the view
 
+#if defined(__SSE2__)
+    // Each column waits for the whole of the one before it (the walks run in opposite
+    // directions), so the speed lies in the walk itself. A strip of columns is moved into a
+    // column-major buffer of four 16-bit lanes per pixel (blue, green, red, unused): a walk
+    // then reads consecutive memory, carries its error in a register and spreads all three
+    // channels at once. Every intermediate sum is clamped to a byte, as in the surface, so
+    // the column after the strip goes back as bytes holding exactly what the surface would.
+    // A guard row at each end and a spare column take the spreads that fall outside.
+    // A strip's buffer stays within a core's cache for the usual frame heights; very tall
+    // surfaces, whose buffer would outgrow the surface itself, take the byte loop below.
+    constexpr std::int32_t kStrip = 128;
+    const std::ptrdiff_t column = static_cast<std::ptrdiff_t>(height + 2) * 4; // lanes
+    if (column * (std::min(kStrip, width) + 1) * 2 <= std::ptrdiff_t{64} << 20) {
+        std::vector<std::int16_t> strip(static_cast<std::size_t>(column) *
+                                        static_cast<std::size_t>(std::min(kStrip, width) + 1));
+        std::array<std::uint8_t, (kStrip + 1) * 3 + 1> row{};
+        auto at = [&](std::int32_t j, std::int32_t y) { // pixel (j, y) of the strip
+            return strip.data() + j * column + static_cast<std::ptrdiff_t>(y + 1) * 4;
+        };
+        const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255),
+                      half = _mm_set1_epi16(127), seven = _mm_set1_epi16(7),
+                      one = _mm_set1_epi16(1);
+        const __m128i five = _mm_set1_epi16(5), three = _mm_set1_epi16(3);
+        auto clamp = [&](__m128i v) { return _mm_min_epi16(_mm_max_epi16(v, zero), full); };
+        // The pixel of the next column beside walk step s receives, in this order, 1 e of step
+        // s - 1, 5 e of step s and 3 e of step s + 1, each sum clamped: one read and one write
+        // once all three are known.
+        auto settle = [&](std::int16_t* q, __m128i before, __m128i beside, __m128i after) {
+            const __m128i m = _mm_loadl_epi64(reinterpret_cast<__m128i*>(q));
+            const __m128i a = clamp(_mm_add_epi16(m, before));
+            const __m128i b = clamp(_mm_add_epi16(a, _mm_mullo_epi16(beside, five)));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(q),
+                             clamp(_mm_add_epi16(b, _mm_mullo_epi16(after, three))));
+        };
+        for (std::int32_t x0 = 0; x0 < width; x0 += kStrip) {
+            const std::int32_t loaded = std::min(kStrip + 1, width - x0);
+            const std::int32_t walked = x0 + kStrip >= width ? loaded : kStrip;
+            const std::size_t bytes = static_cast<std::size_t>(loaded) * 3;
+            for (std::int32_t y = 0; y < height; ++y) {
+                std::memcpy(row.data(), base + y * stride + x0 * 3, bytes);
+                for (std::int32_t j = 0; j < loaded; ++j) {
+                    std::uint32_t v;
+                    std::memcpy(&v, row.data() + j * 3, 4);
+                    const __m128i px = _mm_cvtsi32_si128(static_cast<int>(v & 0xFFFFFFu));
+                    _mm_storel_epi64(reinterpret_cast<__m128i*>(at(j, y)),
+                                     _mm_unpacklo_epi8(px, zero));
+                }
+            }
+            for (std::int32_t j = 0; j < walked; ++j) {
+                const bool upward = (x0 + j) % 2 == 0;
+                const std::ptrdiff_t d = upward ? 4 : -4; // one step along the walk, in lanes
+                std::int16_t* p = at(j, upward ? 0 : height - 1);
+                __m128i carry = zero;         // 7 e of the previous pixel along the walk
+                __m128i e1 = zero, e2 = zero; // e of the previous two steps
+                for (std::int32_t step = 0; step < height; ++step, p += d) {
+                    const __m128i v =
+                        clamp(_mm_add_epi16(_mm_loadl_epi64(reinterpret_cast<__m128i*>(p)), carry));
+                    const __m128i white = _mm_and_si128(_mm_cmpgt_epi16(v, half), full);
+                    // e = (v or v - 255) / 16, rounded half to even: floor((w + 7 + q mod 2) / 16)
+                    // with q = floor(w / 16).
+                    const __m128i w = _mm_sub_epi16(v, white);
+                    const __m128i odd = _mm_and_si128(_mm_srai_epi16(w, 4), one);
+                    const __m128i e =
+                        _mm_srai_epi16(_mm_add_epi16(_mm_add_epi16(w, seven), odd), 4);
+                    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), white);
+                    carry = _mm_sub_epi16(_mm_slli_epi16(e, 3), e);
+                    // Beside the previous step (the guard row before the first).
+                    settle(p - d + column, e2, e1, e);
+                    e2 = e1;
+                    e1 = e;
+                }
+                settle(p - d + column, e2, e1, zero);
+            }
+            for (std::int32_t y = 0; y < height; ++y) {
+                for (std::int32_t j = 0; j < loaded; ++j) {
+                    const __m128i px = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at(j, y)));
+                    const auto v =
+                        static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(px, px)));
+                    std::memcpy(row.data() + j * 3, &v, 4);
+                }
+                std::memcpy(base + y * stride + x0 * 3, row.data(), bytes);
+            }
+        }
+        return;
+    }
+#endif
     std::array<std::uint8_t, kLevels> pure{};
     std::array<std::int8_t, kLevels> error{};
     for (std::int32_t v = 0; v < 256; ++v) {

@@ -173,5 +173,27 @@ TEST(HistogramReferenceTest, FastLoopsGiveTheSameBytes) {
                                [](clsGFX_2D& s) { s.Color_Halftone_ErrorDiffusion(true); });
 }
 
+// The fast diffusion walks strips of columns; surfaces wider than a strip, one column past
+// it and a row or two high check that the column carried between strips keeps its sums.
+TEST(HistogramReferenceTest, ErrorDiffusionAcrossStripsGivesTheSameBytes) {
+    std::uint32_t seed = 91;
+    for (auto [w, h] : {std::pair{129, 1}, {129, 2}, {257, 9}, {300, 5}, {128, 3}}) {
+        for (bool color : {true, false}) {
+            auto fast = MakeSurface(w, h), plain = MakeSurface(w, h);
+            FillNoise(*fast, seed);
+            FillNoise(*plain, seed++);
+            {
+                LoopsAs fastLoops(false);
+                fast->Color_Halftone_ErrorDiffusion(color);
+            }
+            {
+                LoopsAs plainLoops(true);
+                plain->Color_Halftone_ErrorDiffusion(color);
+            }
+            ASSERT_EQ(Bytes(*fast), Bytes(*plain)) << w << " x " << h << ", colour " << color;
+        }
+    }
+}
+
 } // namespace
 } // namespace tavelo::gfx::testing

@@ -112,6 +112,32 @@ TEST(TransformTest, ResamplingRoundsEachStageHalfToEven) {
     EXPECT_EQ(Pixel(*dot, 4, 3), RGB(1, 2, 3));
 }
 
+// The result replaces the surface as re-creating it would: views and the open session die,
+// the size, depth and viewport follow the new size, and the context shows the new pixels.
+TEST(TransformTest, ResamplingReplacesTheSurfaceAsRecreatingDoes) {
+    auto s = Uniform(6, 4, RGB(10, 20, 30));
+    PixelView view;
+    ASSERT_TRUE(s->Data_Get(view));
+    s->Draw_StartSession();
+    ASSERT_TRUE(s->Image_Resample(9, 5));
+    EXPECT_FALSE(view.Attached());
+    EXPECT_EQ(ErrorOf([&] { view(0, 0) = 1; }), 9);
+    EXPECT_EQ(ErrorOf([&] { s->Draw_Pixel(0, 0, 0); }), 9); // the session went with the bitmap
+    EXPECT_EQ(s->Get_Width(), 9);
+    EXPECT_EQ(s->Get_Height(), 5);
+    EXPECT_EQ(s->Get_BytesPerPixel(), 3);
+    EXPECT_EQ(s->Get_BytesPerScanLine(), 28);
+    EXPECT_EQ(Pixel(*s, 8, 4), RGB(10, 20, 30));
+
+    s->Draw_StartSession();
+    s->Draw_Pixel_C(8, 4, RGB(1, 2, 3)); // inside the new viewport
+    s->Draw_EndSession();
+    auto copy = MakeSurface(9, 5);
+    copy->BitBlt_LoadPicture(s->Get_hDC());
+    EXPECT_EQ(Bytes(*copy), Bytes(*s));
+    EXPECT_EQ(Pixel(*copy, 8, 4), RGB(1, 2, 3));
+}
+
 TEST(TransformReferenceTest, FastLoopsGiveTheSameBytes) {
     ExpectFastMatchesReference("FlipX", [](clsGFX_2D& s) { s.Image_FlipX(); });
     ExpectFastMatchesReference("FlipY", [](clsGFX_2D& s) { s.Image_FlipY(); });
