@@ -74,7 +74,7 @@ class BarFixture : public ::testing::Test {
     platform::ui::Window& Surface() { return bar->Host().Window(); }
     // RGB (red in the low byte) of a client pixel of the bar.
     std::int32_t Pixel(int x, int y) { return harness.WindowPixel(Surface(), x, y); }
-    bool Timing() { return bar->tmrTimes().Enabled(); }
+    bool TimerOn() { return bar->tmrTimes().Enabled(); }
 
     testsupport::UiHarness harness; // first: a fresh window system
     control::Container form;

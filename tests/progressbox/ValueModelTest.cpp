@@ -197,7 +197,7 @@ TEST_F(ValueModel, SetSequencesKeepValueRangeAndPercentageConsistent) {
         EXPECT_DOUBLE_EQ(sited->Get("Percentual").ToDouble(), c.percentual);
         EXPECT_DOUBLE_EQ(sited->Get("MinValue").ToDouble(), c.min);
         EXPECT_DOUBLE_EQ(sited->Get("MaxValue").ToDouble(), c.max);
-        EXPECT_EQ(Timing(), c.timing);
+        EXPECT_EQ(TimerOn(), c.timing);
         EXPECT_EQ(changed, c.reported);
         EXPECT_TRUE(events.empty());
     }
@@ -217,7 +217,7 @@ TEST_F(ValueModel, NewControlStartsAtZeroOfAHundredWithTheTimerOff) {
         EXPECT_EQ(static_cast<std::uint32_t>(sited->Get(colour).ToLong()), 0x8000000Du) << colour;
     EXPECT_EQ(static_cast<std::uint32_t>(sited->Get("BackColor").ToLong()), 0x8000000Fu);
     EXPECT_EQ(static_cast<std::uint32_t>(sited->Get("ForeColor").ToLong()), 0x80000012u);
-    EXPECT_FALSE(Timing());
+    EXPECT_FALSE(TimerOn());
     EXPECT_EQ(sited->Get("hWnd").ToLong(), static_cast<std::int32_t>(bar->Host().hWnd().value));
     EXPECT_EQ(
         bar->Host().PropertyPages(),
