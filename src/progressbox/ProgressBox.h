@@ -60,6 +60,7 @@ class ProgressBox : public platform::com::DispatchObject<ProgressBox>,
     void ReadProperties(platform::persist::PropertyBag& bag) override;
     void WriteProperties(platform::persist::PropertyBag& bag) override;
     void Resize() override;
+    void Paint() override;
     void Click() override;
     void DblClick() override;
     void KeyDown(std::int16_t& keyCode, std::int16_t shift) override;
@@ -125,7 +126,7 @@ class ProgressBox : public platform::com::DispatchObject<ProgressBox>,
     void StartTiming();
     void StopTiming();
 
-    // Painting.
+    // Painting: RedrawBar repaints the control now, and its Paint builds the image.
     void RedrawBar();
     void DrawGradient(double& from, double& to);
     void DrawBarCaption();

@@ -65,7 +65,14 @@ std::int32_t ProgressBox::ColumnOf(double position, std::int32_t columns) const 
 }
 
 void ProgressBox::RedrawBar() {
-    if (!userControl_) return;
+    // The host repaints the control at once; its Paint notification builds the image. Drawing
+    // from Paint also gives the bar its image when its window is made after the properties
+    // were read (a stored form loaded before it is shown).
+    userControl_->Refresh();
+}
+
+void ProgressBox::Paint() {
+    if (!m_PropertiesLoaded) return;
     platform::control::UserControl& uc = *userControl_;
     const double SW = uc.ScaleWidth(), SH = uc.ScaleHeight();
     const auto W = static_cast<std::int32_t>(Round(SW + 1));
@@ -90,7 +97,6 @@ void ProgressBox::RedrawBar() {
     m_Surface->Draw_EndSession();
     m_Surface->BitBlt_PaintPicture(uc.hDC(), 0, 0, -1, -1, 0, 0, clsGFX_2D::SRCCOPY);
     DrawBarCaption();
-    uc.Refresh();
     m_Surface = nullptr;
 }
 
