@@ -23,11 +23,20 @@ double Round(double x) noexcept {
     return std::nearbyint(x);
 }
 
+// The same rounding for a channel value or a squared column distance, both well inside
+// 2^51: adding and taking
+// away 1.5 x 2^52 leaves the integer that round-to-nearest-even picks, without the library
+// call of nearbyint on every channel of every column.
+double RoundChannel(double c) noexcept {
+    constexpr double Shift = 6755399441055744.0;
+    return (c + Shift) - Shift;
+}
+
 // A column's colour from its three channel values; each lies between the two colours it
 // interpolates, so within 0..255.
 std::int32_t ColumnColor(double red, double green, double blue) noexcept {
     auto channel = [](double c) {
-        return static_cast<std::int32_t>(std::clamp(Round(c), 0.0, 255.0));
+        return static_cast<std::int32_t>(std::clamp(RoundChannel(c), 0.0, 255.0));
     };
     return channel(red) + 256 * channel(green) + 65536 * channel(blue);
 }
@@ -134,7 +143,7 @@ void ProgressBox::DrawGradient(double& from, double& to) {
         const std::int32_t p = ColumnOf(to, W - 2);
         const bool squared = m_GradientStyle == 2;
         auto weight = [squared](double distance) {
-            return squared ? Round(distance * distance) : distance;
+            return squared ? RoundChannel(distance * distance) : distance;
         };
         if (p != 0) {
             const Ramp k = Slope(S, P, weight(p));
