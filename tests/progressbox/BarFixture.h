@@ -3,6 +3,7 @@
 // container hears (events with their arguments, property-change reports) and reads of the
 // pixels the bar shows.
 #include "progressbox/ProgressBox.h"
+#include "support/ContainerLog.h"
 #include "support/UiHarness.h"
 
 #include "platform/com/Dispatch.h"
@@ -56,20 +57,8 @@ class BarFixture : public ::testing::Test {
         return *bar;
     }
 
-    void Watch(control::Container& c) {
-        c.OnEvent([this](control::SitedControl&, const com::FuncInfo& e, std::span<Variant> args) {
-            std::string s = e.name;
-            for (const auto& a : args)
-                s += " " + a.ToString();
-            events.push_back(s);
-        });
-        c.OnPropertyChanged(
-            [this](control::SitedControl&, std::string_view name) { changed.emplace_back(name); });
-    }
-    void Clear() {
-        events.clear();
-        changed.clear();
-    }
+    void Watch(control::Container& c) { log.Watch(c); }
+    void Clear() { log.Clear(); }
 
     platform::ui::Window& Surface() { return bar->Host().Window(); }
     // RGB (red in the low byte) of a client pixel of the bar.
@@ -80,8 +69,9 @@ class BarFixture : public ::testing::Test {
     control::Container form;
     std::shared_ptr<ProgressBox> bar;
     control::SitedControl* sited = nullptr;
-    std::vector<std::string> events;
-    std::vector<std::string> changed;
+    testsupport::ContainerLog log;
+    std::vector<std::string>& events = log.events;
+    std::vector<std::string>& changed = log.changed;
 };
 
 } // namespace tavelo::progressbox::testing

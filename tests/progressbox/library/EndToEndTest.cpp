@@ -3,31 +3,27 @@
 // the loaded library makes the controls, they draw, time a task on the virtual clock, and the
 // form is saved again. Only the shared platform library is linked here, so the window
 // system, the registry and the clock are the ones the loaded library uses.
-#include "platform/com/Dispatch.h"
-#include "platform/com/Registry.h"
+#include "support/ContainerLog.h"
+#include "support/LoadedLibrary.h"
+
 #include "platform/control/Container.h"
 #include "platform/persist/FormFile.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Screen.h"
-#include "platform/ui/WindowSystem.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace tavelo::progressbox::library {
 namespace {
 
 namespace fs = std::filesystem;
-namespace com = platform::com;
 namespace control = platform::control;
 namespace persist = platform::persist;
 namespace ui = platform::ui;
@@ -89,50 +85,20 @@ constexpr const char* StoredForm = R"({
 class EndToEnd : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("tavelo-progressbox-e2e-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        if (const char* old = std::getenv("TAVELO_REGISTRY")) oldRegistry_ = old;
-        ::setenv("TAVELO_REGISTRY", (dir_ / "registry.json").c_str(), 1);
-        ui::ResetWindowSystem(1024, 768);
-
-        library_ = ::dlopen(fs::canonical(TAVELO_LIBRARY_FILE).c_str(), RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(library_, nullptr) << ::dlerror();
-        auto registerServer =
-            reinterpret_cast<com::DllRegisterServerFn>(::dlsym(library_, "DllRegisterServer"));
-        ASSERT_NE(registerServer, nullptr);
-        ASSERT_EQ(registerServer(), com::S_OK);
-
-        stored_ = dir_ / "Form1.json";
+        ASSERT_TRUE(library_.Register(TAVELO_LIBRARY_FILE));
+        stored_ = library_.Dir() / "Form1.json";
         std::ofstream(stored_) << StoredForm;
     }
-    void TearDown() override {
-        if (oldRegistry_.empty())
-            ::unsetenv("TAVELO_REGISTRY");
-        else
-            ::setenv("TAVELO_REGISTRY", oldRegistry_.c_str(), 1);
-        fs::remove_all(dir_);
-        // The library stays loaded: the window system may still hold objects of its classes.
-    }
 
-    void Watch(control::Container& form) {
-        form.OnEvent(
-            [this](control::SitedControl& c, const com::FuncInfo& e, std::span<Variant> a) {
-                std::string s = c.Name() + "." + e.name;
-                for (const auto& v : a)
-                    s += " " + v.ToString();
-                events.push_back(s);
-            });
-    }
     // Row 0 of a bar, above its caption.
     static std::int32_t Top(control::SitedControl& c, int x) {
         return ui::WindowPixel(c.Host()->hWnd(), x, 0);
     }
 
-    fs::path dir_, stored_;
-    std::string oldRegistry_;
-    void* library_ = nullptr;
-    std::vector<std::string> events;
+    testsupport::LoadedLibrary library_{"progressbox-e2e"};
+    fs::path stored_;
+    testsupport::ContainerLog log;
+    std::vector<std::string>& events = log.events;
 };
 
 // One channel of S + x * (T - S) / n.
@@ -146,8 +112,9 @@ std::int32_t Mix(std::int32_t a, std::int32_t b, double x, double n) {
 }
 
 TEST_F(EndToEnd, StoredBarsDrawTimeAndSaveBack) {
+    const fs::path dir_ = library_.Dir();
     control::Container form;
-    Watch(form);
+    log.Watch(form, true);
     form.LoadFile(stored_);
     form.Show();
     control::SitedControl* linear = form.Find("Linear");
