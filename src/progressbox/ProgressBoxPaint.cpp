@@ -97,6 +97,10 @@ void ProgressBox::Paint() {
         black = true;
     }
     m_Surface = &surface;
+    struct Release {
+        gfx::clsGFX_2D*& slot;
+        ~Release() { slot = nullptr; }
+    } release{m_Surface};
     m_Surface->Draw_StartSession();
     // Linear fills the surface and both Gaussian styles paint every column: only a style
     // that paints nothing needs the black of a new surface.
@@ -106,7 +110,6 @@ void ProgressBox::Paint() {
     m_Surface->Draw_EndSession();
     m_Surface->BitBlt_PaintPicture(uc.hDC(), 0, 0, -1, -1, 0, 0, clsGFX_2D::SRCCOPY);
     DrawBarCaption();
-    m_Surface = nullptr;
 }
 
 void ProgressBox::DrawGradient(double& from, double& to) {
