@@ -126,8 +126,9 @@ class ProgressBox : public platform::com::DispatchObject<ProgressBox>,
     void StartTiming();
     void StopTiming();
 
-    // Painting: RedrawBar repaints the control now, and its Paint builds the image.
+    // Painting: RedrawBar builds the image on the control (PaintBar) and shows it.
     void RedrawBar();
+    void PaintBar();
     void DrawGradient(double& from, double& to);
     void DrawBarCaption();
     // The column of a position, 0..columns, or 0 where the range cannot place it.

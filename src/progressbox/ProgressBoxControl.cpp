@@ -107,6 +107,8 @@ std::shared_ptr<ProgressBox> ProgressBox::Create() {
     bar->userControl_ = std::make_unique<control::UserControl>(*bar, cls.DefaultSource());
     control::UserControl& uc = *bar->userControl_;
     uc.setScaleMode(control::ScaleModeKind::Pixels);
+    // What is drawn on the surface stays there until the next redraw.
+    uc.setAutoRedraw(true);
     uc.setAppearance(DefaultAppearance);
     uc.setBackColor(DefaultBackColor);
     uc.setForeColor(DefaultForeColor);

@@ -74,13 +74,16 @@ std::int32_t ProgressBox::ColumnOf(double position, std::int32_t columns) const 
 }
 
 void ProgressBox::RedrawBar() {
-    // The host repaints the control at once; its Paint notification builds the image. Drawing
-    // from Paint also gives the bar its image when its window is made after the properties
-    // were read (a stored form loaded before it is shown).
+    PaintBar();
     userControl_->Refresh();
 }
 
 void ProgressBox::Paint() {
+    // The window was made after the bar was drawn (a stored form loaded, then shown).
+    PaintBar();
+}
+
+void ProgressBox::PaintBar() {
     if (!m_PropertiesLoaded) return;
     platform::control::UserControl& uc = *userControl_;
     const double SW = uc.ScaleWidth(), SH = uc.ScaleHeight();

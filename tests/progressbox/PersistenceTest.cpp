@@ -122,3 +122,29 @@ TEST_F(Persistence, StoredValueOfTheWrongKindIsNamed) {
 
 } // namespace
 } // namespace tavelo::progressbox::testing
+
+namespace tavelo::progressbox::testing {
+namespace {
+
+TEST_F(Persistence, BarLoadedBeforeItsFormIsShownIsDrawnWhenShown) {
+    control::Container hidden("frmLater");
+    persist::PropertyBag bag;
+    bag.Put("StartColor", Variant(std::int32_t{0x0000FF}));
+    bag.Put("FinishColor", Variant(std::int32_t{0x0000FF}));
+    bag.Put("ShowPercentual", Variant(false));
+    bag.Put("Value", Variant(100.0));
+    persist::ControlRecord record;
+    record.progId = "Tavelo.ProgressBox";
+    record.name = "Later";
+    record.extender.width = 40 * 15;
+    record.extender.height = 6 * 15;
+    record.properties = bag;
+    auto later = ProgressBox::Create();
+    hidden.LoadControl(later, record);
+    hidden.Show();
+    for (int x : {0, 20, 39})
+        EXPECT_EQ(harness.WindowPixel(later->Host().Window(), x, 0), 0x0000FF) << x;
+}
+
+} // namespace
+} // namespace tavelo::progressbox::testing

@@ -230,8 +230,6 @@ TEST_F(ValueModel, EachPropertyReportsItsNameAndRedrawsWhereItShows) {
         Variant value;
         bool redraws;
     };
-    // Enabled is left out of the table: the window repaints itself when it is enabled or
-    // disabled, and the bar then shows the same image (checked below).
     const std::vector<Case> cases = {
         {"BackColor", Variant(std::int32_t{0x00FF00}), true},
         {"ForeColor", Variant(std::int32_t{0x0000FF}), true},
@@ -244,6 +242,7 @@ TEST_F(ValueModel, EachPropertyReportsItsNameAndRedrawsWhereItShows) {
         {"ShowPercentual", Variant(false), true},
         {"Alignment", Variant(std::int32_t{2}), true},
         {"GradientStyle", Variant(std::int32_t{7}), true},
+        {"Enabled", Variant(false), false},
         {"TimerChangedInterval", Variant(std::int32_t{100}), false},
         {"MousePointer", Variant(std::int16_t{11}), false},
     };
@@ -259,19 +258,6 @@ TEST_F(ValueModel, EachPropertyReportsItsNameAndRedrawsWhereItShows) {
         EXPECT_EQ(Pixel(2, 2) != Marker, c.redraws);
         EXPECT_TRUE(persist::SameValue(sited->Get(c.name), c.value));
     }
-
-    Place(101, 12);
-    bar->setValue(40);
-    std::vector<std::int32_t> before, after;
-    for (int x = 0; x < 101; ++x)
-        before.push_back(Pixel(x, 0));
-    Clear();
-    sited->Set("Enabled", Variant(false));
-    for (int x = 0; x < 101; ++x)
-        after.push_back(Pixel(x, 0));
-    EXPECT_EQ(changed, std::vector<std::string>{"Enabled"});
-    EXPECT_FALSE(sited->Get("Enabled").ToBoolean());
-    EXPECT_EQ(after, before);
 }
 
 TEST_F(ValueModel, FontIsTheControlsFontObject) {
