@@ -7,11 +7,8 @@
 
 #include <array>
 
-#if defined(TAVELO_HAVE_OPENCV) &&                                                                 \
-    __has_include(<opencv2/core.hpp>) && __has_include(<opencv2/imgproc.hpp>)
-#include <opencv2/core.hpp>
+#ifdef TAVELO_BENCH_OPENCV
 #include <opencv2/imgproc.hpp>
-#define TAVELO_BENCH_OPENCV 1
 #endif
 
 namespace {
@@ -57,21 +54,6 @@ void RegisterSurfaceBenchmarks() {
 }
 
 #ifdef TAVELO_BENCH_OPENCV
-// A peer over a buffer that, like the surface, holds the shared frame again before each run
-// (same rows, same order); the output is kept between runs unless the peer makes its own.
-template <class Op>
-void Peer(const std::string& name, Op op, int width = kWidth, int height = kHeight) {
-    RegisterTimed(name, [op, width, height](benchmark::State& state) {
-        cv::setNumThreads(1);
-        const clsGFX_2D& frame = SharedFrame(width, height);
-        cv::Mat shared(height, width, CV_8UC3, frame.Get_ptrDIBSection(),
-                       static_cast<std::size_t>(frame.Get_BytesPerScanLine()));
-        cv::Mat src = shared.clone(), dst;
-        TimePeer(
-            state, [&] { shared.copyTo(src); }, [&] { op(src, dst); });
-    });
-}
-
 void RegisterOpenCvBenchmarks() {
     const auto box = [](int n) {
         return [n](cv::Mat& s, cv::Mat& d) { cv::blur(s, d, cv::Size(n, n)); };

@@ -5,10 +5,8 @@
 #include "gfx_side_by_side.h"
 #include "platform/gdi/Gdi.h"
 
-#if defined(TAVELO_HAVE_OPENCV) && __has_include(<opencv2/core.hpp>)
-#include <opencv2/core.hpp>
+#ifdef TAVELO_BENCH_OPENCV
 #include <opencv2/imgproc.hpp>
-#define GFX_BENCH_OPENCV 1
 #endif
 
 namespace {
@@ -70,19 +68,7 @@ void BM_ProgressBarRedraw(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
-#ifdef GFX_BENCH_OPENCV
-// In place on a buffer that holds the shared frame again before each run, as ours does.
-template <class Op> void Peer(const std::string& name, Op op) {
-    RegisterTimed(name, [op](benchmark::State& state) {
-        cv::setNumThreads(1);
-        const clsGFX_2D& frame = SharedFrame();
-        cv::Mat shared(kHeight, kWidth, CV_8UC3, frame.Get_ptrDIBSection(),
-                       static_cast<std::size_t>(frame.Get_BytesPerScanLine()));
-        cv::Mat s = shared.clone(), grey;
-        TimePeer(
-            state, [&] { shared.copyTo(s); }, [&] { op(s, grey); });
-    });
-}
+#ifdef TAVELO_BENCH_OPENCV
 void RegisterOpenCvBenchmarks() {
     Peer("Color_Fill~setTo", [](cv::Mat& s, cv::Mat&) { s.setTo(cv::Scalar(0x80, 0x40, 0x20)); });
     Peer("Color_Invert~bitwise_not", [](cv::Mat& s, cv::Mat&) { cv::bitwise_not(s, s); });
@@ -104,7 +90,7 @@ BENCHMARK(BM_ProgressBarRedraw)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     RegisterColourBenchmarks();
-#ifdef GFX_BENCH_OPENCV
+#ifdef TAVELO_BENCH_OPENCV
     RegisterOpenCvBenchmarks();
 #endif
     return RunSideBySide(argc, argv);

@@ -22,6 +22,12 @@
 #include <string>
 #include <vector>
 
+#if defined(TAVELO_HAVE_OPENCV) &&                                                                 \
+    __has_include(<opencv2/core.hpp>) && __has_include(<opencv2/imgproc.hpp>)
+#include <opencv2/core.hpp>
+#define TAVELO_BENCH_OPENCV 1
+#endif
+
 namespace tavelo::bench {
 
 using gfx::clsGFX_2D;
@@ -124,6 +130,24 @@ template <class F> void RegisterTimed(const std::string& name, F body) {
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
 }
+
+#ifdef TAVELO_BENCH_OPENCV
+// An OpenCV peer, single-threaded, given a buffer that like the surface holds the shared
+// frame again before each run (same rows, same order) and an output kept between runs
+// (a peer that makes its own output ignores it).
+template <class Op>
+void Peer(const std::string& name, Op op, int width = kWidth, int height = kHeight) {
+    RegisterTimed(name, [op, width, height](benchmark::State& state) {
+        cv::setNumThreads(1);
+        const clsGFX_2D& frame = SharedFrame(width, height);
+        cv::Mat shared(height, width, CV_8UC3, frame.Get_ptrDIBSection(),
+                       static_cast<std::size_t>(frame.Get_BytesPerScanLine()));
+        cv::Mat src = shared.clone(), dst;
+        TimePeer(
+            state, [&] { shared.copyTo(src); }, [&] { op(src, dst); });
+    });
+}
+#endif
 
 // Prints the usual lines, then every median as a multiple of the median memcpy and every
 // "operation~peer" as the operation's median over the peer's.
