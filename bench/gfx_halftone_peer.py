@@ -38,7 +38,7 @@ def pillow_round(frame, runs):
 def ours_round(binary, env):
     with tempfile.NamedTemporaryFile(suffix=".json") as out:
         subprocess.run(
-            [binary, "--benchmark_filter=^Color_Halftone_ErrorDiffusion/mono$",
+            [binary, "--benchmark_filter=^Color_Halftone_ErrorDiffusion/mono(/|$)",
              "--benchmark_repetitions=1", "--benchmark_min_time=0.3",
              "--benchmark_out_format=json", f"--benchmark_out={out.name}"],
             env=env, check=True, capture_output=True)
@@ -49,8 +49,7 @@ def ours_round(binary, env):
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build/default"
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 7
-    binary = build if build.endswith("bench_gfx_advanced") else os.path.join(
-        build, "bench", "bench_gfx_advanced")
+    binary = build if os.path.isfile(build) else os.path.join(build, "bench", "bench_gfx_advanced")
     if not os.access(binary, os.X_OK):
         print(f"gfx_halftone_peer: {binary} is not built")
         return 0
