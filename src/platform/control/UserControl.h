@@ -27,6 +27,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -112,6 +113,8 @@ class ControlSite {
     virtual const AmbientValues& Ambient() const = 0;
     virtual ExtenderValues& Extender() = 0;
     virtual void OnExtenderChanged() = 0; // Left/Top/Width/Height/Visible set by the control
+    // The control's surface gained or lost the keyboard focus (after the control heard it).
+    virtual void OnFocusChanged() {}
 };
 
 // The ambient properties as the control reads them.
@@ -244,9 +247,24 @@ class UserControl {
     // The client area in the scale mode (twips: pixels * 15).
     double ScaleWidth() const noexcept;
     double ScaleHeight() const noexcept;
-    // The control's size in container units (twips).
+    // The control's size in twips, whatever units its container uses.
     std::int32_t Width() const noexcept;
     std::int32_t Height() const noexcept;
+
+    // The size a new control of this class is given when placed without one (twips), or
+    // none: the container's own default then applies.
+    struct DesignSize {
+        std::int32_t width = 0, height = 0;
+    };
+    std::optional<DesignSize> DefaultSize() const noexcept { return defaultSize_; }
+    void setDefaultSize(std::int32_t width, std::int32_t height) noexcept {
+        defaultSize_ = DesignSize{width, height};
+    }
+    // Whether the control can be its form's default or cancel button: it then answers
+    // Enter itself while focused, is displayed as default while it has the focus, and
+    // hears Enter (13) or Escape (27) through AccessKeyPress when the form hands it them.
+    bool DefaultCancel() const noexcept { return defaultCancel_; }
+    void setDefaultCancel(bool on) noexcept { defaultCancel_ = on; }
     // Text measured in the surface's font, in the scale mode; TextHeight of any text is
     // the font's line height.
     double TextWidth(std::string_view text);
@@ -331,6 +349,8 @@ class UserControl {
     bool rightToLeft_ = false;
     std::vector<std::string> propertyPages_;
     std::int16_t lastAccessKey_ = 0;
+    std::optional<DesignSize> defaultSize_;
+    bool defaultCancel_ = false;
 
     mutable gdi::HDC measureDC_;
     bool initialized_ = false, placed_ = false, terminated_ = false;
