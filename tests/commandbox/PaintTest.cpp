@@ -283,7 +283,9 @@ TEST_F(Painting, PictureAndCaptionPlacesForEveryAlignment) {
         b.setText(c.text);
         b.setAlignPicture(c.align);
         const int th = CaptionHeight(b, c.text, c.right - c.left);
-        if (!*c.text) EXPECT_EQ(th, 0); // an empty caption takes no height
+        if (!*c.text) {
+            EXPECT_EQ(th, 0); // an empty caption takes no height
+        }
         const int picY = c.align == 2 && *c.text ? (40 - 16 - th - 5) / 2 : c.picY;
         EXPECT_EQ(b.PicX(), c.picX);
         EXPECT_EQ(b.PicY(), picY);
