@@ -45,7 +45,7 @@ class Painting : public ButtonFixture {
         case Look::Plain:
             break;
         case Look::Default:
-            form.SetDefaultButton(&Site());
+            form.SetDefaultButton(&Site(sites.size() - 1));
             break;
         case Look::FocusedNoRect:
             b.setShowFocusRect(false);
