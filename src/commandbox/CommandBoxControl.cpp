@@ -29,8 +29,8 @@ constexpr OLE_COLOR ButtonFace = 0x8000000Fu;
 constexpr OLE_COLOR ButtonText = 0x80000012u;
 constexpr OLE_COLOR Magenta = 0xFF00FFu;
 constexpr std::int32_t DefaultInterleave = 5;
-constexpr std::int32_t DefaultAlignment = 1;   // centre
-constexpr std::int32_t DefaultStyle = 1;       // double border
+constexpr std::int32_t DefaultAlignment = 1; // centre
+constexpr std::int32_t DefaultStyle = 1;     // double border
 constexpr std::int32_t DesignWidthTwips = 1500, DesignHeightTwips = 435;
 constexpr long HoverIntervalMs = 50;
 
@@ -40,8 +40,9 @@ const bool registered = frame::RegisterClassFactory(frame::CLSID_CommandBox, [] 
 
 // A stored value in the type of its property; a value of the wrong kind is an error that
 // names the property.
-template <class T> T Read(const persist::PropertyBag& bag, const char* name, const Variant& def,
-                          const com::TypeRef& type) {
+template <class T>
+T Read(const persist::PropertyBag& bag, const char* name, const Variant& def,
+       const com::TypeRef& type) {
     try {
         return com::detail::FromVariant<T>(com::CoerceTo(bag.ReadProperty(name, def), type));
     } catch (const RuntimeError& e) {
@@ -349,12 +350,11 @@ void CommandBox::ReadProperties(persist::PropertyBag& bag) {
     UserControl.setBackColor(ReadColor(bag, "BackColor", ButtonFace));
     UserControl.setForeColor(ReadColor(bag, "ForeColor", ButtonText));
     UserControl.setEnabled(ReadBoolean(bag, "Enabled", true));
-    std::shared_ptr<gdi::StdFont> font =
-        Read<std::shared_ptr<gdi::StdFont>>(bag, "Font", com::FontVariant(UserControl.Ambient().Font()),
-                                            com::TypeRef::Font());
+    std::shared_ptr<gdi::StdFont> font = Read<std::shared_ptr<gdi::StdFont>>(
+        bag, "Font", com::FontVariant(UserControl.Ambient().Font()), com::TypeRef::Font());
     UserControl.setFont(font ? font : UserControl.Ambient().Font());
-    setMouseIcon(Read<std::shared_ptr<gdi::StdPicture>>(bag, "MouseIcon", com::PictureVariant(nullptr),
-                                                        com::TypeRef::Picture()));
+    setMouseIcon(Read<std::shared_ptr<gdi::StdPicture>>(
+        bag, "MouseIcon", com::PictureVariant(nullptr), com::TypeRef::Picture()));
     UserControl.setMousePointer(ReadInteger(bag, "MousePointer", 0));
     UserControl.setOLEDropMode(ReadInteger(bag, "OLEDropMode", 0));
     m_Picture.setPicture(Read<std::shared_ptr<gdi::StdPicture>>(

@@ -17,15 +17,16 @@ using automation::ErrorNumber;
 
 namespace {
 
-constexpr OLE_COLOR Highlight = 0x80000014u;   // button highlight
-constexpr OLE_COLOR Light3D = 0x80000016u;     // 3-D light
-constexpr OLE_COLOR Shadow = 0x80000010u;      // button shadow
-constexpr OLE_COLOR DarkShadow = 0x80000015u;  // 3-D dark shadow
+constexpr OLE_COLOR Highlight = 0x80000014u;  // button highlight
+constexpr OLE_COLOR Light3D = 0x80000016u;    // 3-D light
+constexpr OLE_COLOR Shadow = 0x80000010u;     // button shadow
+constexpr OLE_COLOR DarkShadow = 0x80000015u; // 3-D dark shadow
 constexpr std::int64_t Black = 0;
 
 // Layout arithmetic runs in 64 bits; a result beyond 32 bits is the runtime's overflow.
 std::int32_t Checked(std::int64_t v) {
-    if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
+    if (v < std::numeric_limits<std::int32_t>::min() ||
+        v > std::numeric_limits<std::int32_t>::max())
         throw automation::RuntimeError(ErrorNumber::Overflow);
     return static_cast<std::int32_t>(v);
 }
@@ -181,10 +182,9 @@ void CommandBox::Redraw() {
 
 void CommandBox::PaintContent() {
     const int p = m_Pressed ? 1 : 0;
-    const gdi::RECT tr{Clamped(std::int64_t{m_TextRect.left} + p),
-                       Clamped(std::int64_t{m_TextRect.top} + p),
-                       Clamped(std::int64_t{m_TextRect.right} + p),
-                       Clamped(std::int64_t{m_TextRect.bottom} + p)};
+    const gdi::RECT tr{
+        Clamped(std::int64_t{m_TextRect.left} + p), Clamped(std::int64_t{m_TextRect.top} + p),
+        Clamped(std::int64_t{m_TextRect.right} + p), Clamped(std::int64_t{m_TextRect.bottom} + p)};
     bool focus = false, isDefault = true;
     if (m_HasFocus)
         focus = m_ShowFocusRect;
@@ -272,8 +272,8 @@ void CommandBox::DrawCaption(const gdi::RECT& r, std::int32_t alignment) {
     const gdi::UINT format = static_cast<gdi::UINT>(alignment) | gdi::DT_WORDBREAK;
     auto draw = [&](gdi::RECT at) {
         gdi::DRAWTEXTPARAMS params = TextParams();
-        gdi::DrawTextExA(UserControl.hDC(), m_TextAnsi.c_str(),
-                         static_cast<int>(m_TextAnsi.size()), &at, format, &params);
+        gdi::DrawTextExA(UserControl.hDC(), m_TextAnsi.c_str(), static_cast<int>(m_TextAnsi.size()),
+                         &at, format, &params);
     };
     if (UserControl.Enabled()) {
         if (m_HighLighted && m_State == StateHot) UserControl.setForeColor(m_ForeColorHighLighted);

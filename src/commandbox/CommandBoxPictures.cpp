@@ -18,7 +18,8 @@ void CommandBox::PreparePictures() {
     const std::int32_t width = automation::CLng(UserControl.HimetricToPixels(picture->Width()));
     const std::int32_t height = automation::CLng(UserControl.HimetricToPixels(picture->Height()));
     const std::int32_t bk = frame::modControls::TranslateOleColor(UserControl.BackColor());
-    const std::int32_t mask = m_UseMaskColor ? frame::modControls::TranslateOleColor(m_MaskColor) : -1;
+    const std::int32_t mask =
+        m_UseMaskColor ? frame::modControls::TranslateOleColor(m_MaskColor) : -1;
 
     for (auto& surface : m_Pictures) {
         surface = std::make_unique<gfx::clsGFX_2D>();

@@ -87,13 +87,13 @@ class ButtonFixture : public ::testing::Test {
   public:
     void SetUp() override {
         gdi::SetTextAntialiasing(false);
-        form.OnEvent([this](control::SitedControl& c, const com::FuncInfo& e,
-                            std::span<Variant> args) {
-            std::string s = c.Name() + "." + e.name;
-            for (const auto& a : args)
-                s += " " + a.ToString();
-            events.push_back(s);
-        });
+        form.OnEvent(
+            [this](control::SitedControl& c, const com::FuncInfo& e, std::span<Variant> args) {
+                std::string s = c.Name() + "." + e.name;
+                for (const auto& a : args)
+                    s += " " + a.ToString();
+                events.push_back(s);
+            });
         form.OnPropertyChanged([this](control::SitedControl& c, std::string_view name) {
             changed.push_back(c.Name() + ":" + std::string(name));
         });

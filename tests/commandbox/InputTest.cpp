@@ -65,8 +65,7 @@ TEST_F(Input, EventSequences) {
              EXPECT_FALSE(b.Pressed());
          },
          "CommandBox1.KeyPress 32, CommandBox1.Click, CommandBox1.KeyUp 32 0"},
-        {"OtherKeysPassThrough",
-         [](ButtonFixture& f, CommandBox&) { f.harness.Key('A', 1); },
+        {"OtherKeysPassThrough", [](ButtonFixture& f, CommandBox&) { f.harness.Key('A', 1); },
          "CommandBox1.KeyDown 65 1, CommandBox1.KeyPress 65, CommandBox1.KeyUp 65 1"},
         {"AccessKeyClicksWithoutAPressedLook",
          [](ButtonFixture& f, CommandBox& b) {
@@ -119,8 +118,8 @@ TEST_F(Input, FocusDrawsTheDefaultLookAndLosingItRemovesIt) {
 
     ASSERT_TRUE(Surface(a).SetFocus());
     EXPECT_TRUE(a.HasFocus());
-    EXPECT_EQ(Pixel(a, 2, 2), 0);                   // the black outline
-    EXPECT_EQ(Pixel(a, 5, 5), face ^ 0xFFFFFF);     // the focus rectangle
+    EXPECT_EQ(Pixel(a, 2, 2), 0);               // the black outline
+    EXPECT_EQ(Pixel(a, 5, 5), face ^ 0xFFFFFF); // the focus rectangle
 
     ASSERT_TRUE(Surface(b).SetFocus());
     EXPECT_EQ(Pixel(a, 2, 2), Sys(ColorHighlight));
@@ -147,8 +146,7 @@ TEST_F(Input, DefaultAndCancelButtonsTakeEnterAndEscape) {
     events.clear();
     harness.Key(ui::VK_RETURN);
     harness.Key(ui::VK_ESCAPE);
-    EXPECT_EQ(Heard(),
-              "Third.Click, Third.KeyPress 13, Cancel.Click, Third.KeyUp 27 0");
+    EXPECT_EQ(Heard(), "Third.Click, Third.KeyPress 13, Cancel.Click, Third.KeyUp 27 0");
     // Focus on the form itself: Enter reaches the default button.
     ui::SetFocus(nullptr);
     harness.Key(ui::VK_RETURN);

@@ -32,9 +32,9 @@ TEST_F(Properties, ANewControlShowsItsNameCentredWithDoubleBorder) {
     EXPECT_EQ(b.ForeColor(), 0x80000012u);
     EXPECT_EQ(b.State(), CommandBox::StateNoPicture);
     EXPECT_EQ(b.Interleave(), 75); // 5 pixels in a twips container
-    EXPECT_EQ(b.UserControl.PropertyPages(),
-              (std::vector<std::string>{"General", "StandardColor", "StandardFont",
-                                        "StandardPicture"}));
+    EXPECT_EQ(
+        b.UserControl.PropertyPages(),
+        (std::vector<std::string>{"General", "StandardColor", "StandardFont", "StandardPicture"}));
 }
 
 TEST_F(Properties, PlacedWithoutASizeTheClassGivesItsDesignSize) {
@@ -55,8 +55,8 @@ TEST_F(Properties, InterleaveScalesBetweenPixelsAndTheContainersUnits) {
     struct Case {
         std::int32_t set, stored, reads;
     };
-    for (const Case& c : {Case{29, 1, 15}, Case{80, 5, 75}, Case{75, 5, 75}, Case{14, 0, 0},
-                          Case{-31, -2, -30}}) {
+    for (const Case& c :
+         {Case{29, 1, 15}, Case{80, 5, 75}, Case{75, 5, 75}, Case{14, 0, 0}, Case{-31, -2, -30}}) {
         b.setInterleave(c.set);
         EXPECT_EQ(b.Interleave(), c.reads) << c.set;
     }
@@ -136,9 +136,8 @@ TEST_F(Properties, AccessKeyComesFromTheLastSingleAmpersand) {
         const char* key;
     };
     for (const Case& c : {Case{"Fish && Chips", ""}, // no marker: the previous (none) stays
-                          Case{"Fish && &Eat", "E"}, Case{"No marker", "E"},
-                          Case{"A&b &Last", "L"}, Case{"Trail&", ""}, Case{"&&&x", "x"},
-                          Case{"&Caf\u00e9", "C"}}) {
+                          Case{"Fish && &Eat", "E"}, Case{"No marker", "E"}, Case{"A&b &Last", "L"},
+                          Case{"Trail&", ""}, Case{"&&&x", "x"}, Case{"&Caf\u00e9", "C"}}) {
         b.setText(c.text);
         EXPECT_EQ(b.UserControl.AccessKeys(), c.key) << c.text;
     }
@@ -158,10 +157,9 @@ TEST_F(Properties, RefreshNeitherLaysOutNorRepaints) {
 
 class Persistence : public ::testing::Test {
   protected:
-    testsupport::ControlHarness h{{{"Tavelo.CommandBox", [] {
-                                       return std::static_pointer_cast<com::Dispatchable>(
-                                           CommandBox::Create());
-                                   }}}};
+    testsupport::ControlHarness h{
+        {{"Tavelo.CommandBox",
+          [] { return std::static_pointer_cast<com::Dispatchable>(CommandBox::Create()); }}}};
     CommandBox& Box(const char* name) { return h.As<CommandBox>(*h.Form().Find(name)); }
 };
 

@@ -198,9 +198,9 @@ std::int32_t Container::FromTwips(std::int32_t twips) const noexcept {
 
 std::int32_t Container::ToTwips(std::int32_t units) const noexcept {
     if (ScaleMode() == ui::ScaleMode::Twips) return units;
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        std::int64_t{units} * 15, std::numeric_limits<std::int32_t>::min(),
-        std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(std::int64_t{units} * 15, std::numeric_limits<std::int32_t>::min(),
+                                 std::numeric_limits<std::int32_t>::max()));
 }
 
 void Container::CheckName(std::string_view name) const {
@@ -259,9 +259,8 @@ SitedControl& Container::AddControl(com::DispatchPtr object, std::string progId,
     CheckName(name);
     if (width == DefaultSize || height == DefaultSize) {
         const UserControl* host = object ? HostOf(*object) : nullptr;
-        const UserControl::DesignSize size = host && host->DefaultSize()
-                                                 ? *host->DefaultSize()
-                                                 : UserControl::DesignSize{1200, 375};
+        const UserControl::DesignSize size =
+            host && host->DefaultSize() ? *host->DefaultSize() : UserControl::DesignSize{1200, 375};
         if (width == DefaultSize) width = FromTwips(size.width);
         if (height == DefaultSize) height = FromTwips(size.height);
     }
@@ -348,7 +347,7 @@ persist::FormRecord Container::Save() {
         r.name = c->extender_.name;
         const auto& e = c->extender_;
         r.extender = {ToTwips(e.left), ToTwips(e.top), ToTwips(e.width), ToTwips(e.height),
-                      e.visible,       e.tabIndex,   e.tabStop};
+                      e.visible,       e.tabIndex,     e.tabStop};
         if (c->host_) c->host_->RunWriteProperties(r.properties);
         form.controls.push_back(std::move(r));
     }

@@ -10,8 +10,8 @@
 // controls concerned through AmbientChanged. The form measures its controls' places in its
 // scale units (twips by default, or pixels), and form records always in twips. A control
 // that can be a default button (DefaultCancel) is displayed as default while it has the
-// focus, and the default button is while no such control has it. Loading a form file is all or nothing: the
-// whole file is read and every control created before the form's present controls are
+// focus, and the default button is while no such control has it. Loading a form file is all or
+// nothing: the whole file is read and every control created before the form's present controls are
 // replaced; a failure leaves the form as it was.
 #include "platform/automation/Variant.h"
 #include "platform/com/Dispatch.h"

@@ -76,7 +76,9 @@ class ControlWindow final : public ui::Control {
         Guard([key](UserControl& h) { h.NotifyAccessKey(static_cast<std::int16_t>(key)); });
     }
     // The size in twips, from the size in the container's units.
-    double TwipsWidth() const noexcept { return Width() * kTwipsPerPixel / ContainerUnitsPerPixel(); }
+    double TwipsWidth() const noexcept {
+        return Width() * kTwipsPerPixel / ContainerUnitsPerPixel();
+    }
     double TwipsHeight() const noexcept {
         return Height() * kTwipsPerPixel / ContainerUnitsPerPixel();
     }

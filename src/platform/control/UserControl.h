@@ -7,8 +7,8 @@
 // "KeyDown", KeyCode, Shift), UserControl.Ambient().Font(), UserControl.TextWidth("_").
 //
 // Units: the control's own scale mode (twips, the default, or pixels) for ScaleWidth,
-// ScaleHeight, TextWidth, TextHeight, Line and Box; the container's units (twips) for the
-// extender's Left/Top/Width/Height. Colours are OLE colours, resolved when drawn. Drawing
+// ScaleHeight, TextWidth, TextHeight, Line and Box; the container's units (twips or pixels)
+// for the extender's Left/Top/Width/Height; twips for Width and Height. Colours are OLE colours, resolved when drawn. Drawing
 // stays on the retained surface until cleared (Cls) or drawn over; with AutoRedraw off the
 // surface is cleared and the control's Paint notification runs whenever the window needs
 // repainting. A host without a site (no container) still works: PropertyChanged goes
@@ -96,7 +96,7 @@ struct AmbientValues {
     std::string scaleUnits = "Twip";
 };
 
-// The extender: the container's own properties of a sited control (container units, twips).
+// The extender: the container's own properties of a sited control (container units).
 struct ExtenderValues {
     std::string name;
     std::int32_t left = 0, top = 0, width = 0, height = 0;

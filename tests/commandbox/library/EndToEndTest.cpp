@@ -168,14 +168,14 @@ class EndToEnd : public ::testing::Test {
     }
 
     void Watch(control::Container& form) {
-        form.OnEvent([this](control::SitedControl& c, const com::FuncInfo& e,
-                            std::span<Variant> a) {
-            if (e.name == "MouseMove") return;
-            std::string s = c.Name() + "." + e.name;
-            for (const auto& v : a)
-                s += " " + v.ToString();
-            heard.push_back(s);
-        });
+        form.OnEvent(
+            [this](control::SitedControl& c, const com::FuncInfo& e, std::span<Variant> a) {
+                if (e.name == "MouseMove") return;
+                std::string s = c.Name() + "." + e.name;
+                for (const auto& v : a)
+                    s += " " + v.ToString();
+                heard.push_back(s);
+            });
     }
     static ui::POINT On(control::SitedControl& c, int x, int y) {
         ui::POINT p{x, y};
