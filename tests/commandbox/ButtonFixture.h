@@ -4,6 +4,7 @@
 // container hears. Text is drawn without antialiasing here, so caption pixels carry exactly
 // the colour they were drawn in.
 #include "commandbox/CommandBox.h"
+#include "support/TestPictures.h"
 #include "support/UiHarness.h"
 
 #include "platform/com/Dispatch.h"
@@ -35,43 +36,12 @@ inline std::int32_t Sys(int index) {
 inline constexpr int ColorHighlight = 20, ColorLight = 22, ColorShadow = 16, ColorDark = 21,
                      ColorFace = 15, ColorText = 18;
 
-// A 24-bit bitmap picture whose pixel (x, y), counted from the top, is colour(x, y).
-inline std::shared_ptr<gdi::StdPicture>
-MakeBitmap(int w, int h, const std::function<std::int32_t(int, int)>& colour) {
-    gdi::BITMAPINFO info{};
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = h;
-    info.bmiHeader.biBitCount = 24;
-    void* bits = nullptr;
-    gdi::HBITMAP bmp = gdi::CreateDIBSection(gdi::HDC{}, &info, 0, &bits, nullptr, 0);
-    auto* p = static_cast<std::uint8_t*>(bits);
-    const int stride = (3 * w + 3) & ~3;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const std::int32_t c = colour(x, y);
-            std::uint8_t* px = p + static_cast<std::size_t>(h - 1 - y) * stride + 3 * x;
-            px[0] = static_cast<std::uint8_t>((c >> 16) & 255);
-            px[1] = static_cast<std::uint8_t>((c >> 8) & 255);
-            px[2] = static_cast<std::uint8_t>(c & 255);
-        }
-    return gdi::StdPicture::FromBitmap(bmp, true);
-}
+using testsupport::MakeBitmap;
+using testsupport::MakeIcon;
 
 // A picture of one colour.
 inline std::shared_ptr<gdi::StdPicture> Solid(int w, int h, std::int32_t colour) {
     return MakeBitmap(w, h, [colour](int, int) { return colour; });
-}
-
-// A w x h icon of colour(x, y), transparent where transparent(x, y).
-inline std::shared_ptr<gdi::StdPicture>
-MakeIcon(int w, int h, const std::function<std::int32_t(int, int)>& colour,
-         const std::function<bool(int, int)>& transparent) {
-    auto image = MakeBitmap(w, h, colour);
-    auto mask = MakeBitmap(w, h, [&](int x, int y) { return transparent(x, y) ? 0xFFFFFF : 0; });
-    gdi::ICONINFO info;
-    info.hbmColor = image->Bitmap();
-    info.hbmMask = mask->Bitmap();
-    return gdi::StdPicture::FromIcon(gdi::CreateIconIndirect(&info), true);
 }
 
 // RGB of surface pixel (x, y), y counted from the top as shown.

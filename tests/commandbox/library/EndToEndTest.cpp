@@ -3,7 +3,6 @@
 // and they are drawn, clicked, keyed, hovered and saved back. Only the shared platform
 // library is linked here, so the window system and the registry are the loaded library's.
 #include "platform/com/Dispatch.h"
-#include "platform/com/Registry.h"
 #include "platform/com/StdObjects.h"
 #include "platform/control/Container.h"
 #include "platform/gdi/Gdi.h"
@@ -16,17 +15,16 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowSystem.h"
+#include "support/LoadedLibrary.h"
+#include "support/TestPictures.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace tavelo::commandbox::library {
@@ -49,25 +47,6 @@ std::string Slurp(const fs::path& path) {
     return s.str();
 }
 
-gdi::HBITMAP Bitmap(int w, int h, const std::function<std::int32_t(int, int)>& colour) {
-    gdi::BITMAPINFO info{};
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = h;
-    info.bmiHeader.biBitCount = 24;
-    void* bits = nullptr;
-    gdi::HBITMAP bmp = gdi::CreateDIBSection(gdi::HDC{}, &info, 0, &bits, nullptr, 0);
-    auto* p = static_cast<std::uint8_t*>(bits);
-    const int stride = (3 * w + 3) & ~3;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const std::int32_t c = colour(x, y);
-            std::uint8_t* px = p + static_cast<std::size_t>(h - 1 - y) * stride + 3 * x;
-            px[0] = static_cast<std::uint8_t>(c >> 16), px[1] = static_cast<std::uint8_t>(c >> 8);
-            px[2] = static_cast<std::uint8_t>(c);
-        }
-    return bmp;
-}
-
 // A red 16 x 16 bitmap with a magenta border, and a green icon with a transparent corner.
 bool Border(int x, int y) {
     return x == 0 || y == 0 || x == 15 || y == 15;
@@ -76,21 +55,14 @@ bool Corner(int x, int y) {
     return x < 4 && y < 4;
 }
 Variant BitmapPicture() {
-    return com::PictureVariant(gdi::StdPicture::FromBitmap(
-        Bitmap(16, 16, [](int x, int y) { return Border(x, y) ? Magenta : Red; })));
+    return com::PictureVariant(
+        testsupport::MakeBitmap(16, 16, [](int x, int y) { return Border(x, y) ? Magenta : Red; }));
 }
 Variant IconPicture() {
-    gdi::HBITMAP image = Bitmap(16, 16, [](int x, int y) { return Corner(x, y) ? 0 : Green; });
-    gdi::HBITMAP mask = Bitmap(16, 16, [](int x, int y) { return Corner(x, y) ? 0xFFFFFF : 0; });
-    gdi::ICONINFO info;
-    info.hbmColor = image;
-    info.hbmMask = mask;
-    gdi::HICON icon = gdi::CreateIconIndirect(&info);
-    gdi::DeleteObject(image);
-    gdi::DeleteObject(mask);
+    auto icon = testsupport::MakeIcon(
+        16, 16, [](int x, int y) { return Corner(x, y) ? 0 : Green; }, Corner);
     // Through its file bytes, as a stored form carries it.
-    const auto bytes = gdi::StdPicture::FromIcon(icon)->SaveToBytes();
-    return com::PictureVariant(gdi::LoadPictureFromBytes(bytes));
+    return com::PictureVariant(gdi::LoadPictureFromBytes(icon->SaveToBytes()));
 }
 
 // Five buttons of 120 x 40 pixels, one per picture position, in both styles, and one
@@ -139,33 +111,13 @@ persist::FormRecord StoredForm() {
 class EndToEnd : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("tavelo-commandbox-e2e-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        if (const char* old = std::getenv("TAVELO_REGISTRY")) oldRegistry_ = old;
-        ::setenv("TAVELO_REGISTRY", (dir_ / "registry.json").c_str(), 1);
         ui::ResetWindowSystem(1024, 768);
         gdi::SetTextAntialiasing(false);
-
-        void* library = ::dlopen(fs::canonical(TAVELO_LIBRARY_FILE).c_str(), RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(library, nullptr) << ::dlerror();
-        auto registerServer =
-            reinterpret_cast<com::DllRegisterServerFn>(::dlsym(library, "DllRegisterServer"));
-        ASSERT_NE(registerServer, nullptr);
-        ASSERT_EQ(registerServer(), com::S_OK);
-
-        stored_ = dir_ / "frmButtons.json";
+        ASSERT_TRUE(library_.Ready());
+        stored_ = library_.Dir() / "frmButtons.json";
         persist::WriteFormFile(stored_, StoredForm());
     }
-    void TearDown() override {
-        gdi::SetTextAntialiasing(true);
-        if (oldRegistry_.empty())
-            ::unsetenv("TAVELO_REGISTRY");
-        else
-            ::setenv("TAVELO_REGISTRY", oldRegistry_.c_str(), 1);
-        fs::remove_all(dir_);
-        // The library stays loaded: the window system may still hold objects of its classes.
-    }
+    void TearDown() override { gdi::SetTextAntialiasing(true); }
 
     void Watch(control::Container& form) {
         form.OnEvent(
@@ -186,8 +138,8 @@ class EndToEnd : public ::testing::Test {
         return ui::WindowPixel(c.Host()->hWnd(), x, y);
     }
 
-    fs::path dir_, stored_;
-    std::string oldRegistry_;
+    testsupport::LoadedLibrary library_{"commandbox-e2e", TAVELO_LIBRARY_FILE};
+    fs::path stored_;
     std::vector<std::string> heard;
 };
 
@@ -234,8 +186,8 @@ TEST_F(EndToEnd, StoredButtonsDrawReactAndSaveBack) {
     }
 
     // Untouched, the form saves back to an equal file.
-    form.SaveFile(dir_ / "untouched.json");
-    EXPECT_EQ(Slurp(dir_ / "untouched.json"), Slurp(stored_));
+    form.SaveFile(library_.Dir() / "untouched.json");
+    EXPECT_EQ(Slurp(library_.Dir() / "untouched.json"), Slurp(stored_));
 
     // Mouse: a click on the captioned button.
     control::SitedControl& go = *form.Find("cmdGo");
@@ -268,12 +220,12 @@ TEST_F(EndToEnd, StoredButtonsDrawReactAndSaveBack) {
     EXPECT_EQ(Pixel(left, 10 + 8, 12 + 8), grayRed);
 
     // Nothing the user did is a property: the saved form is still the stored one.
-    form.SaveFile(dir_ / "after.json");
-    EXPECT_EQ(Slurp(dir_ / "after.json"), Slurp(stored_));
+    form.SaveFile(library_.Dir() / "after.json");
+    EXPECT_EQ(Slurp(library_.Dir() / "after.json"), Slurp(stored_));
     control::Container again;
-    again.LoadFile(dir_ / "after.json");
-    again.SaveFile(dir_ / "again.json");
-    EXPECT_EQ(Slurp(dir_ / "again.json"), Slurp(stored_));
+    again.LoadFile(library_.Dir() / "after.json");
+    again.SaveFile(library_.Dir() / "again.json");
+    EXPECT_EQ(Slurp(library_.Dir() / "again.json"), Slurp(stored_));
 }
 
 } // namespace
