@@ -170,37 +170,39 @@ void Container::UpdateDisplayAsDefault() {
         tell(c);
 }
 
+namespace {
+// Places in a form record are twips; a pixel form shows them in pixels (15 twips each).
+std::int32_t TwipsTo(ui::ScaleMode mode, std::int32_t twips) noexcept {
+    if (mode == ui::ScaleMode::Twips) return twips;
+    return static_cast<std::int32_t>(std::nearbyint(twips / 15.0));
+}
+std::int32_t ToTwipsFrom(ui::ScaleMode mode, std::int32_t units) noexcept {
+    if (mode == ui::ScaleMode::Twips) return units;
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(std::int64_t{units} * 15, std::numeric_limits<std::int32_t>::min(),
+                                 std::numeric_limits<std::int32_t>::max()));
+}
+} // namespace
+
 void Container::setScaleMode(ui::ScaleMode mode) {
-    if (mode == ScaleMode()) return;
-    auto convert = [mode](std::int32_t v) {
-        if (mode == ui::ScaleMode::Twips)
-            return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-                std::int64_t{v} * 15, std::numeric_limits<std::int32_t>::min(),
-                std::numeric_limits<std::int32_t>::max()));
-        return static_cast<std::int32_t>(std::nearbyint(v / 15.0));
-    };
+    const ui::ScaleMode old = ScaleMode();
+    if (mode == old) return;
     form_->setScaleMode(mode); // the windows stay where they are
     for (const auto& c : controls_) {
         auto& e = c->extender_;
-        e.left = convert(e.left);
-        e.top = convert(e.top);
-        e.width = convert(e.width);
-        e.height = convert(e.height);
+        for (std::int32_t* v : {&e.left, &e.top, &e.width, &e.height})
+            *v = TwipsTo(mode, ToTwipsFrom(old, *v));
     }
     ambient_.scaleUnits = mode == ui::ScaleMode::Pixels ? "Pixel" : "Twip";
     NotifyAmbient("ScaleUnits");
 }
 
 std::int32_t Container::FromTwips(std::int32_t twips) const noexcept {
-    if (ScaleMode() == ui::ScaleMode::Twips) return twips;
-    return static_cast<std::int32_t>(std::nearbyint(twips / 15.0));
+    return TwipsTo(ScaleMode(), twips);
 }
 
 std::int32_t Container::ToTwips(std::int32_t units) const noexcept {
-    if (ScaleMode() == ui::ScaleMode::Twips) return units;
-    return static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(std::int64_t{units} * 15, std::numeric_limits<std::int32_t>::min(),
-                                 std::numeric_limits<std::int32_t>::max()));
+    return ToTwipsFrom(ScaleMode(), units);
 }
 
 void Container::CheckName(std::string_view name) const {

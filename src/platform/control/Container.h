@@ -1,18 +1,18 @@
 #pragma once
 // The container side: a form that sites controls. Each sited control gets an extender
-// (Name, Left, Top, Width, Height, Visible, TabIndex, TabStop; twips), the form's ambient
-// properties (Font, DisplayAsDefault, UserMode, colours), and a sink on its events that
-// forwards them to the container's handlers. A control is brought up as a new one
-// (Initialize, InitProperties, placed — Resize —, Show) or from a stored record
-// (Initialize, ReadProperties, placed, Show); WriteProperties runs whenever the form is
-// saved, Terminate when the control is removed or the form unloaded. Design mode and run
-// mode are the ambient UserMode; switching it, or moving the default button, tells the
-// controls concerned through AmbientChanged. The form measures its controls' places in its
-// scale units (twips by default, or pixels), and form records always in twips. A control
-// that can be a default button (DefaultCancel) is displayed as default while it has the
-// focus, and the default button is while no such control has it. Loading a form file is all or
-// nothing: the whole file is read and every control created before the form's present controls are
-// replaced; a failure leaves the form as it was.
+// (Name, Left, Top, Width, Height, Visible, TabIndex, TabStop; in the form's scale units,
+// twips by default or pixels, while form records keep twips), the form's ambient properties
+// (Font, DisplayAsDefault, UserMode, colours), and a sink on its events that forwards them
+// to the container's handlers. A control is brought up as a new one (Initialize,
+// InitProperties, placed — Resize —, Show) or from a stored record (Initialize,
+// ReadProperties, placed, Show); WriteProperties runs whenever the form is saved, Terminate
+// when the control is removed or the form unloaded. Design mode and run mode are the ambient
+// UserMode; switching it, or moving the default button, tells the controls concerned
+// through AmbientChanged. A control that can be a default button (DefaultCancel) is
+// displayed as default while it has the focus, the default button while no such control
+// has it. Loading a form file is all or nothing: the whole file is read and every control
+// created before the form's present controls are replaced; a failure leaves the form as it
+// was.
 #include "platform/automation/Variant.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/Events.h"

@@ -8,11 +8,12 @@
 //
 // Units: the control's own scale mode (twips, the default, or pixels) for ScaleWidth,
 // ScaleHeight, TextWidth, TextHeight, Line and Box; the container's units (twips or pixels)
-// for the extender's Left/Top/Width/Height; twips for Width and Height. Colours are OLE colours, resolved when drawn. Drawing
-// stays on the retained surface until cleared (Cls) or drawn over; with AutoRedraw off the
-// surface is cleared and the control's Paint notification runs whenever the window needs
-// repainting. A host without a site (no container) still works: PropertyChanged goes
-// nowhere, Ambient gives the defaults, RaiseEvent reaches any sinks connected directly.
+// for the extender's Left/Top/Width/Height; twips for Width and Height. Colours are OLE
+// colours, resolved when drawn. Drawing stays on the retained surface until cleared (Cls) or
+// drawn over; with AutoRedraw off the surface is cleared and the control's Paint
+// notification runs whenever the window needs repainting. A host without a site (no container)
+// still works: PropertyChanged goes nowhere, Ambient gives the defaults, RaiseEvent reaches any
+// sinks connected directly.
 #include "platform/automation/OleColor.h"
 #include "platform/automation/Variant.h"
 #include "platform/com/Dispatch.h"
