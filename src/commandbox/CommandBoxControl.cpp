@@ -246,7 +246,9 @@ void CommandBox::setAlignPicture(std::int32_t value) {
     UserControl.PropertyChanged("AlignPicture");
 }
 
-// Container units per 1/15 of a twip-pixel: 15 in a twips container, 1 in a pixel one.
+// Container units per pixel of the control: 15 in a twips container, 1 in a pixel one.
+// A control without width has no factor: 0 / 0 is the runtime's overflow, x / 0 its
+// division by zero.
 float CommandBox::ScaleFactor() {
     const float containerWidth = static_cast<float>(UserControl.Extender().Width());
     const float ownTwips = static_cast<float>(UserControl.Width());
