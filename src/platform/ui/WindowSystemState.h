@@ -109,6 +109,8 @@ class WindowSystem {
     void RouteKey(const InputEvent& event);
     void RouteMouse(const InputEvent& event);
     bool TryAccessKey(Window& form, int character);
+    // The default or cancel button that takes a key going down (or its character), if any.
+    std::shared_ptr<Control> DefaultKeyButton(Window& top, Window& target, const InputEvent& event);
     void PaintTree(Window& w);
     void Compose(const RECT& clip);
     void ComposeTree(Window& w, int originX, int originY, RECT clip);
