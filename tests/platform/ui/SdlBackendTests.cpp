@@ -277,6 +277,25 @@ TEST_F(SdlBackendTest, PushedKeysTextAndMouseArriveAsMessages) {
     EXPECT_EQ(seen, expected);
 }
 
+TEST_F(SdlBackendTest, ACapturingPopupGetsPressesOnOtherWindowsInItsOwnCoordinates) {
+    auto form = Show(0, 0, 300, 200);
+    auto popup = Show(50, 60, 100, 80, 0);
+    std::vector<std::string> seen;
+    popup->OnMouseDown = [&](int, int, float X, float Y) {
+        seen.push_back("popup " + std::to_string(int(X)) + " " + std::to_string(int(Y)));
+    };
+    form->OnMouseDown = [&](int, int, float, float) { seen.push_back("form"); };
+    ui::SetCapture(popup->hWnd());
+    PushButton(*form, SDL_MOUSEBUTTONDOWN, 10, 20); // screen (10, 20): outside the popup
+    PushButton(*form, SDL_MOUSEBUTTONUP, 10, 20);
+    ui::DoEvents();
+    ui::ReleaseCapture();
+    PushButton(*popup, SDL_MOUSEBUTTONDOWN, 5, 5); // the popup's own window
+    ui::DoEvents();
+    // Form coordinates are twips: (10 - 50, 20 - 60) pixels.
+    EXPECT_EQ(seen, (std::vector<std::string>{"popup -600 -600", "popup 75 75"}));
+}
+
 TEST_F(SdlBackendTest, ThePopupLosesActivationWhenAnotherProgramTakesTheFocus) {
     auto form = Show(0, 0, 300, 200);
     PushWindowEvent(*form, SDL_WINDOWEVENT_FOCUS_GAINED);
