@@ -40,7 +40,8 @@ struct ShownForm {
     ~ShownForm() { ui::ResetWindowSystem(); }
 };
 
-void BM_PresentOneLabel(benchmark::State& state) {
+// One label changes colour each round; with `wholeForm` the form's client area is cleared too.
+void BM_Present(benchmark::State& state, bool wholeForm) {
     ShownForm s;
     if (!s.ok) {
         state.SkipWithError("no SDL video driver");
@@ -49,25 +50,12 @@ void BM_PresentOneLabel(benchmark::State& state) {
     unsigned colour = 0;
     for (auto _ : state) {
         s.label->setBackColor(++colour & 0xFFFFFF);
+        if (wholeForm) s.form->Cls();
         ui::UpdateWindows();
     }
 }
-BENCHMARK(BM_PresentOneLabel);
-
-void BM_PresentWholeForm(benchmark::State& state) {
-    ShownForm s;
-    if (!s.ok) {
-        state.SkipWithError("no SDL video driver");
-        return;
-    }
-    unsigned colour = 0;
-    for (auto _ : state) {
-        s.label->setBackColor(++colour & 0xFFFFFF);
-        s.form->Cls(); // the whole client area changes
-        ui::UpdateWindows();
-    }
-}
-BENCHMARK(BM_PresentWholeForm);
+BENCHMARK_CAPTURE(BM_Present, OneLabel, false);
+BENCHMARK_CAPTURE(BM_Present, WholeForm, true);
 
 } // namespace
 
