@@ -207,6 +207,7 @@ struct SdlBackend::Impl {
         }
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_EXPOSED:
             w->needsWhole = true;
             e.kind = InputEvent::Kind::Expose;
