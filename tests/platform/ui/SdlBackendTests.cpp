@@ -134,7 +134,7 @@ class SdlBackendTest : public ::testing::Test {
     ui::SdlBackend* backend = nullptr;
 };
 
-// The window procedure a test puts in front of a window, as the calendar's hook does.
+// The window procedure a test puts in front of a window, as a popup's own hook would.
 std::vector<std::string> hooked;
 ui::LONG_PTR previousProc = 0;
 bool unloadOnDeactivation = false;
