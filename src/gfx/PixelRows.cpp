@@ -6,6 +6,7 @@
 #include "gfx/PixelRows.h"
 
 #include "gfx/ColorModel.h"
+#include "gfx/ReferenceMode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,8 +50,7 @@ inline void TablePixel(std::uint8_t* p, Mask mask, const ChannelTables& t) {
 #define GFX_AVX2 __attribute__((target("avx2")))
 
 bool HasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
+    return WideVectors();
 }
 
 // Byte j of source vector s holds channel (s + j) mod 3, so each channel takes a different
