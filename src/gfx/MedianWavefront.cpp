@@ -20,65 +20,45 @@ namespace {
 
 using namespace sorting;
 
-constexpr std::int32_t kLanes = 16;
-constexpr std::int32_t kOwn = kLanes - 2; // columns a strip replaces
-constexpr std::int32_t kSkew = 2;         // rows each column runs behind the one to its left
-constexpr std::int32_t kMargin = 3;       // stored rows read above and below a step
+constexpr std::int32_t kVectors = 3;           // vectors of sixteen lanes across a strip
+constexpr std::int32_t kLanes = 16 * kVectors; // columns a strip holds
+constexpr std::int32_t kOwn = kLanes - 2;      // columns a strip replaces
+constexpr std::int32_t kSkew = 2;              // rows each column runs behind its left one
+constexpr std::int32_t kMargin = 3;            // stored rows read above and below a step
+constexpr std::int32_t kPad = 16;              // bytes before and after a channel's lanes
+constexpr std::int32_t kLine = kPad + kLanes + kPad;
 
 // The shifted strip: for step t and channel c, lane j holds column x0 - 1 + j at row
-// t - 2j; rows outside the surface hold whatever the strip before left there, which only
-// lanes that write nothing read.
+// t - 2j. Rows outside the surface, and lanes past its right edge, hold whatever the strip
+// before left there (zero at first); only lanes that write nothing read them.
 class SkewedStrip {
   public:
-    SkewedStrip(std::int32_t height)
+    explicit SkewedStrip(std::int32_t height)
         : height_(height), steps_(height + kSkew * (kLanes - 1)),
-          rows_(static_cast<std::size_t>(steps_ + 2 * kMargin) * 3, Bytes16{_mm_setzero_si128()}),
-          live_(static_cast<std::size_t>(steps_)) {
-        // The lanes whose row at step t is one the median replaces.
-        for (std::int32_t t = 0; t < steps_; ++t) {
-            alignas(16) std::uint8_t m[kLanes] = {};
-            for (std::int32_t j = 1; j <= kOwn; ++j) {
-                const std::int32_t y = t - kSkew * j;
-                m[j] = y >= 2 && y <= height - 3 ? 0xFF : 0;
-            }
-            live_[static_cast<std::size_t>(t)].v = _mm_load_si128(reinterpret_cast<__m128i*>(m));
-        }
+          bytes_(static_cast<std::size_t>(steps_ + 2 * kMargin) * 3 * kLine + 16) {
+        // Vectors start on 16 bytes within the buffer.
+        const auto at = reinterpret_cast<std::uintptr_t>(bytes_.data());
+        origin_ = bytes_.data() + ((16 - at % 16) % 16);
     }
 
-    std::uint8_t* Row(std::int32_t t, std::int32_t c) {
-        return reinterpret_cast<std::uint8_t*>(&rows_[Index(t, c)]);
-    }
-    __m128i& At(std::int32_t t, std::int32_t c) { return rows_[Index(t, c)].v; }
+    std::int32_t Steps() const { return steps_; }
 
-    // Copies columns x0 - 1 .. x0 + 14 in, zero past the right edge.
-    void Gather(const std::uint8_t* base, std::ptrdiff_t stride, std::int32_t width,
-                std::int32_t x0) {
+    // Copies row y of columns x0 - 1 .. x0 - 2 + kLanes in, those left of width.
+    void GatherRow(const std::uint8_t* row, std::int32_t y, std::int32_t width, std::int32_t x0) {
+        const std::uint8_t* p = row + 3 * (x0 - 1);
         const std::int32_t lanes = std::min(kLanes, width - (x0 - 1));
-        for (std::int32_t y = 0; y < height_; ++y) {
-            const std::uint8_t* p = base + y * stride + 3 * (x0 - 1);
-            for (std::int32_t j = 0; j < kLanes; ++j) {
-                std::uint8_t* to = Row(y + kSkew * j, 0) + j;
-                const bool in = j < lanes;
-                to[0] = in ? p[3 * j] : 0;
-                to[16] = in ? p[3 * j + 1] : 0;
-                to[32] = in ? p[3 * j + 2] : 0;
-            }
-        }
+        std::uint8_t* to = Lane(y, 0, 0);
+        for (std::int32_t j = 0; j < lanes; ++j, to += kSkew * 3 * kLine + 1, p += 3)
+            to[0] = p[0], to[kLine] = p[1], to[2 * kLine] = p[2];
     }
 
-    // Copies the strip's own columns back, those left of width - 2.
-    void Scatter(std::uint8_t* base, std::ptrdiff_t stride, std::int32_t width,
-                 std::int32_t x0) const {
+    // Copies row y of the strip's own columns back, those left of width - 2.
+    void ScatterRow(std::uint8_t* row, std::int32_t y, std::int32_t width, std::int32_t x0) {
+        std::uint8_t* p = row + 3 * x0;
         const std::int32_t last = std::min(kOwn, width - 3 - (x0 - 1));
-        for (std::int32_t y = 2; y <= height_ - 3; ++y) {
-            std::uint8_t* p = base + y * stride + 3 * (x0 - 1);
-            for (std::int32_t j = 1; j <= last; ++j) {
-                const std::uint8_t* from = Row(y + kSkew * j, 0) + j;
-                p[3 * j] = from[0];
-                p[3 * j + 1] = from[16];
-                p[3 * j + 2] = from[32];
-            }
-        }
+        const std::uint8_t* from = Lane(y + kSkew, 1, 0);
+        for (std::int32_t j = 1; j <= last; ++j, from += kSkew * 3 * kLine + 1, p += 3)
+            p[0] = from[0], p[1] = from[kLine], p[2] = from[2 * kLine];
     }
 
     // One wavefront: every live lane takes the median of its neighbourhood. The left column
@@ -86,35 +66,44 @@ class SkewedStrip {
     // t + 1 .. t + 3 one lane up, the pixel's own column at t - 1 .. t + 1. Of the nine only
     // the pixel below, at t - 1 in its own lane, was replaced in this column; the median is
     // that value clamped between the middle two of the other eight.
-    void Step(std::int32_t t, __m128i columns) {
-        const __m128i live = _mm_and_si128(live_[static_cast<std::size_t>(t)].v, columns);
-        if (_mm_movemask_epi8(live) == 0) return;
-        for (std::int32_t c = 0; c < 3; ++c) {
-            const auto left = [&](std::int32_t s) { return Bytes16{_mm_slli_si128(At(s, c), 1)}; };
-            const auto right = [&](std::int32_t s) { return Bytes16{_mm_srli_si128(At(s, c), 1)}; };
-            Bytes16 fourth, fifth;
-            Middle2Of8(left(t - 3), left(t - 2), left(t - 1), Bytes16{At(t, c)},
-                       Bytes16{At(t + 1, c)}, right(t + 1), right(t + 2), right(t + 3), fourth,
-                       fifth);
-            const Bytes16 median = Min(Max(Bytes16{At(t - 1, c)}, fourth), fifth);
-            __m128i& out = At(t, c);
-            out = _mm_or_si128(_mm_and_si128(live, median.v), _mm_andnot_si128(live, out));
+    void Step(std::int32_t t, std::int32_t ownColumns) {
+        // Lane j is live when 2 <= t - 2j <= height - 3 and 1 <= j <= ownColumns.
+        const std::int32_t first = std::max(1, (t - height_ + 3 + 1) / 2);
+        const std::int32_t last = std::min(ownColumns, (t - 2) / 2);
+        if (t < 4 || first > last) return;
+        const __m128i below = _mm_set1_epi8(static_cast<char>(first - 1));
+        const __m128i above = _mm_set1_epi8(static_cast<char>(last + 1));
+        for (std::int32_t k = first / 16; k <= last / 16; ++k) {
+            const __m128i index =
+                _mm_add_epi8(_mm_set1_epi8(static_cast<char>(16 * k)),
+                             _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+            const __m128i live =
+                _mm_and_si128(_mm_cmpgt_epi8(index, below), _mm_cmpgt_epi8(above, index));
+            for (std::int32_t c = 0; c < 3; ++c) {
+                const auto at = [&](std::int32_t s, std::int32_t shift) {
+                    return Bytes16{_mm_loadu_si128(
+                        reinterpret_cast<const __m128i*>(Lane(s, 16 * k + shift, c)))};
+                };
+                Bytes16 fourth, fifth;
+                Middle2Of8(at(t - 3, -1), at(t - 2, -1), at(t - 1, -1), at(t, 0), at(t + 1, 0),
+                           at(t + 1, 1), at(t + 2, 1), at(t + 3, 1), fourth, fifth);
+                const Bytes16 median = Min(Max(at(t - 1, 0), fourth), fifth);
+                auto* out = reinterpret_cast<__m128i*>(Lane(t, 16 * k, c));
+                const __m128i old = _mm_load_si128(out);
+                _mm_store_si128(
+                    out, _mm_or_si128(_mm_and_si128(live, median.v), _mm_andnot_si128(live, old)));
+            }
         }
     }
 
-    std::int32_t Steps() const { return steps_; }
-
   private:
-    std::size_t Index(std::int32_t t, std::int32_t c) const {
-        return static_cast<std::size_t>(t + kMargin) * 3 + static_cast<std::size_t>(c);
-    }
-    const std::uint8_t* Row(std::int32_t t, std::int32_t c) const {
-        return reinterpret_cast<const std::uint8_t*>(&rows_[Index(t, c)]);
+    std::uint8_t* Lane(std::int32_t t, std::int32_t j, std::int32_t c) {
+        return origin_ + (static_cast<std::ptrdiff_t>(t + kMargin) * 3 + c) * kLine + kPad + j;
     }
 
     std::int32_t height_, steps_;
-    std::vector<Bytes16> rows_;
-    std::vector<Bytes16> live_;
+    std::vector<std::uint8_t> bytes_;
+    std::uint8_t* origin_;
 };
 
 } // namespace
@@ -122,16 +111,23 @@ class SkewedStrip {
 bool SquareMedianInPlace(std::uint8_t* base, std::ptrdiff_t stride, std::int32_t width,
                          std::int32_t height) {
     if (width < 5 || height < 5) return true;
-    SkewedStrip strip(height);
+    // Two strips: while one is copied back row by row, the next is copied in from the same
+    // rows, so each row of the surface is fetched once per strip.
+    SkewedStrip a(height), b(height);
+    SkewedStrip *strip = &a, *next = &b;
+    const auto row = [&](std::int32_t y) { return base + y * stride; };
+    for (std::int32_t y = 0; y < height; ++y)
+        strip->GatherRow(row(y), y, width, 2);
     for (std::int32_t x0 = 2; x0 <= width - 3; x0 += kOwn) {
-        alignas(16) std::uint8_t m[kLanes] = {};
-        for (std::int32_t j = 1; j <= kOwn; ++j)
-            m[j] = x0 - 1 + j <= width - 3 ? 0xFF : 0;
-        const __m128i columns = _mm_load_si128(reinterpret_cast<__m128i*>(m));
-        strip.Gather(base, stride, width, x0);
-        for (std::int32_t t = 0; t < strip.Steps(); ++t)
-            strip.Step(t, columns);
-        strip.Scatter(base, stride, width, x0);
+        const std::int32_t own = std::min(kOwn, width - 3 - (x0 - 1));
+        for (std::int32_t t = 0; t < strip->Steps(); ++t)
+            strip->Step(t, own);
+        const bool more = x0 + kOwn <= width - 3;
+        for (std::int32_t y = 0; y < height; ++y) {
+            if (y >= 2 && y <= height - 3) strip->ScatterRow(row(y), y, width, x0);
+            if (more) next->GatherRow(row(y), y, width, x0 + kOwn);
+        }
+        std::swap(strip, next);
     }
     return true;
 }
