@@ -10,6 +10,7 @@
 #include "gfx/SortingNetworks.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace tavelo::gfx {
@@ -20,22 +21,23 @@ namespace {
 
 using namespace sorting;
 
-constexpr std::int32_t kVectors = 3;           // vectors of sixteen lanes across a strip
-constexpr std::int32_t kLanes = 16 * kVectors; // columns a strip holds
-constexpr std::int32_t kOwn = kLanes - 2;      // columns a strip replaces
-constexpr std::int32_t kSkew = 2;              // rows each column runs behind its left one
-constexpr std::int32_t kMargin = 3;            // stored rows read above and below a step
-constexpr std::int32_t kPad = 16;              // bytes before and after a channel's lanes
-constexpr std::int32_t kLine = kPad + kLanes + kPad;
+constexpr std::int32_t kLanes = 48;       // columns a strip holds
+constexpr std::int32_t kOwn = kLanes - 2; // columns a strip replaces
+constexpr std::int32_t kSkew = 2;         // rows each column runs behind its left one
+constexpr std::int32_t kMargin = 3;       // stored rows read above and below a step
+constexpr std::int32_t kPad = 16;         // bytes before and after a stored row's pixels
+constexpr std::int32_t kLine = kPad + 3 * kLanes + kPad;
+// From one column's pixel at row y to the next column's at the same row.
+constexpr std::int32_t kDiagonal = kSkew * kLine + 3;
 
-// The shifted strip: for step t and channel c, lane j holds column x0 - 1 + j at row
-// t - 2j. Rows outside the surface, and lanes past its right edge, hold whatever the strip
-// before left there (zero at first); only lanes that write nothing read them.
+// The shifted strip, pixels as in the surface: at step t, pixel j holds column x0 - 1 + j
+// at row t - 2j. Rows outside the surface, and pixels past its right edge, hold whatever
+// the strip before left there (zero at first); only pixels that write nothing read them.
 class SkewedStrip {
   public:
     explicit SkewedStrip(std::int32_t height)
         : height_(height), steps_(height + kSkew * (kLanes - 1)),
-          bytes_(static_cast<std::size_t>(steps_ + 2 * kMargin) * 3 * kLine + 16) {
+          bytes_(static_cast<std::size_t>(steps_ + 2 * kMargin) * kLine + 16) {
         // Vectors start on 16 bytes within the buffer.
         const auto at = reinterpret_cast<std::uintptr_t>(bytes_.data());
         origin_ = bytes_.data() + ((16 - at % 16) % 16);
@@ -47,58 +49,59 @@ class SkewedStrip {
     void GatherRow(const std::uint8_t* row, std::int32_t y, std::int32_t width, std::int32_t x0) {
         const std::uint8_t* p = row + 3 * (x0 - 1);
         const std::int32_t lanes = std::min(kLanes, width - (x0 - 1));
-        std::uint8_t* to = Lane(y, 0, 0);
-        for (std::int32_t j = 0; j < lanes; ++j, to += kSkew * 3 * kLine + 1, p += 3)
-            to[0] = p[0], to[kLine] = p[1], to[2 * kLine] = p[2];
+        std::uint8_t* to = Line(y);
+        for (std::int32_t j = 0; j < lanes; ++j, to += kDiagonal, p += 3) {
+            std::memcpy(to, p, 2);
+            to[2] = p[2];
+        }
     }
 
-    // Copies row y of the strip's own columns back, those left of width - 2.
+    // Copies row y of the strip's own columns back, those left of width - 2. Four bytes
+    // move per pixel but the last; the fourth lands on the next pixel, written next.
     void ScatterRow(std::uint8_t* row, std::int32_t y, std::int32_t width, std::int32_t x0) {
         std::uint8_t* p = row + 3 * x0;
         const std::int32_t last = std::min(kOwn, width - 3 - (x0 - 1));
-        const std::uint8_t* from = Lane(y + kSkew, 1, 0);
-        for (std::int32_t j = 1; j <= last; ++j, from += kSkew * 3 * kLine + 1, p += 3)
-            p[0] = from[0], p[1] = from[kLine], p[2] = from[2 * kLine];
+        const std::uint8_t* from = Line(y + kSkew) + 3;
+        for (std::int32_t j = 1; j < last; ++j, from += kDiagonal, p += 3)
+            std::memcpy(p, from, 4);
+        std::memcpy(p, from, 3);
     }
 
-    // One wavefront: every live lane takes the median of its neighbourhood. The left column
-    // at rows y - 1 .. y + 1 is at steps t - 3 .. t - 1 one lane down, the right column at
-    // t + 1 .. t + 3 one lane up, the pixel's own column at t - 1 .. t + 1. Of the nine only
-    // the pixel below, at t - 1 in its own lane, was replaced in this column; the median is
+    // One wavefront: every live pixel takes the median of its neighbourhood. The left column
+    // at rows y - 1 .. y + 1 is at steps t - 3 .. t - 1 one pixel down, the right column at
+    // t + 1 .. t + 3 one pixel up, the pixel's own column at t - 1 .. t + 1. Of the nine only
+    // the pixel below, at t - 1 in its own place, was replaced in this column; the median is
     // that value clamped between the middle two of the other eight.
     void Step(std::int32_t t, std::int32_t ownColumns) {
-        // Lane j is live when 2 <= t - 2j <= height - 3 and 1 <= j <= ownColumns.
+        // Pixel j is live when 2 <= t - 2j <= height - 3 and 1 <= j <= ownColumns.
         const std::int32_t first = std::max(1, (t - height_ + 3 + 1) / 2);
         const std::int32_t last = std::min(ownColumns, (t - 2) / 2);
         if (t < 4 || first > last) return;
-        const __m128i below = _mm_set1_epi8(static_cast<char>(first - 1));
-        const __m128i above = _mm_set1_epi8(static_cast<char>(last + 1));
-        for (std::int32_t k = first / 16; k <= last / 16; ++k) {
-            const __m128i index =
-                _mm_add_epi8(_mm_set1_epi8(static_cast<char>(16 * k)),
-                             _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
-            const __m128i live =
-                _mm_and_si128(_mm_cmpgt_epi8(index, below), _mm_cmpgt_epi8(above, index));
-            for (std::int32_t c = 0; c < 3; ++c) {
-                const auto at = [&](std::int32_t s, std::int32_t shift) {
-                    return Bytes16{_mm_loadu_si128(
-                        reinterpret_cast<const __m128i*>(Lane(s, 16 * k + shift, c)))};
-                };
-                Bytes16 fourth, fifth;
-                Middle2Of8(at(t - 3, -1), at(t - 2, -1), at(t - 1, -1), at(t, 0), at(t + 1, 0),
-                           at(t + 1, 1), at(t + 2, 1), at(t + 3, 1), fourth, fifth);
-                const Bytes16 median = Min(Max(at(t - 1, 0), fourth), fifth);
-                auto* out = reinterpret_cast<__m128i*>(Lane(t, 16 * k, c));
-                const __m128i old = _mm_load_si128(out);
-                _mm_store_si128(
-                    out, _mm_or_si128(_mm_and_si128(live, median.v), _mm_andnot_si128(live, old)));
-            }
+        const __m128i low = _mm_set1_epi8(static_cast<char>(3 * first));
+        const __m128i high = _mm_set1_epi8(static_cast<char>(3 * last + 2));
+        const __m128i iota = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        for (std::int32_t k = 3 * first / 16; k <= (3 * last + 2) / 16; ++k) {
+            const __m128i index = _mm_add_epi8(_mm_set1_epi8(static_cast<char>(16 * k)), iota);
+            const __m128i live = _mm_and_si128(_mm_cmpeq_epi8(_mm_max_epu8(index, low), index),
+                                               _mm_cmpeq_epi8(_mm_min_epu8(index, high), index));
+            const auto at = [&](std::int32_t s, std::int32_t shift) {
+                return Bytes16{
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(Line(s) + 16 * k + shift))};
+            };
+            Bytes16 fourth, fifth;
+            Middle2Of8(at(t - 3, -3), at(t - 2, -3), at(t - 1, -3), at(t, 0), at(t + 1, 0),
+                       at(t + 1, 3), at(t + 2, 3), at(t + 3, 3), fourth, fifth);
+            const Bytes16 median = Min(Max(at(t - 1, 0), fourth), fifth);
+            auto* out = reinterpret_cast<__m128i*>(Line(t) + 16 * k);
+            const __m128i old = _mm_load_si128(out);
+            _mm_store_si128(
+                out, _mm_or_si128(_mm_and_si128(live, median.v), _mm_andnot_si128(live, old)));
         }
     }
 
   private:
-    std::uint8_t* Lane(std::int32_t t, std::int32_t j, std::int32_t c) {
-        return origin_ + (static_cast<std::ptrdiff_t>(t + kMargin) * 3 + c) * kLine + kPad + j;
+    std::uint8_t* Line(std::int32_t t) {
+        return origin_ + static_cast<std::ptrdiff_t>(t + kMargin) * kLine + kPad;
     }
 
     std::int32_t height_, steps_;
