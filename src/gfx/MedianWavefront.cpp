@@ -21,7 +21,7 @@ namespace {
 
 using namespace sorting;
 
-constexpr std::int32_t kLanes = 48;       // columns a strip holds
+constexpr std::int32_t kLanes = 64;       // columns a strip holds
 constexpr std::int32_t kOwn = kLanes - 2; // columns a strip replaces
 constexpr std::int32_t kSkew = 2;         // rows each column runs behind its left one
 constexpr std::int32_t kMargin = 3;       // stored rows read above and below a step

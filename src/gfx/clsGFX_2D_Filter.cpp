@@ -439,9 +439,10 @@ void clsGFX_2D::Filter_Smoothing_Fast(bool blnLinePreserve) {
                            hi[n]);
                 // The walk. With u the value two before and v the one just before,
                 // median3(u, v, k4) = clamp(v, min(u, k4), max(u, k4)), and a clamp of a clamp is
-                // one clamp with both bounds clamped: v' = clamp(v, clamp(min(u, k4), k3, k5),
-                // clamp(max(u, k4), k3, k5)). The bounds need only u, known a step early, so the
-                // chain from one pixel to the next is one maximum and one minimum.
+                // one clamp with both bounds clamped; as k3 <= k4 <= k5 that gives
+                // v' = clamp(v, clamp(u, k3, k4), clamp(u, k4, k5)). The bounds need only u,
+                // known a step early, so the chain from one pixel to the next is one maximum
+                // and one minimum.
 #if defined(__SSE2__)
             // The three channels of a pixel side by side in the low bytes of one register.
             // Four bytes move per step; the fourth lands on the next pixel, which the next
@@ -456,28 +457,31 @@ void clsGFX_2D::Filter_Smoothing_Fast(bool blnLinePreserve) {
             std::memcpy(&first2, c0 - 6, 3);
             std::memcpy(&first1, c0 - 3, 3);
             __m128i before2 = _mm_cvtsi32_si128(first2), before1 = _mm_cvtsi32_si128(first1);
-            for (std::int32_t i = 0; i < count; i += 3) {
+            const auto step = [&](std::int32_t i) {
                 const __m128i k3 = four(lo.data() + i), k4 = four(mid.data() + i),
                               k5 = four(hi.data() + i);
-                const __m128i low = _mm_min_epu8(_mm_max_epu8(_mm_min_epu8(before2, k4), k3), k5);
-                const __m128i high = _mm_min_epu8(_mm_max_epu8(_mm_max_epu8(before2, k4), k3), k5);
+                const __m128i low = _mm_min_epu8(_mm_max_epu8(before2, k3), k4);
+                const __m128i high = _mm_min_epu8(_mm_max_epu8(before2, k4), k5);
                 const __m128i v = _mm_min_epu8(_mm_max_epu8(before1, low), high);
-                const std::int32_t bytes = _mm_cvtsi128_si32(v);
-                if (i + 3 < count)
-                    std::memcpy(c0 + i, &bytes, 4);
-                else
-                    std::memcpy(c0 + i, &bytes, 3);
                 before2 = before1;
                 before1 = v;
+                return _mm_cvtsi128_si32(v);
+            };
+            std::int32_t i = 0;
+            for (; i + 3 < count; i += 3) {
+                const std::int32_t bytes = step(i);
+                std::memcpy(c0 + i, &bytes, 4);
             }
+            const std::int32_t bytes = step(i);
+            std::memcpy(c0 + i, &bytes, 3);
 #else
             // Each channel's two values stay in registers.
             std::int32_t blue2 = c0[-6], green2 = c0[-5], red2 = c0[-4];
             std::int32_t blue1 = c0[-3], green1 = c0[-2], red1 = c0[-1];
             auto walk = [&](std::int32_t& before2, std::int32_t& before1, std::size_t i) {
                 const std::int32_t k3 = lo[i], k4 = mid[i], k5 = hi[i];
-                const std::int32_t low = std::clamp(std::min(before2, k4), k3, k5);
-                const std::int32_t high = std::clamp(std::max(before2, k4), k3, k5);
+                const std::int32_t low = std::clamp(before2, k3, k4);
+                const std::int32_t high = std::clamp(before2, k4, k5);
                 const std::int32_t v = std::min(std::max(before1, low), high);
                 c0[i] = static_cast<std::uint8_t>(v);
                 before2 = before1;
