@@ -7,6 +7,7 @@
 // between are the strip's own columns.
 #include "gfx/MedianWavefront.h"
 
+#include "gfx/ReferenceMode.h"
 #include "gfx/SortingNetworks.h"
 
 #include <algorithm>
@@ -29,6 +30,51 @@ constexpr std::int32_t kPad = 16;         // bytes before and after a stored row
 constexpr std::int32_t kLine = kPad + 3 * kLanes + kPad;
 // From one column's pixel at row y to the next column's at the same row.
 constexpr std::int32_t kDiagonal = kSkew * kLine + 3;
+
+// What the wavefront needs of a vector beyond the sorting networks: loads, a byte splat,
+// the byte positions from a start, a range test and a blend.
+template <class V> struct Vector;
+template <> struct Vector<Bytes16> {
+    static constexpr std::int32_t kBytes = 16;
+    static Bytes16 Load(const std::uint8_t* p) { return Load16(p); }
+    static Bytes16 Splat(std::uint8_t b) { return {_mm_set1_epi8(static_cast<char>(b))}; }
+    static Bytes16 Index(std::uint8_t from) {
+        return {_mm_add_epi8(Splat(from).v,
+                             _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15))};
+    }
+    // All ones where low <= index <= high, unsigned.
+    static Bytes16 Within(Bytes16 index, Bytes16 low, Bytes16 high) {
+        return {_mm_and_si128(_mm_cmpeq_epi8(_mm_max_epu8(index.v, low.v), index.v),
+                              _mm_cmpeq_epi8(_mm_min_epu8(index.v, high.v), index.v))};
+    }
+    static Bytes16 Select(Bytes16 mask, Bytes16 yes, Bytes16 no) {
+        return {_mm_or_si128(_mm_and_si128(mask.v, yes.v), _mm_andnot_si128(mask.v, no.v))};
+    }
+};
+#if defined(TAVELO_SORTING_AVX2)
+#define TAVELO_AVX2 __attribute__((target("avx2")))
+template <> struct Vector<Bytes32> {
+    static constexpr std::int32_t kBytes = 32;
+    TAVELO_AVX2 static Bytes32 Load(const std::uint8_t* p) { return Load32(p); }
+    TAVELO_AVX2 static Bytes32 Splat(std::uint8_t b) {
+        return {_mm256_set1_epi8(static_cast<char>(b))};
+    }
+    TAVELO_AVX2 static Bytes32 Index(std::uint8_t from) {
+        return {_mm256_add_epi8(Splat(from).v,
+                                _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14,
+                                                 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27,
+                                                 28, 29, 30, 31))};
+    }
+    TAVELO_AVX2 static Bytes32 Within(Bytes32 index, Bytes32 low, Bytes32 high) {
+        return {_mm256_and_si256(_mm256_cmpeq_epi8(_mm256_max_epu8(index.v, low.v), index.v),
+                                 _mm256_cmpeq_epi8(_mm256_min_epu8(index.v, high.v), index.v))};
+    }
+    TAVELO_AVX2 static Bytes32 Select(Bytes32 mask, Bytes32 yes, Bytes32 no) {
+        return {_mm256_blendv_epi8(no.v, yes.v, mask.v)};
+    }
+};
+#undef TAVELO_AVX2
+#endif
 
 // The shifted strip, pixels as in the surface: at step t, pixel j holds column x0 - 1 + j
 // at row t - 2j. Rows outside the surface, and pixels past its right edge, hold whatever
@@ -72,34 +118,36 @@ class SkewedStrip {
     // t + 1 .. t + 3 one pixel up, the pixel's own column at t - 1 .. t + 1. Of the nine only
     // the pixel below, at t - 1 in its own place, was replaced in this column; the median is
     // that value clamped between the middle two of the other eight.
-    void Step(std::int32_t t, std::int32_t ownColumns) {
+    void Step(std::int32_t t, std::int32_t ownColumns) { StepAs<Bytes16>(t, ownColumns); }
+#if defined(TAVELO_SORTING_AVX2)
+    __attribute__((target("avx2"))) void StepAvx2(std::int32_t t, std::int32_t ownColumns) {
+        StepAs<Bytes32>(t, ownColumns);
+    }
+#endif
+
+  private:
+    template <class V> [[gnu::always_inline]] void StepAs(std::int32_t t, std::int32_t ownColumns) {
+        using W = Vector<V>;
         // Pixel j is live when 2 <= t - 2j <= height - 3 and 1 <= j <= ownColumns.
         const std::int32_t first = std::max(1, (t - height_ + 3 + 1) / 2);
         const std::int32_t last = std::min(ownColumns, (t - 2) / 2);
         if (t < 4 || first > last) return;
-        const __m128i low = _mm_set1_epi8(static_cast<char>(3 * first));
-        const __m128i high = _mm_set1_epi8(static_cast<char>(3 * last + 2));
-        const __m128i iota = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-        for (std::int32_t k = 3 * first / 16; k <= (3 * last + 2) / 16; ++k) {
-            const __m128i index = _mm_add_epi8(_mm_set1_epi8(static_cast<char>(16 * k)), iota);
-            const __m128i live = _mm_and_si128(_mm_cmpeq_epi8(_mm_max_epu8(index, low), index),
-                                               _mm_cmpeq_epi8(_mm_min_epu8(index, high), index));
-            const auto at = [&](std::int32_t s, std::int32_t shift) {
-                return Bytes16{
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(Line(s) + 16 * k + shift))};
-            };
-            Bytes16 fourth, fifth;
-            Middle2Of8(at(t - 3, -3), at(t - 2, -3), at(t - 1, -3), at(t, 0), at(t + 1, 0),
-                       at(t + 1, 3), at(t + 2, 3), at(t + 3, 3), fourth, fifth);
-            const Bytes16 median = Min(Max(at(t - 1, 0), fourth), fifth);
-            auto* out = reinterpret_cast<__m128i*>(Line(t) + 16 * k);
-            const __m128i old = _mm_load_si128(out);
-            _mm_store_si128(
-                out, _mm_or_si128(_mm_and_si128(live, median.v), _mm_andnot_si128(live, old)));
+        const V low = W::Splat(static_cast<std::uint8_t>(3 * first));
+        const V high = W::Splat(static_cast<std::uint8_t>(3 * last + 2));
+        for (std::int32_t k = 3 * first / W::kBytes; k <= (3 * last + 2) / W::kBytes; ++k) {
+            const std::int32_t at = W::kBytes * k;
+            const V index = W::Index(static_cast<std::uint8_t>(at));
+            const V live = W::Within(index, low, high);
+            V fourth, fifth;
+            Middle2Of8(W::Load(Line(t - 3) + at - 3), W::Load(Line(t - 2) + at - 3),
+                       W::Load(Line(t - 1) + at - 3), W::Load(Line(t) + at),
+                       W::Load(Line(t + 1) + at), W::Load(Line(t + 1) + at + 3),
+                       W::Load(Line(t + 2) + at + 3), W::Load(Line(t + 3) + at + 3), fourth, fifth);
+            const V median = Min(Max(W::Load(Line(t - 1) + at), fourth), fifth);
+            Store(Line(t) + at, W::Select(live, median, W::Load(Line(t) + at)));
         }
     }
 
-  private:
     std::uint8_t* Line(std::int32_t t) {
         return origin_ + static_cast<std::ptrdiff_t>(t + kMargin) * kLine + kPad;
     }
@@ -119,12 +167,19 @@ bool SquareMedianInPlace(std::uint8_t* base, std::ptrdiff_t stride, std::int32_t
     SkewedStrip a(height), b(height);
     SkewedStrip *strip = &a, *next = &b;
     const auto row = [&](std::int32_t y) { return base + y * stride; };
+    [[maybe_unused]] const bool wide = WideVectors();
     for (std::int32_t y = 0; y < height; ++y)
         strip->GatherRow(row(y), y, width, 2);
     for (std::int32_t x0 = 2; x0 <= width - 3; x0 += kOwn) {
         const std::int32_t own = std::min(kOwn, width - 3 - (x0 - 1));
-        for (std::int32_t t = 0; t < strip->Steps(); ++t)
-            strip->Step(t, own);
+#if defined(TAVELO_SORTING_AVX2)
+        if (wide) {
+            for (std::int32_t t = 0; t < strip->Steps(); ++t)
+                strip->StepAvx2(t, own);
+        } else
+#endif
+            for (std::int32_t t = 0; t < strip->Steps(); ++t)
+                strip->Step(t, own);
         const bool more = x0 + kOwn <= width - 3;
         for (std::int32_t y = 0; y < height; ++y) {
             if (y >= 2 && y <= height - 3) strip->ScatterRow(row(y), y, width, x0);

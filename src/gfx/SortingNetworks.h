@@ -6,6 +6,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define TAVELO_SORTING_AVX2 1
+#endif
 
 namespace tavelo::gfx::sorting {
 
@@ -32,9 +36,29 @@ inline void Store(std::uint8_t* p, Bytes16 b) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), b.v);
 }
 #endif
+#if defined(TAVELO_SORTING_AVX2)
+// Thirty-two bytes, for loops built for processors with 256-bit vectors; only call these
+// from functions of the same target. The networks below are forced inline so that they take
+// the caller's target.
+struct Bytes32 {
+    __m256i v;
+};
+__attribute__((target("avx2"))) inline Bytes32 Min(Bytes32 a, Bytes32 b) {
+    return {_mm256_min_epu8(a.v, b.v)};
+}
+__attribute__((target("avx2"))) inline Bytes32 Max(Bytes32 a, Bytes32 b) {
+    return {_mm256_max_epu8(a.v, b.v)};
+}
+__attribute__((target("avx2"))) inline Bytes32 Load32(const std::uint8_t* p) {
+    return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))};
+}
+__attribute__((target("avx2"))) inline void Store(std::uint8_t* p, Bytes32 b) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), b.v);
+}
+#endif
 
 // A compare-exchange that leaves the smaller value in a.
-template <class T> inline void Order(T& a, T& b) {
+template <class T> [[gnu::always_inline]] inline void Order(T& a, T& b) {
     const T lo = Min(a, b), hi = Max(a, b);
     a = lo;
     b = hi;
@@ -42,7 +66,8 @@ template <class T> inline void Order(T& a, T& b) {
 
 // The third, fourth and fifth smallest of seven values.
 template <class T>
-inline void Middle3Of7(T v0, T v1, T v2, T v3, T v4, T v5, T v6, T& k3, T& k4, T& k5) {
+[[gnu::always_inline]] inline void Middle3Of7(T v0, T v1, T v2, T v3, T v4, T v5, T v6, T& k3,
+                                              T& k4, T& k5) {
     Order(v0, v6), Order(v2, v3), Order(v4, v5);
     Order(v0, v2), Order(v1, v4), Order(v3, v6);
     Order(v0, v1), Order(v2, v5), Order(v3, v4);
@@ -54,7 +79,8 @@ inline void Middle3Of7(T v0, T v1, T v2, T v3, T v4, T v5, T v6, T& k3, T& k4, T
 
 // The fourth and fifth smallest of eight values.
 template <class T>
-inline void Middle2Of8(T v0, T v1, T v2, T v3, T v4, T v5, T v6, T v7, T& s4, T& s5) {
+[[gnu::always_inline]] inline void Middle2Of8(T v0, T v1, T v2, T v3, T v4, T v5, T v6, T v7, T& s4,
+                                              T& s5) {
     Order(v0, v2), Order(v1, v3), Order(v4, v6), Order(v5, v7);
     Order(v0, v4), Order(v1, v5), Order(v2, v6), Order(v3, v7);
     Order(v0, v1), Order(v2, v3), Order(v4, v5), Order(v6, v7);
