@@ -58,28 +58,29 @@ Diffused Diffuse(std::int32_t value) {
 // goes the same way, so one is walked and its result written to all three. A strip of
 // columns is moved into a column-major byte buffer (a guard row at each end and a spare
 // column take the spreads that fall outside); every stored sum is clamped to a byte, as in
-// the surface, so bytes are enough. The walk's chain from one pixel to the next is one add
-// and one table load: the table gives the pure value and the error for every sum the chain
-// can reach (a byte plus at most seven times an error of at most 8 either way). False when
-// the buffer would outgrow what is sensible for a very tall surface.
+// the surface, so bytes are enough. The walk's chain from one pixel to the next is one table
+// load: the table gives the pure value, the error and the table row of the next step for
+// every sum the chain can reach (a byte plus at most seven times an error of at most 8 either
+// way). False when the buffer would outgrow what is sensible for a very tall surface.
 bool DiffuseMono(std::uint8_t* base, std::ptrdiff_t stride, std::int32_t width,
                  std::int32_t height) {
     constexpr std::int32_t kStrip = 256, kReach = 7 * 8;
     const std::ptrdiff_t column = static_cast<std::ptrdiff_t>(height) + 2;
     const std::int32_t columns = std::min(kStrip, width) + 1;
     if (column * columns > std::ptrdiff_t{64} << 20) return false;
+    // Each step of the table points at the row of the table the next step reads: the one
+    // shifted by the 7 e this step carries, so the chain is one load after another.
     struct Step {
-        std::int16_t carry; // 7 e, spread along the walk
+        const Step* next;
         std::int8_t error;
         std::uint8_t pure;
     };
     std::array<Step, 256 + 2 * kReach> steps{};
+    Step* const step0 = steps.data() + kReach;
     for (std::int32_t s = -kReach; s < 256 + kReach; ++s) {
         const Diffused r = Diffuse(std::clamp(s, 0, 255));
-        steps[static_cast<std::size_t>(s + kReach)] = {static_cast<std::int16_t>(7 * r.error),
-                                                       static_cast<std::int8_t>(r.error), r.value};
+        step0[s] = {step0 + 7 * r.error, static_cast<std::int8_t>(r.error), r.value};
     }
-    const Step* step0 = steps.data() + kReach;
     const auto clampByte = [](std::int32_t v) {
         return static_cast<std::uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
     };
@@ -100,12 +101,12 @@ bool DiffuseMono(std::uint8_t* base, std::ptrdiff_t stride, std::int32_t width,
             const std::ptrdiff_t d = upward ? 1 : -1;
             std::uint8_t* p = strip.data() + j * column + (upward ? 1 : height);
             std::int16_t* e = errors.data() + (upward ? 1 : height);
-            std::int32_t carry = 0;
+            const Step* row = step0;
             for (std::int32_t n = 0; n < height; ++n, p += d, e += d) {
-                const Step& t = step0[*p + carry];
+                const Step& t = row[*p];
                 *p = t.pure;
                 *e = t.error;
-                carry = t.carry;
+                row = t.next;
             }
             // The pixel of the next column beside a step receives 1 e of the step before,
             // 5 e of its own and 3 e of the step after, each sum clamped. Those no longer
