@@ -14,6 +14,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace tavelo::gfx {
 
@@ -54,6 +57,72 @@ Diffused Diffuse(std::int32_t value) {
     return {255, checked::RoundToInt32(static_cast<double>(value - 255) / 16.0)};
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+#define TAVELO_HALFTONE_BLOCKS 1
+#define TAVELO_AVX2 __attribute__((target("avx2")))
+
+// Transposes a 16 x 16 byte block: four rounds of interleaving row i with row i + 8.
+TAVELO_AVX2 inline void Transpose16(__m128i (&v)[16]) {
+    for (int round = 0; round < 4; ++round) {
+        __m128i o[16];
+        for (int i = 0; i < 8; ++i) {
+            o[2 * i] = _mm_unpacklo_epi8(v[i], v[i + 8]);
+            o[2 * i + 1] = _mm_unpackhi_epi8(v[i], v[i + 8]);
+        }
+        for (int i = 0; i < 16; ++i)
+            v[i] = o[i];
+    }
+}
+
+// Moves the first byte of each of `columns` pixels (a multiple of 16) of `rows` rows (a
+// multiple of 16) into a column-major buffer: pixel (j, y) to column[j * step + y].
+TAVELO_AVX2 void GatherFirstBytes(const std::uint8_t* base, std::ptrdiff_t stride,
+                                  std::uint8_t* column, std::ptrdiff_t step, std::int32_t columns,
+                                  std::int32_t rows) {
+    const __m128i m0 = _mm_setr_epi8(0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i m1 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14, -1, -1, -1, -1, -1);
+    const __m128i m2 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1, 4, 7, 10, 13);
+    for (std::int32_t y0 = 0; y0 < rows; y0 += 16)
+        for (std::int32_t j0 = 0; j0 < columns; j0 += 16) {
+            __m128i v[16];
+            for (int i = 0; i < 16; ++i) {
+                const auto* p = reinterpret_cast<const __m128i*>(base + (y0 + i) * stride + j0 * 3);
+                v[i] = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(_mm_loadu_si128(p), m0),
+                                                 _mm_shuffle_epi8(_mm_loadu_si128(p + 1), m1)),
+                                    _mm_shuffle_epi8(_mm_loadu_si128(p + 2), m2));
+            }
+            Transpose16(v);
+            for (int k = 0; k < 16; ++k)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(column + (j0 + k) * step + y0), v[k]);
+        }
+}
+
+// The way back: every byte of the column-major buffer into all three bytes of its pixel.
+TAVELO_AVX2 void ScatterToPixels(std::uint8_t* base, std::ptrdiff_t stride,
+                                 const std::uint8_t* column, std::ptrdiff_t step,
+                                 std::int32_t columns, std::int32_t rows) {
+    const __m128i r0 = _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5);
+    const __m128i r1 = _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10);
+    const __m128i r2 =
+        _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15);
+    for (std::int32_t y0 = 0; y0 < rows; y0 += 16)
+        for (std::int32_t j0 = 0; j0 < columns; j0 += 16) {
+            __m128i v[16];
+            for (int k = 0; k < 16; ++k)
+                v[k] = _mm_loadu_si128(
+                    reinterpret_cast<const __m128i*>(column + (j0 + k) * step + y0));
+            Transpose16(v);
+            for (int i = 0; i < 16; ++i) {
+                auto* p = reinterpret_cast<__m128i*>(base + (y0 + i) * stride + j0 * 3);
+                _mm_storeu_si128(p, _mm_shuffle_epi8(v[i], r0));
+                _mm_storeu_si128(p + 1, _mm_shuffle_epi8(v[i], r1));
+                _mm_storeu_si128(p + 2, _mm_shuffle_epi8(v[i], r2));
+            }
+        }
+}
+#undef TAVELO_AVX2
+#endif
+
 // Error diffusion of a surface whose three channels are equal in every pixel: each channel
 // goes the same way, so one is walked and its result written to all three. A strip of
 // columns is moved into a column-major byte buffer (a guard row at each end and a spare
@@ -90,10 +159,20 @@ bool DiffuseMono(std::uint8_t* base, std::ptrdiff_t stride, std::int32_t width,
     for (std::int32_t x0 = 0; x0 < width; x0 += kStrip) {
         const std::int32_t loaded = std::min(kStrip + 1, width - x0);
         const std::int32_t walked = x0 + kStrip >= width ? loaded : kStrip;
+        // Whole 16 x 16 blocks go through vector transposes where the processor has them.
+        std::int32_t blockColumns = 0, blockRows = 0;
+#if defined(TAVELO_HALFTONE_BLOCKS)
+        if (WideVectors()) {
+            blockColumns = loaded / 16 * 16, blockRows = height / 16 * 16;
+            GatherFirstBytes(base + x0 * 3, stride, strip.data() + 1, column, blockColumns,
+                             blockRows);
+        }
+#endif
         for (std::int32_t y = 0; y < height; ++y) {
-            const std::uint8_t* p = base + y * stride + x0 * 3;
-            std::uint8_t* q = strip.data() + y + 1;
-            for (std::int32_t j = 0; j < loaded; ++j, p += 3, q += column)
+            const std::int32_t from = y < blockRows ? blockColumns : 0;
+            const std::uint8_t* p = base + y * stride + (x0 + from) * 3;
+            std::uint8_t* q = strip.data() + from * column + y + 1;
+            for (std::int32_t j = from; j < loaded; ++j, p += 3, q += column)
                 *q = *p;
         }
         for (std::int32_t j = 0; j < walked; ++j) {
@@ -140,10 +219,16 @@ bool DiffuseMono(std::uint8_t* base, std::ptrdiff_t stride, std::int32_t width,
                 q[y] = clampByte(clampByte(clampByte(q[y] + before[y]) + 5 * beside[y]) +
                                  3 * after[y]);
         }
+#if defined(TAVELO_HALFTONE_BLOCKS)
+        if (blockColumns > 0)
+            ScatterToPixels(base + x0 * 3, stride, strip.data() + 1, column, blockColumns,
+                            blockRows);
+#endif
         for (std::int32_t y = 0; y < height; ++y) {
-            std::uint8_t* p = base + y * stride + x0 * 3;
-            const std::uint8_t* q = strip.data() + y + 1;
-            for (std::int32_t j = 0; j < loaded; ++j, p += 3, q += column)
+            const std::int32_t from = y < blockRows ? blockColumns : 0;
+            std::uint8_t* p = base + y * stride + (x0 + from) * 3;
+            const std::uint8_t* q = strip.data() + from * column + y + 1;
+            for (std::int32_t j = from; j < loaded; ++j, p += 3, q += column)
                 p[0] = p[1] = p[2] = *q;
         }
     }

@@ -69,8 +69,8 @@ inline const Sizes& SmallSizes() {
 
 // Every width and height from 1 to 9, widths on both sides of the vector blocks (16 and 32
 // pixels, 48 and 96 bytes), of the strips of columns (128 and 256) and of the median's
-// 14-column wavefront strips (18, 32 and 46 pixels wide), and heights across the 16-row
-// blocks of a column and the 30 rows a wavefront spans.
+// 62-column wavefront strips (66 and 130), heights across the 16-row blocks of a column,
+// and a few surfaces past 16 x 16 blocks both ways.
 inline const Sizes& EdgeSizes() {
     static const Sizes sizes = [] {
         Sizes all;
@@ -82,6 +82,10 @@ inline const Sizes& EdgeSizes() {
             all.emplace_back(w, 7);
         for (std::int32_t h : {15, 16, 17, 18, 19, 20, 21, 33, 34, 35})
             all.emplace_back(11, h);
+        // Both sides past a 16 x 16 block, and wide enough for strips and wavefronts too.
+        for (auto [w, h] :
+             {std::pair{16, 16}, {17, 17}, {33, 47}, {48, 35}, {130, 33}, {258, 20}, {67, 66}})
+            all.emplace_back(w, h);
         return all;
     }();
     return sizes;
