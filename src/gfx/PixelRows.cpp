@@ -312,7 +312,27 @@ GFX_AVX2 inline HlsLanes RgbToHls8(__m256 r, __m256 g, __m256 b) {
     return {_mm256_min_ps(h, k255), _mm256_min_ps(s, k255), _mm256_min_ps(l, k255)};
 }
 
+// The lightness alone, by the same single-precision steps as in RgbToHls8.
+GFX_AVX2 inline __m256 Lightness8(__m256 r, __m256 g, __m256 b) {
+    const __m256 k255 = _mm256_set1_ps(255.0f);
+    const __m256 rf = _mm256_div_ps(r, k255), gf = _mm256_div_ps(g, k255),
+                 bf = _mm256_div_ps(b, k255);
+    const __m256 lum = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(gf, _mm256_set1_ps(0.59f)),
+                                                   _mm256_mul_ps(rf, _mm256_set1_ps(0.3f))),
+                                     _mm256_mul_ps(bf, _mm256_set1_ps(0.11f)));
+    return _mm256_min_ps(_mm256_mul_ps(lum, k255), k255);
+}
+
 GFX_AVX2 std::int32_t ComponentAvx2(std::uint8_t* row, std::int32_t blocks, int code) {
+    if (code == 16) { // hue and saturation cost most and are not wanted
+        for (std::int32_t n = 0; n < blocks; ++n, row += 48) {
+            const Planes q = Split(row);
+            const Floats r = ToFloats(q.r), g = ToFloats(q.g), b = ToFloats(q.b);
+            WeaveGrey(row,
+                      RoundBytes({Lightness8(r.lo, g.lo, b.lo), Lightness8(r.hi, g.hi, b.hi)}));
+        }
+        return blocks;
+    }
     for (std::int32_t n = 0; n < blocks; ++n, row += 48) {
         const Planes q = Split(row);
         const Floats r = ToFloats(q.r), g = ToFloats(q.g), b = ToFloats(q.b);
