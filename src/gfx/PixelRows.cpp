@@ -344,6 +344,17 @@ GFX_AVX2 std::int32_t ComponentAvx2(std::uint8_t* row, std::int32_t blocks, int 
     return blocks;
 }
 
+GFX_AVX2 std::int32_t LightnessAvx2(const std::uint8_t* row, std::int32_t blocks,
+                                    std::uint8_t* out) {
+    for (std::int32_t n = 0; n < blocks; ++n, row += 48, out += 16) {
+        const Planes q = Split(row);
+        const Floats r = ToFloats(q.r), g = ToFloats(q.g), b = ToFloats(q.b);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                         RoundBytes({Lightness8(r.lo, g.lo, b.lo), Lightness8(r.hi, g.hi, b.hi)}));
+    }
+    return blocks;
+}
+
 GFX_AVX2 std::int32_t RgbToHslAvx2(std::uint8_t* row, std::int32_t blocks) {
     for (std::int32_t n = 0; n < blocks; ++n, row += 48) {
         const Planes q = Split(row);
@@ -527,6 +538,17 @@ void Channel(std::uint8_t* row, std::int32_t width, int k) {
 void Component(std::uint8_t* row, std::int32_t width, int code) {
     ForRow(row, width, GFX_KERNEL(ComponentAvx2(r, n, code)),
            [&](std::uint8_t* p) { ComponentPixel(p, code); });
+}
+
+void LightnessInto(const std::uint8_t* row, std::int32_t width, std::uint8_t* out) {
+    std::int32_t x = 0;
+#ifdef GFX_ROWS_X86
+    if (HasAvx2()) x = LightnessAvx2(row, width / 16, out) * 16;
+#endif
+    for (; x < width; ++x) {
+        const std::uint8_t* p = row + 3 * static_cast<std::ptrdiff_t>(x);
+        out[x] = RoundToByte(RgbToHls(p[2], p[1], p[0]).l);
+    }
 }
 
 void RgbToHsl(std::uint8_t* row, std::int32_t width) {

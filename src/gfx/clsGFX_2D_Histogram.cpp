@@ -2,6 +2,7 @@
 // walks the checked pixel view exactly as the steps read, beside a fast loop over raw rows
 // that gives the same bytes; ReferenceLoops() picks the plain one.
 #include "gfx/Checked.h"
+#include "gfx/PixelRows.h"
 #include "gfx/ReferenceMode.h"
 #include "gfx/clsGFX_2D.h"
 
@@ -62,7 +63,7 @@ Diffused Diffuse(std::int32_t value) {
 #define TAVELO_AVX2 __attribute__((target("avx2")))
 
 // Transposes a 16 x 16 byte block: four rounds of interleaving row i with row i + 8.
-TAVELO_AVX2 inline void Transpose16(__m128i (&v)[16]) {
+inline void Transpose16(__m128i (&v)[16]) {
     for (int round = 0; round < 4; ++round) {
         __m128i o[16];
         for (int i = 0; i < 8; ++i) {
@@ -74,27 +75,18 @@ TAVELO_AVX2 inline void Transpose16(__m128i (&v)[16]) {
     }
 }
 
-// Moves the first byte of each of `columns` pixels (a multiple of 16) of `rows` rows (a
-// multiple of 16) into a column-major buffer: pixel (j, y) to column[j * step + y].
-TAVELO_AVX2 void GatherFirstBytes(const std::uint8_t* base, std::ptrdiff_t stride,
-                                  std::uint8_t* column, std::ptrdiff_t step, std::int32_t columns,
-                                  std::int32_t rows) {
-    const __m128i m0 = _mm_setr_epi8(0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-    const __m128i m1 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14, -1, -1, -1, -1, -1);
-    const __m128i m2 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1, 4, 7, 10, 13);
-    for (std::int32_t y0 = 0; y0 < rows; y0 += 16)
-        for (std::int32_t j0 = 0; j0 < columns; j0 += 16) {
-            __m128i v[16];
-            for (int i = 0; i < 16; ++i) {
-                const auto* p = reinterpret_cast<const __m128i*>(base + (y0 + i) * stride + j0 * 3);
-                v[i] = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(_mm_loadu_si128(p), m0),
-                                                 _mm_shuffle_epi8(_mm_loadu_si128(p + 1), m1)),
-                                    _mm_shuffle_epi8(_mm_loadu_si128(p + 2), m2));
-            }
-            Transpose16(v);
-            for (int k = 0; k < 16; ++k)
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(column + (j0 + k) * step + y0), v[k]);
-        }
+// Sixteen rows of `columns` bytes (a multiple of 16), `from` apart, into a column-major
+// buffer: byte j of row i to column[j * step + i].
+inline void TransposeRows(const std::uint8_t* from, std::ptrdiff_t apart, std::uint8_t* column,
+                          std::ptrdiff_t step, std::int32_t columns) {
+    for (std::int32_t j0 = 0; j0 < columns; j0 += 16) {
+        __m128i v[16];
+        for (int i = 0; i < 16; ++i)
+            v[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i * apart + j0));
+        Transpose16(v);
+        for (int k = 0; k < 16; ++k)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(column + (j0 + k) * step), v[k]);
+    }
 }
 
 // The way back: every byte of the column-major buffer into all three bytes of its pixel.
@@ -123,16 +115,18 @@ TAVELO_AVX2 void ScatterToPixels(std::uint8_t* base, std::ptrdiff_t stride,
 #undef TAVELO_AVX2
 #endif
 
-// Error diffusion of a surface whose three channels are equal in every pixel: each channel
-// goes the same way, so one is walked and its result written to all three. A strip of
-// columns is moved into a column-major byte buffer (a guard row at each end and a spare
+// Mono error diffusion: the lightness that Color_ChannelComponent(16) would write to all
+// three channels, then one channel walked and its result written to all three, since equal
+// channels go the same way. The lightness of a strip of columns goes straight into a
+// column-major byte buffer, never through the surface (a guard row at each end and a spare
 // column take the spreads that fall outside); every stored sum is clamped to a byte, as in
 // the surface, so bytes are enough. The walk's chain from one pixel to the next is one table
 // load: the table gives the pure value, the error and the table row of the next step for
 // every sum the chain can reach (a byte plus at most seven times an error of at most 8 either
-// way). False when the buffer would outgrow what is sensible for a very tall surface.
-bool DiffuseMono(std::uint8_t* base, std::ptrdiff_t stride, std::int32_t width,
-                 std::int32_t height) {
+// way). False, touching nothing, when the buffer would outgrow what is sensible for a very
+// tall surface.
+bool DiffuseLightness(std::uint8_t* base, std::ptrdiff_t stride, std::int32_t width,
+                      std::int32_t height) {
     constexpr std::int32_t kStrip = 256, kReach = 7 * 8;
     const std::ptrdiff_t column = static_cast<std::ptrdiff_t>(height) + 2;
     const std::int32_t columns = std::min(kStrip, width) + 1;
@@ -154,27 +148,34 @@ bool DiffuseMono(std::uint8_t* base, std::ptrdiff_t stride, std::int32_t width,
         return static_cast<std::uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
     };
     std::vector<std::uint8_t> strip(static_cast<std::size_t>(column * columns));
+    constexpr std::int32_t kLightRow = (kStrip + 1 + 15) / 16 * 16;
+    std::vector<std::uint8_t> light(16 * kLightRow), carried(static_cast<std::size_t>(height));
     // The errors of the column just walked, a zero at each end for the steps outside.
     std::vector<std::int16_t> errors(static_cast<std::size_t>(column));
     for (std::int32_t x0 = 0; x0 < width; x0 += kStrip) {
         const std::int32_t loaded = std::min(kStrip + 1, width - x0);
         const std::int32_t walked = x0 + kStrip >= width ? loaded : kStrip;
-        // Whole 16 x 16 blocks go through vector transposes where the processor has them.
-        std::int32_t blockColumns = 0, blockRows = 0;
-#if defined(TAVELO_HALFTONE_BLOCKS)
-        if (WideVectors()) {
-            blockColumns = loaded / 16 * 16, blockRows = height / 16 * 16;
-            GatherFirstBytes(base + x0 * 3, stride, strip.data() + 1, column, blockColumns,
-                             blockRows);
-        }
+        // The lightness of sixteen rows at a time, moved into the strip in 16 x 16 block
+        // transposes. The first column of a strip after the first is the spare column of the
+        // one before, which already holds the spreads it received.
+        for (std::int32_t y0 = 0; y0 < height; y0 += 16) {
+            const std::int32_t count = std::min(16, height - y0);
+            for (std::int32_t i = 0; i < count; ++i)
+                rows::LightnessInto(base + (y0 + i) * stride + x0 * 3, loaded,
+                                    light.data() + i * kLightRow);
+            std::int32_t from = 0;
+#if defined(__SSE2__)
+            if (count == 16) {
+                from = loaded / 16 * 16;
+                TransposeRows(light.data(), kLightRow, strip.data() + y0 + 1, column, from);
+            }
 #endif
-        for (std::int32_t y = 0; y < height; ++y) {
-            const std::int32_t from = y < blockRows ? blockColumns : 0;
-            const std::uint8_t* p = base + y * stride + (x0 + from) * 3;
-            std::uint8_t* q = strip.data() + from * column + y + 1;
-            for (std::int32_t j = from; j < loaded; ++j, p += 3, q += column)
-                *q = *p;
+            for (std::int32_t i = 0; i < count; ++i)
+                for (std::int32_t j = from; j < loaded; ++j)
+                    strip[static_cast<std::size_t>(j * column + y0 + i + 1)] =
+                        light[static_cast<std::size_t>(i * kLightRow + j)];
         }
+        if (x0 > 0) std::memcpy(strip.data() + 1, carried.data(), carried.size());
         for (std::int32_t j = 0; j < walked; ++j) {
             const bool upward = (x0 + j) % 2 == 0;
             const std::ptrdiff_t d = upward ? 1 : -1;
@@ -219,16 +220,21 @@ bool DiffuseMono(std::uint8_t* base, std::ptrdiff_t stride, std::int32_t width,
                 q[y] = clampByte(clampByte(clampByte(q[y] + before[y]) + 5 * beside[y]) +
                                  3 * after[y]);
         }
+        if (walked < loaded)
+            std::memcpy(carried.data(), strip.data() + walked * column + 1, carried.size());
+        std::int32_t blockColumns = 0, blockRows = 0;
 #if defined(TAVELO_HALFTONE_BLOCKS)
-        if (blockColumns > 0)
+        if (WideVectors()) {
+            blockColumns = walked / 16 * 16, blockRows = height / 16 * 16;
             ScatterToPixels(base + x0 * 3, stride, strip.data() + 1, column, blockColumns,
                             blockRows);
+        }
 #endif
         for (std::int32_t y = 0; y < height; ++y) {
             const std::int32_t from = y < blockRows ? blockColumns : 0;
             std::uint8_t* p = base + y * stride + (x0 + from) * 3;
             const std::uint8_t* q = strip.data() + from * column + y + 1;
-            for (std::int32_t j = from; j < loaded; ++j, p += 3, q += column)
+            for (std::int32_t j = from; j < walked; ++j, p += 3, q += column)
                 p[0] = p[1] = p[2] = *q;
         }
     }
@@ -470,17 +476,18 @@ void clsGFX_2D::Color_Halftone_ErrorDiffusion(bool blnColor) {
         return;
     }
     SessionBracket bracket(*this);
+    // After the lightness every pixel's three channels are equal, so the fast mono walk
+    // takes the lightness itself and diffuses one channel.
+    const std::int32_t width = Get_Width(), height = Get_Height();
+    if (!blnColor && !ReferenceLoops() && width > 0 && height > 0) {
+        std::uint8_t* base = Surface_Row(0);
+        (void)Surface_Row(height - 1); // the whole block lies inside the view
+        if (DiffuseLightness(base, Get_BytesPerScanLine(), width, height)) return;
+    }
     if (!blnColor) Color_ChannelComponent(16);
     if (ReferenceLoops()) {
         Halftone_ErrorDiffusion_Reference();
         return;
-    }
-    // After the lightness every pixel's three channels are equal.
-    const std::int32_t width = Get_Width(), height = Get_Height();
-    if (!blnColor && width > 0 && height > 0) {
-        std::uint8_t* base = Surface_Row(0);
-        (void)Surface_Row(height - 1); // the whole block lies inside the view
-        if (DiffuseMono(base, Get_BytesPerScanLine(), width, height)) return;
     }
     Halftone_ErrorDiffusion_Fast();
 }
