@@ -312,25 +312,40 @@ GFX_AVX2 inline HlsLanes RgbToHls8(__m256 r, __m256 g, __m256 b) {
     return {_mm256_min_ps(h, k255), _mm256_min_ps(s, k255), _mm256_min_ps(l, k255)};
 }
 
-// The lightness alone, by the same single-precision steps as in RgbToHls8.
-GFX_AVX2 inline __m256 Lightness8(__m256 r, __m256 g, __m256 b) {
+// Eight bytes (the low half) over 255 in single precision. For every byte x the double
+// product x * (1 / 255) rounded to single is exactly the single quotient x / 255, so the
+// slow division is not needed; the colour tests check all 256 values in every channel.
+GFX_AVX2 inline __m256 Over255(__m128i bytes) {
+    const __m256i ints = _mm256_cvtepu8_epi32(bytes);
+    const __m256d inverse = _mm256_set1_pd(1.0 / 255.0);
+    const __m128 lo =
+        _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(ints)), inverse));
+    const __m128 hi = _mm256_cvtpd_ps(
+        _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(ints, 1)), inverse));
+    return _mm256_set_m128(hi, lo);
+}
+
+// The lightness alone of eight pixels, by the same single-precision steps as in RgbToHls8.
+GFX_AVX2 inline __m256 Lightness8(__m128i r, __m128i g, __m128i b) {
     const __m256 k255 = _mm256_set1_ps(255.0f);
-    const __m256 rf = _mm256_div_ps(r, k255), gf = _mm256_div_ps(g, k255),
-                 bf = _mm256_div_ps(b, k255);
+    const __m256 rf = Over255(r), gf = Over255(g), bf = Over255(b);
     const __m256 lum = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(gf, _mm256_set1_ps(0.59f)),
                                                    _mm256_mul_ps(rf, _mm256_set1_ps(0.3f))),
                                      _mm256_mul_ps(bf, _mm256_set1_ps(0.11f)));
     return _mm256_min_ps(_mm256_mul_ps(lum, k255), k255);
 }
+// Sixteen pixels' lightness as bytes.
+GFX_AVX2 inline __m128i Lightness16(const Planes& q) {
+    const Floats l{
+        Lightness8(q.r, q.g, q.b),
+        Lightness8(_mm_srli_si128(q.r, 8), _mm_srli_si128(q.g, 8), _mm_srli_si128(q.b, 8))};
+    return RoundBytes(l);
+}
 
 GFX_AVX2 std::int32_t ComponentAvx2(std::uint8_t* row, std::int32_t blocks, int code) {
     if (code == 16) { // hue and saturation cost most and are not wanted
-        for (std::int32_t n = 0; n < blocks; ++n, row += 48) {
-            const Planes q = Split(row);
-            const Floats r = ToFloats(q.r), g = ToFloats(q.g), b = ToFloats(q.b);
-            WeaveGrey(row,
-                      RoundBytes({Lightness8(r.lo, g.lo, b.lo), Lightness8(r.hi, g.hi, b.hi)}));
-        }
+        for (std::int32_t n = 0; n < blocks; ++n, row += 48)
+            WeaveGrey(row, Lightness16(Split(row)));
         return blocks;
     }
     for (std::int32_t n = 0; n < blocks; ++n, row += 48) {
@@ -346,12 +361,8 @@ GFX_AVX2 std::int32_t ComponentAvx2(std::uint8_t* row, std::int32_t blocks, int 
 
 GFX_AVX2 std::int32_t LightnessAvx2(const std::uint8_t* row, std::int32_t blocks,
                                     std::uint8_t* out) {
-    for (std::int32_t n = 0; n < blocks; ++n, row += 48, out += 16) {
-        const Planes q = Split(row);
-        const Floats r = ToFloats(q.r), g = ToFloats(q.g), b = ToFloats(q.b);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                         RoundBytes({Lightness8(r.lo, g.lo, b.lo), Lightness8(r.hi, g.hi, b.hi)}));
-    }
+    for (std::int32_t n = 0; n < blocks; ++n, row += 48, out += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), Lightness16(Split(row)));
     return blocks;
 }
 

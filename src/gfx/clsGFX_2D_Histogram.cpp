@@ -160,9 +160,18 @@ bool DiffuseLightness(std::uint8_t* base, std::ptrdiff_t stride, std::int32_t wi
         // one before, which already holds the spreads it received.
         for (std::int32_t y0 = 0; y0 < height; y0 += 16) {
             const std::int32_t count = std::min(16, height - y0);
-            for (std::int32_t i = 0; i < count; ++i)
+            for (std::int32_t i = 0; i < count; ++i) {
+#if defined(__SSE2__)
+                // The rows are far apart: ask for the next group's while this one is worked.
+                if (y0 + 16 + i < height) {
+                    const std::uint8_t* ahead = base + (y0 + 16 + i) * stride + x0 * 3;
+                    for (std::int32_t b = 0; b < loaded * 3; b += 64)
+                        _mm_prefetch(reinterpret_cast<const char*>(ahead + b), _MM_HINT_T0);
+                }
+#endif
                 rows::LightnessInto(base + (y0 + i) * stride + x0 * 3, loaded,
                                     light.data() + i * kLightRow);
+            }
             std::int32_t from = 0;
 #if defined(__SSE2__)
             if (count == 16) {
