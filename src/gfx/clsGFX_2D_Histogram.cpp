@@ -131,18 +131,24 @@ bool DiffuseLightness(std::uint8_t* base, std::ptrdiff_t stride, std::int32_t wi
     const std::ptrdiff_t column = static_cast<std::ptrdiff_t>(height) + 2;
     const std::int32_t columns = std::min(kStrip, width) + 1;
     if (column * columns > std::ptrdiff_t{64} << 20) return false;
-    // Each step of the table points at the row of the table the next step reads: the one
-    // shifted by the 7 e this step carries, so the chain is one load after another.
-    struct Step {
-        const Step* next;
+    // Each entry of the table points at the row of the table the next step reads: the one
+    // shifted by the 7 e this step carries, so the chain is one eight-byte load after
+    // another. The pure value and the error sit in a table beside it, off the chain.
+    struct Link {
+        const Link* next;
+    };
+    struct Result {
         std::int8_t error;
         std::uint8_t pure;
     };
-    std::array<Step, 256 + 2 * kReach> steps{};
-    Step* const step0 = steps.data() + kReach;
+    std::array<Link, 256 + 2 * kReach> links{};
+    std::array<Result, 256 + 2 * kReach> results{};
+    Link* const link0 = links.data() + kReach;
     for (std::int32_t s = -kReach; s < 256 + kReach; ++s) {
         const Diffused r = Diffuse(std::clamp(s, 0, 255));
-        step0[s] = {step0 + 7 * r.error, static_cast<std::int8_t>(r.error), r.value};
+        link0[s].next = link0 + 7 * r.error;
+        results[static_cast<std::size_t>(s + kReach)] = {static_cast<std::int8_t>(r.error),
+                                                         r.value};
     }
     const auto clampByte = [](std::int32_t v) {
         return static_cast<std::uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
@@ -190,12 +196,13 @@ bool DiffuseLightness(std::uint8_t* base, std::ptrdiff_t stride, std::int32_t wi
             const std::ptrdiff_t d = upward ? 1 : -1;
             std::uint8_t* p = strip.data() + j * column + (upward ? 1 : height);
             std::int16_t* e = errors.data() + (upward ? 1 : height);
-            const Step* row = step0;
+            const Link* row = link0;
             for (std::int32_t n = 0; n < height; ++n, p += d, e += d) {
-                const Step& t = row[*p];
-                *p = t.pure;
-                *e = t.error;
-                row = t.next;
+                const std::uint8_t v = *p;
+                const Result r = results[static_cast<std::size_t>(row - links.data()) + v];
+                row = row[v].next;
+                *p = r.pure;
+                *e = r.error;
             }
             // The pixel of the next column beside a step receives 1 e of the step before,
             // 5 e of its own and 3 e of the step after, each sum clamped. Those no longer
