@@ -91,15 +91,18 @@ class SkewedStrip {
 
     std::int32_t Steps() const { return steps_; }
 
-    // Copies row y of columns x0 - 1 .. x0 - 2 + kLanes in, those left of width.
+    // Copies row y of columns x0 - 1 .. x0 - 2 + kLanes in, those left of width. The caller
+    // goes from the last row to the first.
     void GatherRow(const std::uint8_t* row, std::int32_t y, std::int32_t width, std::int32_t x0) {
         const std::uint8_t* p = row + 3 * (x0 - 1);
         const std::int32_t lanes = std::min(kLanes, width - (x0 - 1));
         std::uint8_t* to = Line(y);
-        for (std::int32_t j = 0; j < lanes; ++j, to += kDiagonal, p += 3) {
-            std::memcpy(to, p, 2);
-            to[2] = p[2];
-        }
+        // Four bytes move per pixel but the last; the fourth lands on the next column's pixel
+        // of row y - 2, which the caller copies in after this row.
+        for (std::int32_t j = 0; j + 1 < lanes; ++j, to += kDiagonal, p += 3)
+            std::memcpy(to, p, 4);
+        std::memcpy(to, p, 2);
+        to[2] = p[2];
     }
 
     // Copies row y of the strip's own columns back, those left of width - 2. Four bytes
@@ -168,7 +171,7 @@ bool SquareMedianInPlace(std::uint8_t* base, std::ptrdiff_t stride, std::int32_t
     SkewedStrip *strip = &a, *next = &b;
     const auto row = [&](std::int32_t y) { return base + y * stride; };
     [[maybe_unused]] const bool wide = WideVectors();
-    for (std::int32_t y = 0; y < height; ++y)
+    for (std::int32_t y = height - 1; y >= 0; --y)
         strip->GatherRow(row(y), y, width, 2);
     for (std::int32_t x0 = 2; x0 <= width - 3; x0 += kOwn) {
         const std::int32_t own = std::min(kOwn, width - 3 - (x0 - 1));
@@ -181,7 +184,7 @@ bool SquareMedianInPlace(std::uint8_t* base, std::ptrdiff_t stride, std::int32_t
             for (std::int32_t t = 0; t < strip->Steps(); ++t)
                 strip->Step(t, own);
         const bool more = x0 + kOwn <= width - 3;
-        for (std::int32_t y = 0; y < height; ++y) {
+        for (std::int32_t y = height - 1; y >= 0; --y) {
             if (y >= 2 && y <= height - 3) strip->ScatterRow(row(y), y, width, x0);
             if (more) next->GatherRow(row(y), y, width, x0 + kOwn);
         }
