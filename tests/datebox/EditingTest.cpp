@@ -310,6 +310,32 @@ TEST_F(Editing, TabLeavesTheControlAfterCommittingTheField) {
     EXPECT_FALSE(other.HasFocus());
 }
 
+// Only box 1 is in the tab order: Tab and Shift+Tab from any field box leave the control,
+// and whichever way the control is entered again, the focus lands in box 1.
+TEST_F(Editing, TabAndShiftTabFromAnyFieldLeaveTheControl) {
+    ui::TextBox& before = form.Form().Add<ui::TextBox>();
+    before.Move(150, 1200, 1200, 300);
+    before.setVisible(true);
+    before.setTabIndex(0);
+    ui::TextBox& after = form.Form().Add<ui::TextBox>();
+    after.Move(150, 1600, 1200, 300);
+    after.setVisible(true);
+    for (const int shift : {0, ui::vbShiftMask}) {
+        ui::TextBox& left = shift ? before : after;
+        for (int from : {1, 2, 3}) {
+            SCOPED_TRACE("from box " + std::to_string(from) + (shift ? " backwards" : ""));
+            Focus(from);
+            events.clear();
+            Key(ui::VK_TAB, shift);
+            EXPECT_TRUE(left.HasFocus());
+            EXPECT_EQ(Focused(), 0);
+            EXPECT_TRUE(events.empty()) << events.front(); // no key-up of Tab from box 1
+            Key(ui::VK_TAB, shift ^ ui::vbShiftMask);
+            EXPECT_EQ(Focused(), 1);
+        }
+    }
+}
+
 TEST_F(Editing, ClickSelectsTheFieldAndReportsSurfaceCoordinates) {
     box->setValue(Ymd(2004, 3, 5));
     events.clear();

@@ -399,6 +399,13 @@ HRESULT RegisterServer(const ServerModule& module, RegistryStore store) {
                 if (!c.coclass)
                     throw RegistryError("registration table: a class without type information");
                 std::string clsid = c.coclass->Clsid().ToString();
+                if (!c.factory) {
+                    // Not creatable (yet): a container must not list it, also not from an
+                    // earlier registration of this library.
+                    root.Remove("CLSID\\" + clsid);
+                    if (!c.progId.empty()) root.Remove(c.progId);
+                    continue;
+                }
                 RegistryKey& key = root.Create("CLSID\\" + clsid);
                 key.Set("", c.coclass->Name());
                 RegistryKey& inproc = key.Create("InprocServer32");

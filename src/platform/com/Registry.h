@@ -109,7 +109,7 @@ struct ServerClass {
     std::string progId;                   // "Library.Class"
     std::uint32_t miscStatus = 0;         // OLEMISC bits (controls)
     int toolboxBitmap = 0;                // resource id of the toolbox bitmap, 0 = none
-    ClassFactory* factory = nullptr;      // nullptr: registered, but not creatable yet
+    ClassFactory* factory = nullptr;      // nullptr: not creatable yet, so not registered
 };
 
 // What a library's entry points hand through: its type library, its classes, its counts,
@@ -122,7 +122,9 @@ struct ServerModule {
     std::string threadingModel = "Apartment";
 };
 
-// The keys the service writes (and removes again) for a module at `serverPath`:
+// The keys the service writes (and removes again) for a module at `serverPath`, for each
+// class that has a factory (a class without one is left out, and keys an earlier
+// registration wrote for it are removed):
 //   CLSID\{clsid}                      = class name ("" default value)
 //     InprocServer32                   = server path; "ThreadingModel" = threading model
 //     ProgID                           = programmatic identifier
