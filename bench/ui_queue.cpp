@@ -132,4 +132,22 @@ BENCHMARK(BM_KeyFrameDirtyRect);
 
 } // namespace
 
+// Adopting one more control onto a window that holds n already (a date pattern makes one
+// child per field): the time per child should not grow with n.
+void BM_AdoptChildAmongSiblings(benchmark::State& state) {
+    ui::ResetWindowSystem();
+    const auto n = state.range(0);
+    auto parent = std::make_shared<ui::Window>("Parent");
+    for (std::int64_t i = 0; i < n; ++i)
+        parent->Add<ui::Label>();
+    for (auto _ : state) {
+        auto& child = parent->Add<ui::Label>();
+        benchmark::DoNotOptimize(child.TabIndex());
+        state.PauseTiming();
+        parent->RemoveChild(child);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_AdoptChildAmongSiblings)->Arg(1000)->Arg(16000);
+
 BENCHMARK_MAIN();
