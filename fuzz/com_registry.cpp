@@ -35,5 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const std::exception&) {
         // A clear error is the expected answer to a damaged file.
     }
+    // Each input cleans up after itself, so a run leaves nothing in the temporary directory.
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    std::filesystem::remove(std::filesystem::path(file.string() + ".lock"), ec);
     return 0;
 }

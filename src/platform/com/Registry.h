@@ -8,8 +8,9 @@
 // The store is one JSON file: by default $XDG_CONFIG_HOME/tavelo/registry.json (or
 // ~/.config/tavelo/registry.json), overridden by the environment variable TAVELO_REGISTRY
 // and, above both, in code (SetDefaultRegistryPath). Every operation is a transaction on the
-// file: it takes an exclusive lock on "<file>.lock", reads the file, and — for changes —
-// writes a temporary file beside it and renames it over the old one. Two writers (two
+// file: it takes an exclusive lock on "<file>.lock" (waiting a bounded time, see
+// SetRegistryLockTimeout), reads the file, and — for changes — replaces it atomically
+// (files/AtomicFile.h: mode, owner and symbolic links kept, stale temporaries removed). Two writers (two
 // processes, or two copies of this code in one process) never lose each other's keys, and
 // a crash mid-write leaves the previous file. A store file that cannot be read as a
 // registry raises RegistryError and is left untouched. Key paths use '\' between names
@@ -19,6 +20,7 @@
 #include "platform/com/Guid.h"
 #include "platform/com/TypeInfo.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -100,6 +102,13 @@ class RegistryStore {
 // configuration directory. An empty path clears the code override.
 std::filesystem::path DefaultRegistryPath();
 void SetDefaultRegistryPath(std::filesystem::path path);
+
+// How long an operation waits for the store's lock before it raises RegistryError naming the
+// lock file and the process that holds it (a holder that was stopped, say). A holder that
+// dies releases the lock at once.
+inline constexpr std::chrono::milliseconds DefaultRegistryLockTimeout{10000};
+std::chrono::milliseconds RegistryLockTimeout();
+void SetRegistryLockTimeout(std::chrono::milliseconds timeout);
 
 // ---- the class-registration service ----
 
