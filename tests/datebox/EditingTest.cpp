@@ -1,6 +1,7 @@
 // Keyboard editing, stepping, commit and clamp, driven by real keys and clicks on a DateBox
 // sited on a headless form.
 #include "FormFixture.h"
+#include "support/CaseName.h"
 
 #include "platform/ui/TextBox.h"
 
@@ -69,7 +70,10 @@ INSTANTIATE_TEST_SUITE_P(
         TypingCase{"hh:nn", 1, {'7', Enter, '0', Enter}, "07|:|00", 7.0 / 24, 2},
         // A single field: the last digit commits and selects the field again, so the next
         // digit starts a new year instead of growing the text.
-        TypingCase{"yyyy", 1, {'2', '0', '2', '4', '1', '9'}, "19__", Ymd(2019, 1, 1).value(), 6}));
+        TypingCase{"yyyy", 1, {'2', '0', '2', '4', '1', '9'}, "19__", Ymd(2019, 1, 1).value(), 6}),
+    testsupport::NamedBy([](const TypingCase& c) {
+        return std::string(c.pattern) + "_from_box_" + std::to_string(c.startBox);
+    }));
 
 TEST_F(Editing, DigitsInANamedFieldDoNothing) {
     Pattern("ddd dd");
@@ -197,7 +201,11 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"dd mmmm yyyy", 2, Up, Ymd(2004, 1, 1).value(), Ymd(2004, 2, 1).value()},
         // Past the maximum (31 December 9999) nothing changes and nothing escapes.
         StepCase{"dd/mm/yyyy", 3, Up, Ymd(9999, 6, 1).value(), Ymd(9999, 6, 1).value()},
-        StepCase{"dd/mm/yyyy", 1, Down, Ymd(100, 1, 1).value(), Ymd(100, 1, 1).value()}));
+        StepCase{"dd/mm/yyyy", 1, Down, Ymd(100, 1, 1).value(), Ymd(100, 1, 1).value()}),
+    testsupport::NamedBy([](const StepCase& c) {
+        return std::string(c.pattern) + "_box_" + std::to_string(c.box) + "_key_" +
+               std::to_string(c.key);
+    }));
 
 TEST_F(Editing, StepBeyondMaxDateChangesNothing) {
     box->setMaxDate(Ymd(2004, 3, 5));
