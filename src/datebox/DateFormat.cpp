@@ -62,10 +62,6 @@ std::int32_t LastFieldPart(const std::vector<FieldInfo>& fields) {
     return -1;
 }
 
-} // namespace
-
-namespace {
-
 // Appends the record of one token; `prev` is the part of the last field before it.
 void AddToken(std::vector<FieldInfo>& fields, std::string_view token, std::int32_t prev) {
     FieldInfo& r = fields.emplace_back();
@@ -165,8 +161,7 @@ std::vector<FieldInfo> ParseFormatChecked(std::string_view pattern) {
     if (fields.size() > MaxFormatFields)
         platform::automation::Raise(platform::automation::ErrorNumber::InvalidPropertyValue,
                                     "the date pattern makes " + std::to_string(fields.size()) +
-                                        " fields, more than " +
-                                        std::to_string(MaxFormatFields));
+                                        " fields, more than " + std::to_string(MaxFormatFields));
     return fields;
 }
 

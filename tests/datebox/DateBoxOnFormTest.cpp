@@ -5,8 +5,8 @@
 #include "frame/ClassFactories.h"
 #include "frame/TypeLibrary.h"
 #include "platform/com/StdObjects.h"
-#include "platform/persist/FormFile.h"
 #include "platform/gdi/SysColors.h"
+#include "platform/persist/FormFile.h"
 #include "platform/ui/Window.h"
 
 #include <cmath>
@@ -378,13 +378,17 @@ TEST_F(DateBoxOnForm, AnInvalidStoredDateLoadsAsItsDefault) {
         double stored;
         double loaded;
     } cases[] = {
-        {"MinDate", inf, -657434},        {"MinDate", -inf, -657434},
-        {"MinDate", 1e300, -657434},      {"MinDate", std::nan(""), -657434},
+        {"MinDate", inf, -657434},
+        {"MinDate", -inf, -657434},
+        {"MinDate", 1e300, -657434},
+        {"MinDate", std::nan(""), -657434},
         {"MaxDate", inf, Ymd(9980, 12, 31).value()},
         {"MaxDate", -1e300, Ymd(9980, 12, 31).value()},
         {"MaxDate", 3e6, Ymd(9980, 12, 31).value()},
-        {"Value", inf, 0},                {"Value", -1e300, 0},
-        {"Value", std::nan(""), 0},       {"Value", -657435, 0},
+        {"Value", inf, 0},
+        {"Value", -1e300, 0},
+        {"Value", std::nan(""), 0},
+        {"Value", -657435, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.property) + " " + std::to_string(c.stored));

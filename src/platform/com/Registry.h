@@ -10,10 +10,10 @@
 // and, above both, in code (SetDefaultRegistryPath). Every operation is a transaction on the
 // file: it takes an exclusive lock on "<file>.lock" (waiting a bounded time, see
 // SetRegistryLockTimeout), reads the file, and — for changes — replaces it atomically
-// (files/AtomicFile.h: mode, owner and symbolic links kept, stale temporaries removed). Two writers (two
-// processes, or two copies of this code in one process) never lose each other's keys, and
-// a crash mid-write leaves the previous file. A store file that cannot be read as a
-// registry raises RegistryError and is left untouched. Key paths use '\' between names
+// (files/AtomicFile.h: mode, owner and symbolic links kept, stale temporaries removed). Two writers
+// (two processes, or two copies of this code in one process) never lose each other's keys, and a
+// crash mid-write leaves the previous file. A store file that cannot be read as a registry raises
+// RegistryError and is left untouched. Key paths use '\' between names
 // ("CLSID\{…}\InprocServer32"), compare without regard to ASCII case and keep their case
 // as first written. The value name "" is the key's default value.
 #include "platform/com/ClassFactory.h"

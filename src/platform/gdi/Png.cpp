@@ -151,8 +151,9 @@ bool ReadPng(PngSource& source, std::unique_ptr<BitmapObj>& b,
     // Bottom-up storage: the top row of the image is the last row of the bitmap.
     for (int pass = 0; pass < passes; ++pass)
         for (png_uint_32 y = 0; y < height; ++y)
-            png_read_row(png, b->pixels + static_cast<std::size_t>(height - 1 - y) *
-                                              static_cast<std::size_t>(b->stride),
+            png_read_row(png,
+                         b->pixels + static_cast<std::size_t>(height - 1 - y) *
+                                         static_cast<std::size_t>(b->stride),
                          nullptr);
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);

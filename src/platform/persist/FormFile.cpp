@@ -13,7 +13,6 @@
 #include <set>
 #include <sstream>
 
-
 namespace tavelo::platform::persist {
 
 namespace fs = std::filesystem;

@@ -10,8 +10,8 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <string>
-#include <utility>
 #include <unistd.h>
+#include <utility>
 
 namespace tavelo::frame {
 namespace {

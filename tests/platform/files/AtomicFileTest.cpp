@@ -146,15 +146,15 @@ TEST_F(AtomicFile, ASaveRemovesOnlyStaleTemporariesOfItsOwn) {
         std::string name;
         bool removed;
     } cases[] = {
-        {".form.json." + dead + ".a1B2c3.tmp", true},    // a killed save
-        {".form.json." + dead + ".zzzzzz.tmp", true},    // another one
-        {".form.json." + self + ".a1B2c3.tmp", false},   // this process: may be saving now
-        {".form.json.1.a1B2c3.tmp", false},              // a live process
-        {".other.json." + dead + ".a1B2c3.tmp", false},  // another target's
-        {".form.json." + dead + ".a1B2c.tmp", false},    // not our name form
-        {".form.json." + dead + ".a1B2c3.tmp~", false},  //
-        {"form.json." + dead + ".a1B2c3.tmp", false},    //
-        {".form.json.backup", false},                    //
+        {".form.json." + dead + ".a1B2c3.tmp", true},   // a killed save
+        {".form.json." + dead + ".zzzzzz.tmp", true},   // another one
+        {".form.json." + self + ".a1B2c3.tmp", false},  // this process: may be saving now
+        {".form.json.1.a1B2c3.tmp", false},             // a live process
+        {".other.json." + dead + ".a1B2c3.tmp", false}, // another target's
+        {".form.json." + dead + ".a1B2c.tmp", false},   // not our name form
+        {".form.json." + dead + ".a1B2c3.tmp~", false}, //
+        {"form.json." + dead + ".a1B2c3.tmp", false},   //
+        {".form.json.backup", false},                   //
     };
     for (const auto& c : cases)
         Write(dir_ / c.name, "left");

@@ -211,9 +211,12 @@ TEST(Picture, AlphaIconsBlendOverTheBackground) {
     Put32(v, 4);
     Put16(v, 1);
     Put16(v, 32);
-    for (int i = 0; i < 6; ++i) Put32(v, 0);
-    for (int i = 0; i < 4; ++i) v.insert(v.end(), {0, 0, 255, 128});
-    for (int i = 0; i < 2; ++i) v.insert(v.end(), {0xC0, 0, 0, 0});
+    for (int i = 0; i < 6; ++i)
+        Put32(v, 0);
+    for (int i = 0; i < 4; ++i)
+        v.insert(v.end(), {0, 0, 255, 128});
+    for (int i = 0; i < 2; ++i)
+        v.insert(v.end(), {0xC0, 0, 0, 0});
     auto icon = LoadPictureFromBytes(v);
     Surface s(2, 2);
     ASSERT_TRUE(icon->Render(s.dc, 0, 0, 0xFFFFFF));
@@ -365,8 +368,8 @@ Bytes PngFile(int w, int h, int bitDepth, int colourType, const Bytes& rows) {
         Bytes body(type, type + 4);
         body.insert(body.end(), data.begin(), data.end());
         file.insert(file.end(), body.begin(), body.end());
-        const auto crc = static_cast<std::uint32_t>(
-            crc32(0, body.data(), static_cast<uInt>(body.size())));
+        const auto crc =
+            static_cast<std::uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size())));
         for (int shift = 24; shift >= 0; shift -= 8)
             file.push_back(static_cast<std::uint8_t>(crc >> shift));
     };
