@@ -4,6 +4,9 @@
 #include "platform/com/Registry.h"
 #include "platform/ui/Screen.h"
 
+#include <string>
+#include <unordered_set>
+
 namespace tavelo::platform::control {
 
 using automation::ErrorNumber;
@@ -277,12 +280,12 @@ void Container::Load(const persist::FormRecord& form) {
     // Bring every control of the record up beside the present ones; only when all came up
     // do they replace the present ones.
     std::vector<std::unique_ptr<SitedControl>> staged;
+    std::unordered_set<std::string> names; // ASCII lower case: no scan of the staged ones
     try {
         for (const auto& record : form.controls) {
-            for (const auto& s : staged)
-                if (com::EqualsNoCase(s->Name(), record.name))
-                    throw RuntimeError(ErrorNumber::InvalidProcedureCall,
-                                       "a second control named " + record.name);
+            if (!names.insert(com::LowerAscii(record.name)).second)
+                throw RuntimeError(ErrorNumber::InvalidProcedureCall,
+                                   "a second control named " + record.name);
             com::DispatchPtr object =
                 creator_ ? creator_(record.progId) : com::CreateObject(record.progId);
             persist::PropertyBag bag = record.properties;
