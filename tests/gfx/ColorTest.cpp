@@ -106,6 +106,7 @@ TEST(ColorFadeTo, WeightsOutsideTheRangeRaiseBeforeChangingAnything) {
     // Only pixels that are faded can fail: a surface of the mask colour is left alone.
     Strip masked{RGB(5, 5, 5)};
     EXPECT_EQ(ErrorOf([&] { masked.s.Color_FadeTo(RGB(5, 5, 5), RGB(255, 255, 255), -1.0); }), 0);
+    EXPECT_EQ(masked[0], RGB(5, 5, 5));
 }
 
 TEST(ColorInvert, ChosenChannelsOnly) {

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <unordered_set>
 
 namespace tavelo::platform::control {
 
@@ -361,12 +363,12 @@ void Container::Load(const persist::FormRecord& form) {
     // Bring every control of the record up beside the present ones; only when all came up
     // do they replace the present ones.
     std::vector<std::unique_ptr<SitedControl>> staged;
+    std::unordered_set<std::string> names; // ASCII lower case: no scan of the staged ones
     try {
         for (const auto& record : form.controls) {
-            for (const auto& s : staged)
-                if (com::EqualsNoCase(s->Name(), record.name))
-                    throw RuntimeError(ErrorNumber::InvalidProcedureCall,
-                                       "a second control named " + record.name);
+            if (!names.insert(com::LowerAscii(record.name)).second)
+                throw RuntimeError(ErrorNumber::InvalidProcedureCall,
+                                   "a second control named " + record.name);
             com::DispatchPtr object =
                 creator_ ? creator_(record.progId) : com::CreateObject(record.progId);
             persist::PropertyBag bag = record.properties;
