@@ -1,9 +1,12 @@
 # The two commands a new machine needs: `make setup` and `make test`.
 # `make test` runs the set-up itself, so on a fresh Debian 12 machine it is enough alone.
+# `make help` lists every target.
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 20
+PREFIX ?= /usr/local
 
-.PHONY: setup build test asan fuzz bench format clean
+.PHONY: setup build test asan fuzz bench format clean help
+.PHONY: installables install deb docs docs-check install-check deb-check
 
 setup:
 	@scripts/install-deps
@@ -33,3 +36,50 @@ format:
 
 clean:
 	rm -rf build
+
+# ---- installing, packaging, documentation ----
+# Only the libraries (and tavelo-host, when built) are needed to install or package.
+installables: setup
+	@cmake --preset default >/dev/null
+	@cmake --build --preset default --target installables -j $(JOBS)
+
+install: installables
+	@cmake --install build/default --prefix $(PREFIX)
+
+deb: installables
+	@cd build/default && cpack -G DEB
+	@ls build/default/packages/*.deb
+
+docs: setup
+	@cmake --preset default >/dev/null
+	@cmake --build --preset default --target docs-tools -j $(JOBS)
+	@build/default/tools/tavelo-reference docs/reference.md
+	@rm -rf docs/gallery && build/default/tools/tavelo-gallery docs/gallery
+
+docs-check: setup
+	@cmake --preset default >/dev/null
+	@cmake --build --preset default --target docs-tools -j $(JOBS)
+	@scripts/check-docs build/default
+
+install-check: installables
+	@scripts/check-install build/default
+
+deb-check: deb
+	@scripts/check-deb build/default
+
+help:
+	@echo "make setup          install the Debian packages the build needs (scripts/install-deps)"
+	@echo "make build          configure and build everything (build/default)"
+	@echo "make test           build and run the whole test suite through CTest"
+	@echo "make asan           the suite under AddressSanitizer + UBSan (build/asan)"
+	@echo "make fuzz           every fuzz target for FUZZ_SECONDS s each (build/fuzz)"
+	@echo "make bench          every benchmark program"
+	@echo "make format         clang-format the sources"
+	@echo "make install        install into PREFIX (default /usr/local; DESTDIR honoured)"
+	@echo "make deb            Debian packages into build/default/packages (CPack)"
+	@echo "make docs           regenerate docs/reference.md and docs/gallery/"
+	@echo "make docs-check     fail when the committed reference or gallery is not current"
+	@echo "make install-check  install into a staging prefix; check headers, build and run examples/"
+	@echo "make deb-check      build the packages; check fields and files; run examples/ on them"
+	@echo "make clean          remove build/"
+	@echo "Variables: JOBS=$(JOBS) FUZZ_SECONDS=$(FUZZ_SECONDS) PREFIX=$(PREFIX)"
