@@ -55,34 +55,39 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/src)
 set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
 
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME ${deb_package_runtime})
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_GENERATE_SHLIBS ON)
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+# The loader's cache is refreshed through dpkg's ldconfig trigger; maintainer scripts of our own
+# (which keep CPack from writing ones that call ldconfig) only do what every library's do.
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/cmake/debian/triggers
+  ${CMAKE_SOURCE_DIR}/cmake/debian/postinst ${CMAKE_SOURCE_DIR}/cmake/debian/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Text needs a font that fontconfig finds for the classic sans family.
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "fonts-dejavu-core")
 set(CPACK_COMPONENT_RUNTIME_DESCRIPTION "owner-drawn date, button and progress controls
- Tavelo is a C++20 library of owner-drawn controls: DateBox, a date and time
- entry field with a month-calendar popup; CommandBox, a picture push button;
- ProgressBox, a gradient progress bar with a time estimate; and the raster
- class they draw through. It carries a small platform layer of its own
- (windows, drawing, automation, dates) with a headless window system.
- .
- This package holds the shared libraries.")
+Tavelo is a C++20 library of owner-drawn controls: DateBox, a date and time
+entry field with a month-calendar popup; CommandBox, a picture push button;
+ProgressBox, a gradient progress bar with a time estimate; and the raster
+class they draw through. It carries a small platform layer of its own
+(windows, drawing, automation, dates) with a headless window system.
+
+This package holds the shared libraries.")
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libtavelo-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS runtime)
 set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION "owner-drawn date, button and progress controls - development files
- Tavelo is a C++20 library of owner-drawn controls (DateBox, CommandBox,
- ProgressBox) on a platform layer of its own.
- .
- This package holds the public headers, the pkg-config file tavelo.pc and
- the CMake package (find_package(Tavelo)).")
+Tavelo is a C++20 library of owner-drawn controls (DateBox, CommandBox,
+ProgressBox) on a platform layer of its own.
+
+This package holds the public headers, the pkg-config file tavelo.pc and
+the CMake package (find_package(Tavelo)).")
 
 set(CPACK_DEBIAN_HOST_PACKAGE_NAME tavelo-host)
 set(CPACK_DEBIAN_HOST_PACKAGE_SECTION devel)
 set(CPACK_COMPONENT_HOST_DEPENDS runtime)
 set(CPACK_COMPONENT_HOST_DESCRIPTION "host program for the Tavelo controls
- tavelo-host loads the Tavelo control library the way a form designer does,
- shows forms in a window or headless and lets Lua scripts drive them.")
+tavelo-host loads the Tavelo control library the way a form designer does,
+shows forms in a window or headless and lets Lua scripts drive them.")
 
 include(CPack)
