@@ -79,8 +79,18 @@ std::string Params(const std::vector<com::ParamInfo>& params) {
     return s;
 }
 
+using FlagName = std::pair<std::uint32_t, const char*>;
+
+// The names of the bits set in `flags`, as IDL writes them, joined by commas.
+template <std::size_t N> std::string Names(std::uint32_t flags, const FlagName (&names)[N]) {
+    std::string s;
+    for (const auto& [bit, name] : names)
+        if (flags & bit) s += (s.empty() ? "" : ", ") + std::string(name);
+    return s;
+}
+
 std::string FuncFlagNames(std::uint32_t f) {
-    static const std::pair<std::uint32_t, const char*> names[] = {
+    static const FlagName names[] = {
         {com::FuncFlags::Restricted, "restricted"},
         {com::FuncFlags::Source, "source"},
         {com::FuncFlags::Bindable, "bindable"},
@@ -93,14 +103,11 @@ std::string FuncFlagNames(std::uint32_t f) {
         {com::FuncFlags::Replaceable, "replaceable"},
         {com::FuncFlags::ImmediateBind, "immediatebind"},
     };
-    std::string s;
-    for (const auto& [bit, name] : names)
-        if (f & bit) s += (s.empty() ? "" : ", ") + std::string(name);
-    return s;
+    return Names(f, names);
 }
 
 std::string TypeFlagNames(std::uint32_t f) {
-    static const std::pair<std::uint32_t, const char*> names[] = {
+    static const FlagName names[] = {
         {com::TypeFlags::AppObject, "appobject"},
         {com::TypeFlags::CanCreate, "cancreate"},
         {com::TypeFlags::Licensed, "licensed"},
@@ -115,10 +122,7 @@ std::string TypeFlagNames(std::uint32_t f) {
         {com::TypeFlags::Replaceable, "replaceable"},
         {com::TypeFlags::Dispatchable, "dispatchable"},
     };
-    std::string s;
-    for (const auto& [bit, name] : names)
-        if (f & bit) s += (s.empty() ? "" : ", ") + std::string(name);
-    return s;
+    return Names(f, names);
 }
 
 // Table cells hold no bar or line break of their own.
