@@ -47,6 +47,12 @@ if(TARGET tavelo-host)
     INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
   install(TARGETS tavelo-host EXPORT TaveloTargets
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT host)
+  # Manual pages are installed compressed without a timestamp, as Debian wants them.
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/man)
+  file(COPY ${CMAKE_SOURCE_DIR}/docs/man/tavelo-host.1 DESTINATION ${CMAKE_BINARY_DIR}/man)
+  execute_process(COMMAND gzip -9nf ${CMAKE_BINARY_DIR}/man/tavelo-host.1)
+  install(FILES ${CMAKE_BINARY_DIR}/man/tavelo-host.1.gz
+    DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT host)
 endif()
 
 # ---- the public headers ----
@@ -101,9 +107,6 @@ foreach(header IN LISTS installed_headers)
   install(FILES ${CMAKE_SOURCE_DIR}/src/${header}
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tavelo/${dir} COMPONENT development)
 endforeach()
-# The list, for the check that compiles each installed header on its own.
-string(REPLACE ";" "\n" installed_list "${installed_headers}")
-file(WRITE ${CMAKE_BINARY_DIR}/tavelo-public-headers.txt "${installed_list}\n")
 
 # ---- pkg-config ----
 # The prefix is found from the file's own place, so the tree can be moved or unpacked anywhere.

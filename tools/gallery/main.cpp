@@ -218,23 +218,19 @@ void CommandBoxes(Gallery& g) {
 
 void ProgressBoxes(Gallery& g) {
     g.Begin("ProgressBox");
+    // A light start and a dark finish show where the gradient runs; the Gaussian styles
+    // peak at the pivot colour.
+    const auto bar = [](int style, double value) {
+        return Settings{{"StartColor", Variant(0x00C0FFC0)}, {"FinishColor", Variant(0x00006000)},
+                        {"PivotColor", Variant(0x0000E0FF)}, {"GradientStyle", Variant(style)},
+                        {"Value", Variant(value)},           {"ShowPercentual", Variant(true)}};
+    };
+    auto withText = bar(2, 90.0);
+    withText.emplace_back("Text", Text("Copia"));
     const std::vector<std::tuple<const char*, const char*, Settings>> states = {
-        {"progressbox-linear.png",
-         "Linear, 40 %",
-         {{"GradientStyle", Variant(0)},
-          {"Value", Variant(40.0)},
-          {"ShowPercentual", Variant(true)}}},
-        {"progressbox-gaussian.png",
-         "Gaussian, 65 %",
-         {{"GradientStyle", Variant(1)},
-          {"Value", Variant(65.0)},
-          {"ShowPercentual", Variant(true)}}},
-        {"progressbox-gaussian2.png",
-         "Gaussian\u00B2, 90 %, with text",
-         {{"GradientStyle", Variant(2)},
-          {"Value", Variant(90.0)},
-          {"Text", Text("Copia")},
-          {"ShowPercentual", Variant(true)}}},
+        {"progressbox-linear.png", "Linear, 40 %", bar(0, 40.0)},
+        {"progressbox-gaussian.png", "Gaussian, 65 %", bar(1, 65.0)},
+        {"progressbox-gaussian2.png", "Gaussian\u00B2, 90 %, with text", withText},
         {"progressbox-empty.png", "At its minimum", {{"Value", Variant(0.0)}}},
     };
     for (const auto& [file, caption, settings] : states)
