@@ -7,8 +7,10 @@
 //   tavelo-gallery <output-directory>
 #include "frame/EntryPoints.h"
 #include "platform/com/Registry.h"
+#include "platform/com/StdObjects.h"
 #include "platform/control/Container.h"
 #include "platform/dates/Dates.h"
+#include "platform/gdi/Picture.h"
 #include "platform/locale/Locale.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/MessageQueue.h"
@@ -16,6 +18,8 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowSystem.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -197,22 +201,62 @@ void DateBoxes(Gallery& g) {
     g.End();
 }
 
+// A 16 x 16 picture drawn here: a blue diamond with a dark rim on a magenta ground, the
+// buttons' mask colour, as the BMP bytes a form file would store.
+Variant DiamondPicture() {
+    constexpr int Size = 16, Row = Size * 3, Pixels = Row * Size;
+    std::vector<std::uint8_t> bmp(54 + Pixels);
+    const auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int b = 0; b < 4; ++b)
+            bmp[at + b] = static_cast<std::uint8_t>(v >> (8 * b));
+    };
+    bmp[0] = 'B', bmp[1] = 'M';
+    put32(2, static_cast<std::uint32_t>(bmp.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, Size);
+    put32(22, Size);
+    bmp[26] = 1, bmp[28] = 24;
+    put32(34, Pixels);
+    for (int y = 0; y < Size; ++y)
+        for (int x = 0; x < Size; ++x) {
+            const int d = std::abs(2 * x - 15) + std::abs(2 * y - 15); // 2 x the distance
+            std::uint8_t* px = &bmp[54 + y * Row + x * 3];             // blue, green, red
+            const std::uint8_t rim[3] = {0x60, 0x20, 0x00}, fill[3] = {0xF0, 0x90, 0x30},
+                               ground[3] = {0xFF, 0x00, 0xFF};
+            const std::uint8_t* c = d > 16 ? ground : d > 12 ? rim : fill;
+            std::copy(c, c + 3, px);
+        }
+    return com::PictureVariant(tavelo::platform::gdi::LoadPictureFromBytes(bmp));
+}
+
 void CommandBoxes(Gallery& g) {
     g.Begin("CommandBox");
-    const std::vector<std::tuple<const char*, const char*, Settings>> states = {
-        {"commandbox-standard.png", "Standard", {{"Text", Text("Conferma")}}},
-        {"commandbox-double.png",
-         "Double border",
-         {{"Text", Text("Conferma")}, {"style", Variant(1)}}},
-        {"commandbox-right.png",
-         "Text right aligned",
-         {{"Text", Text("Conferma")}, {"Alignment", Variant(2)}}},
-        {"commandbox-disabled.png",
-         "Disabled",
-         {{"Text", Text("Conferma")}, {"Enabled", Variant(false)}}},
+    const auto button = [](Settings more) {
+        Settings s{{"Text", Text("Conferma")}};
+        s.insert(s.end(), more.begin(), more.end());
+        return s;
     };
-    for (const auto& [file, caption, settings] : states)
-        if (!g.Render("Tavelo.CommandBox", settings, 1800, 600, {file, caption})) break;
+    const auto pictured = [&](int align, Settings more = {}) {
+        Settings s = button({{"Picture", DiamondPicture()},
+                             {"UseMaskColor", Variant(true)},
+                             {"AlignPicture", Variant(align)}});
+        s.insert(s.end(), more.begin(), more.end());
+        return s;
+    };
+    const std::vector<std::tuple<const char*, const char*, Settings, int>> states = {
+        {"commandbox-standard.png", "Standard", button({}), 600},
+        {"commandbox-double.png", "Double border", button({{"style", Variant(1)}}), 600},
+        {"commandbox-right.png", "Text right aligned", button({{"Alignment", Variant(2)}}), 600},
+        {"commandbox-picture-left.png", "Picture left, mask colour", pictured(0), 600},
+        {"commandbox-picture-right.png", "Picture right", pictured(1), 600},
+        {"commandbox-picture-up.png", "Picture above the text", pictured(3), 900},
+        {"commandbox-picture-down.png", "Picture below the text", pictured(4), 900},
+        {"commandbox-picture-disabled.png", "Disabled: the picture in gray",
+         pictured(0, {{"Enabled", Variant(false)}}), 600},
+    };
+    for (const auto& [file, caption, settings, height] : states)
+        if (!g.Render("Tavelo.CommandBox", settings, 1800, height, {file, caption})) break;
     g.End();
 }
 
