@@ -1,5 +1,6 @@
 # Installing Tavelo: the two shared libraries with a versioned SONAME, the public headers,
 # tavelo.pc, a relocatable CMake package and, through CPack, Debian packages.
+
 # Libraries go to the multiarch folder under any prefix, as Debian's loader and pkg-config
 # search it below /usr/local too.
 if(CMAKE_LIBRARY_ARCHITECTURE AND NOT DEFINED CACHE{CMAKE_INSTALL_LIBDIR})
