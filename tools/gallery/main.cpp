@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -282,10 +283,21 @@ void ProgressBoxes(Gallery& g) {
     g.End();
 }
 
-// fontconfig reads its configuration once, on first use: point it at one font folder.
+// fontconfig reads its configuration once, on first use: point it at a folder holding only
+// the faces of fonts-dejavu-core, so that other fonts on the machine (fonts-dejavu-extra
+// shares that package's folder) cannot change a match.
 void PinFonts(const fs::path& scratch) {
+    const fs::path fonts = scratch / "fonts";
+    fs::create_directories(fonts);
+    for (const char* face :
+         {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf",
+          "DejaVuSerif.ttf", "DejaVuSerif-Bold.ttf"}) {
+        const fs::path file = fs::path(FontDirectory) / face;
+        if (!fs::exists(file)) throw std::runtime_error(file.string() + " is missing");
+        fs::create_symlink(file, fonts / face);
+    }
     const fs::path conf = scratch / "fonts.conf";
-    std::ofstream(conf) << "<?xml version=\"1.0\"?>\n<fontconfig>\n  <dir>" << FontDirectory
+    std::ofstream(conf) << "<?xml version=\"1.0\"?>\n<fontconfig>\n  <dir>" << fonts.string()
                         << "</dir>\n  <cachedir>" << (scratch / "cache").string()
                         << "</cachedir>\n</fontconfig>\n";
     ::setenv("FONTCONFIG_FILE", conf.c_str(), 1);
