@@ -48,6 +48,12 @@ if(TARGET tavelo-host)
     INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
   install(TARGETS tavelo-host EXPORT TaveloTargets
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT host)
+  # An installed host loads the installed library (the runtime name: the .so link is only in
+  # the development files), found from its own place as <prefix>/<libdir>.
+  if(TARGET tavelo_host)
+    target_compile_definitions(tavelo_host PRIVATE
+      TAVELO_INSTALLED_LIBRARY="${CMAKE_INSTALL_LIBDIR}/libtavelo.so.${PROJECT_VERSION_MAJOR}")
+  endif()
   # Manual pages are installed compressed without a timestamp, as Debian wants them.
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/man)
   file(COPY ${CMAKE_SOURCE_DIR}/docs/man/tavelo-host.1 DESTINATION ${CMAKE_BINARY_DIR}/man)
