@@ -62,7 +62,8 @@ class Gallery {
     explicit Gallery(fs::path out) : out_(std::move(out)) {}
 
     // A control on a form of its own, in one state, saved as the form window's pixels.
-    // False when the class cannot be created by this build of the library.
+    // False when the class cannot be created by this build of the library; any other
+    // failure propagates, so a control that breaks fails the gallery.
     bool Render(const std::string& progId, const Settings& settings, int width, int height,
                 const Shot& shot, const std::function<void(control::SitedControl&)>& act = {}) {
         Fresh();
@@ -73,8 +74,9 @@ class Gallery {
         control::SitedControl* c = nullptr;
         try {
             c = &form.AddControl(progId, "Control1", 120, 120, width, height);
-        } catch (const std::exception&) {
-            return false;
+        } catch (const tavelo::platform::automation::RuntimeError& e) {
+            if (e.number() == com::CannotCreateObject) return false;
+            throw;
         }
         for (const auto& [name, value] : settings)
             c->Set(name, value);
@@ -127,6 +129,8 @@ class Gallery {
                 page << "| " << shot.caption << " | ![" << shot.caption << "](" << shot.file
                      << ") |\n";
         }
+        if (!page.flush())
+            throw std::runtime_error("cannot write " + (out_ / "README.md").string());
     }
 
   private:
@@ -134,7 +138,7 @@ class Gallery {
     // (resetting also drops the idle hook).
     static void Fresh() {
         ui::ResetWindowSystem(ScreenWidth, ScreenHeight);
-        dates::SetNowProvider([] { return Variant(dates::DateSerial(2024, 6, 15)).ToDate(); });
+        dates::SetNowProvider([] { return dates::DateSerial(2024, 6, 15); });
     }
 
     fs::path out_;
