@@ -80,6 +80,7 @@ set(TAVELO_PUBLIC_HEADERS
   platform/ui/WindowSystem.h
   platform/ui/Backends.h
   platform/ui/Screen.h
+  platform/gdi/Png.h
   frame/EntryPoints.h
   gfx/clsGFX_2D.h)
 
