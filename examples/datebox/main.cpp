@@ -2,34 +2,57 @@
 // places a DateBox on it by programmatic identifier, types a date into it as a user would
 // and prints the control's value.
 //
-//   datebox-example [registry-file]
+//   datebox-example [--window] [registry-file]
 //
 // The registry file defaults to one in the temporary directory, so trying the example
-// leaves the user's own registry alone. The window system is the headless one: input is
-// injected and the form is drawn off screen.
+// leaves the user's own registry alone. The window system is the headless one, where the
+// example injects the keys itself; with --window the form opens in a real window (SDL2),
+// the user types the date and the value is printed when the window is closed.
 #include "frame/EntryPoints.h"
 #include "platform/com/Registry.h"
 #include "platform/control/Container.h"
 #include "platform/dates/Dates.h"
 #include "platform/locale/Locale.h"
+#include "platform/ui/Backends.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/WindowSystem.h"
 
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace com = tavelo::platform::com;
 namespace control = tavelo::platform::control;
 namespace dates = tavelo::platform::dates;
 namespace ui = tavelo::platform::ui;
 
+// A click into the day field, then the digits of 5 March 2004, one key at a time as a user
+// types them: a field that is full moves the caret on to the next one. The value is a date
+// once every field holds a number.
+static void TypeDate(control::SitedControl& box) {
+    ui::POINT p{3, 0};
+    ui::ClientToScreen(box.Host()->hWnd(), &p);
+    ui::InjectClick(ui::vbLeftButton, p.x, p.y + static_cast<int>(box.Host()->ScaleHeight() / 30));
+    ui::DoEvents();
+    for (char digit : std::string("05032004")) {
+        ui::InjectKeyDown(digit);
+        ui::DoEvents();
+        ui::InjectKeyUp(digit);
+        ui::DoEvents();
+    }
+}
+
 int main(int argc, char** argv) try {
+    const bool window = argc > 1 && std::string_view(argv[1]) == "--window";
+    if (window) --argc, ++argv;
     const std::filesystem::path registry =
         argc > 1 ? std::filesystem::path(argv[1])
                  : std::filesystem::temp_directory_path() / "tavelo-example-registry.json";
+    if (window) ui::StartWindowSystem(ui::CreateBackend("sdl"));
     com::SetDefaultRegistryPath(registry);
     // Field order and separators follow the regional settings; pin them for a stable output.
     tavelo::platform::locale::SetLocale("en_US");
@@ -51,18 +74,11 @@ int main(int argc, char** argv) try {
     box.Set("DateFormat", com::Variant(std::string("dd/mm/yyyy")));
     form.Show();
 
-    // A click into the day field, then the digits of 5 March 2004, one key at a time as a
-    // user types them: a field that is full moves the caret on to the next one. The value is
-    // a date once every field holds a number.
-    ui::POINT p{3, 0};
-    ui::ClientToScreen(box.Host()->hWnd(), &p);
-    ui::InjectClick(ui::vbLeftButton, p.x, p.y + static_cast<int>(box.Host()->ScaleHeight() / 30));
-    ui::DoEvents();
-    for (char digit : std::string("05032004")) {
-        ui::InjectKeyDown(digit);
-        ui::DoEvents();
-        ui::InjectKeyUp(digit);
-        ui::DoEvents();
+    if (window) {
+        std::puts("Type a date into the box, then close the window.");
+        ui::RunModalLoop([&] { return !form.Form().IsLoaded(); });
+    } else {
+        TypeDate(box);
     }
 
     const com::Variant value = box.Get("Value");
