@@ -1,9 +1,9 @@
-# The two commands a new machine needs: `make setup` and `make test`.
-# `make test` runs the set-up itself, so on a fresh Debian 12 machine it is enough alone.
+# The two commands a new machine needs: `make demo` and `make test`. Both run the set-up
+# themselves, so on a fresh Debian 12 machine either is enough alone.
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 20
 
-.PHONY: setup build test asan fuzz bench format clean
+.PHONY: setup build demo test asan fuzz bench format clean
 
 setup:
 	@scripts/install-deps
@@ -11,6 +11,15 @@ setup:
 build: setup
 	@cmake --preset default >/dev/null
 	@cmake --build --preset default -j $(JOBS)
+
+# The demo in a real window, or headless (a PNG, a scripted walk-through and the event log)
+# when there is no display. Its registry lives in the build tree, not in the user's settings.
+DEMO_ARGS ?=
+demo: setup
+	@cmake --preset default >/dev/null
+	@cmake --build --preset default -j $(JOBS) --target tavelo-host
+	@TAVELO_REGISTRY=$(CURDIR)/build/default/demo-registry.json \
+	  build/default/apps/host/tavelo-host demo --png build/default/tavelo-demo.png $(DEMO_ARGS)
 
 test: build
 	@ctest --preset default -j $(JOBS)

@@ -92,6 +92,7 @@ void FormSession::Publish() {
         h->object = c->ObjectPtr();
         h->site = c.get();
         h->name = c->Name();
+        h->className = c->Object().TypeInfo().Name();
         handles_.push_back(h);
         PublishControl(L, h);
     }

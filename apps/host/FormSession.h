@@ -74,11 +74,14 @@ class FormSession {
     // The session a script's helpers act on (set in the Lua registry).
     static FormSession& Of(lua_State* L);
 
+    // What the container's sink calls for every event: logs it and runs its handler, whose
+    // results replace the by-reference arguments (coerced to their declared types).
+    void OnEvent(platform::control::SitedControl& control, const platform::com::FuncInfo& event,
+                 std::span<platform::automation::Variant> args);
+
   private:
     void Publish();
     void Retire();
-    void OnEvent(platform::control::SitedControl& control, const platform::com::FuncInfo& event,
-                 std::span<platform::automation::Variant> args);
 
     SessionOptions options_;
     LuaScript script_;

@@ -194,8 +194,16 @@ int Index(lua_State* L) {
         return 1;
     }
     com::DispatchPtr object = h.object;
+    const bool colour =
+        m->get >= 0 && object->TypeInfo().Funcs()[static_cast<std::size_t>(m->get)].result.base ==
+                           com::BaseType::OleColor;
     return Guarded(L, [&] {
-        PushVariant(L, object->Invoke(m->id, InvokeKind::PropertyGet, {}));
+        const com::Variant v = object->Invoke(m->id, InvokeKind::PropertyGet, {});
+        // Colours read as the unsigned 32-bit values scripts write them as (0x8000000F).
+        if (const auto* bits = v.Get<std::int32_t>(); colour && bits)
+            lua_pushinteger(L, static_cast<std::uint32_t>(*bits));
+        else
+            PushVariant(L, v);
         return 1;
     });
 }
@@ -235,7 +243,9 @@ int NewIndex(lua_State* L) {
 
 int ToString(lua_State* L) {
     const HandlePtr& h = HandleAt(L, 1);
-    std::string text = h && h->object ? h->object->TypeInfo().Name() : std::string("Object");
+    std::string text = h && h->object               ? h->object->TypeInfo().Name()
+                       : h && !h->className.empty() ? h->className
+                                                    : std::string("Object");
     if (!text.empty() && text[0] == '_') text.erase(0, 1);
     if (h && !h->name.empty()) text += " " + h->name;
     if (!h || !h->alive) text += " (destroyed)";

@@ -20,6 +20,7 @@ struct ObjectHandle {
     platform::com::DispatchPtr object;
     platform::control::SitedControl* site = nullptr; // controls on the form
     std::string name;                                // the control's name, for messages
+    std::string className;                           // its interface's name, for messages
     bool alive = true;
 };
 using HandlePtr = std::shared_ptr<ObjectHandle>;

@@ -1,5 +1,6 @@
 #include "host/LuaTestHelpers.h"
 
+#include "host/DemoForm.h"
 #include "host/FormSession.h"
 #include "host/KeySequence.h"
 #include "host/LuaValues.h"
@@ -117,6 +118,14 @@ int Open(lua_State* L) {
     });
 }
 
+int Demo(lua_State* L) {
+    FormSession& s = FormSession::Of(L);
+    return Guarded(L, [&] {
+        OpenDemo(s);
+        return 0;
+    });
+}
+
 int Check(lua_State* L) {
     FormSession& s = FormSession::Of(L);
     const bool passed = lua_toboolean(L, 1);
@@ -127,8 +136,11 @@ int Check(lua_State* L) {
         std::printf("ok %d - %s\n", n, message);
     } else {
         luaL_where(L, 1);
-        std::printf("not ok %d - %s (%s)\n", n, message, lua_tostring(L, -1));
+        std::string where = lua_tostring(L, -1);
         lua_pop(L, 1);
+        while (!where.empty() && (where.back() == ' ' || where.back() == ':'))
+            where.pop_back();
+        std::printf("not ok %d - %s (%s)\n", n, message, where.c_str());
     }
     std::fflush(stdout);
     lua_pushboolean(L, passed);
@@ -199,11 +211,12 @@ int StartTimer(lua_State* L) {
 } // namespace
 
 void InstallHelpers(lua_State* L) {
-    const luaL_Reg helpers[] = {{"keys", Keys},       {"queue", Queue}, {"click", Click},
-                                {"advance", Advance}, {"pixel", Pixel}, {"screenshot", Screenshot},
-                                {"save", Save},       {"open", Open},   {"check", Check},
-                                {"events", Events},   {"today", Today}, {"timer", StartTimer},
-                                {nullptr, nullptr}};
+    const luaL_Reg helpers[] = {
+        {"keys", Keys},        {"queue", Queue},   {"click", Click},
+        {"advance", Advance},  {"pixel", Pixel},   {"screenshot", Screenshot},
+        {"save", Save},        {"open", Open},     {"check", Check},
+        {"demo", Demo},        {"events", Events}, {"today", Today},
+        {"timer", StartTimer}, {nullptr, nullptr}};
     lua_pushglobaltable(L);
     luaL_setfuncs(L, helpers, 0);
     lua_pop(L, 1);

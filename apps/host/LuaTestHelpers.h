@@ -8,6 +8,7 @@
 //   pixel(x, y) / pixel(ctl, x, y)  RGB (red in the low byte) on the screen / of a control
 //   screenshot(path)       the screen as PNG;  save(path)  the form as a form file
 //   open(path)             replaces the form by a form file (relative to the script)
+//   demo()                 replaces the form by the demo form, with its handlers
 //   check(cond, message)   one line per check, counted for the summary
 //   events()               the events raised since the last call, as "Name.Event args"
 //   today(date)            pins today and now (nil: the real clock again)
