@@ -18,8 +18,9 @@ std::string UsageText() {
            "  run FORM [--script S.lua] [--headless] [--png OUT] [--trace-events]\n"
            "                       show a form file, run a script against it\n"
            "  test SCRIPT.lua...   run form test scripts headless; one line per check\n"
-           "  demo [--headless] [--png OUT] [--trace-events]\n"
-           "                       the demo form; with no display it runs a walk-through\n"
+           "  demo [--headless] [--script S.lua] [--png OUT] [--trace-events]\n"
+           "                       the demo form (a script runs after its own handlers);\n"
+           "                       with no display it runs a walk-through\n"
            "exit codes: 0 ok, 1 a script or check failed, 2 usage or file error\n"
            "environment: TAVELO_REGISTRY (registry file), TAVELO_LIBRARY (library path)\n";
 }
@@ -88,7 +89,6 @@ int RunCommandLine(const std::vector<std::string>& args) {
         if (auto problem = ReadRunOptions(args, options, positional)) return Usage(*problem);
         if (command == "demo") {
             if (!positional.empty()) return Usage("demo takes no file");
-            if (!options.script.empty()) return Usage("demo runs its own script");
             return DemoCommand(options);
         }
         if (positional.size() != 1) return Usage("run takes one form file");

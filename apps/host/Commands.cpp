@@ -14,7 +14,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 
 namespace tavelo::host {
@@ -89,12 +88,7 @@ int Finish(FormSession& session, const RunOptions& options, bool headless) {
 } // namespace
 
 bool ChooseHeadless(bool asked) {
-    if (asked) return true;
-    if (const char* driver = std::getenv("SDL_VIDEODRIVER"))
-        if (!std::strcmp(driver, "dummy") || !std::strcmp(driver, "offscreen")) return true;
-    const char* x = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return !(x && *x) && !(wayland && *wayland);
+    return asked || !ui::DisplayAvailable();
 }
 
 int RegisterCommand(const std::optional<fs::path>& named, bool unregister) {
@@ -185,6 +179,11 @@ int TestCommand(const std::vector<fs::path>& scripts) {
 }
 
 int DemoCommand(const RunOptions& options) {
+    std::error_code ec;
+    if (!options.script.empty() && !fs::is_regular_file(options.script, ec)) {
+        Error(options.script.string() + ": no such script");
+        return ExitUsage;
+    }
     auto library = LoadLibrary(std::nullopt);
     if (!library) return ExitUsage;
     try {
@@ -200,6 +199,10 @@ int DemoCommand(const RunOptions& options) {
     } catch (const std::exception& e) {
         Error(std::string("demo: ") + e.what());
         return ExitUsage;
+    }
+    if (!options.script.empty()) {
+        session.SetBaseDirectory(options.script.parent_path());
+        session.Script().RunFile(options.script.string());
     }
     if (!headless) return Finish(session, options, headless);
 

@@ -23,8 +23,7 @@ int RunFormCommand(const RunOptions& options);
 int TestCommand(const std::vector<std::filesystem::path>& scripts);
 int DemoCommand(const RunOptions& options);
 
-// True when no real window can be shown: asked for, SDL_VIDEODRIVER names an off-screen
-// driver, or neither DISPLAY nor WAYLAND_DISPLAY is set.
+// True when no real window is to be shown: asked for, or no display (or no window backend).
 bool ChooseHeadless(bool asked);
 
 } // namespace tavelo::host

@@ -66,6 +66,30 @@ int Click(lua_State* L) {
     });
 }
 
+// rect(ctl): the control's surface on the screen, in pixels: x, y, width, height.
+int Rect(lua_State* L) {
+    control::SitedControl& c = ControlAt(L, 1);
+    const ui::HWND surface = c.Host()->hWnd();
+    ui::RECT r{};
+    ui::GetClientRect(surface, &r);
+    ui::POINT origin{0, 0};
+    ui::ClientToScreen(surface, &origin);
+    lua_pushinteger(L, origin.x);
+    lua_pushinteger(L, origin.y);
+    lua_pushinteger(L, r.right - r.left);
+    lua_pushinteger(L, r.bottom - r.top);
+    return 4;
+}
+
+// close(): unloads the form, which ends a run in a real window.
+int Close(lua_State* L) {
+    FormSession& s = FormSession::Of(L);
+    return Guarded(L, [&] {
+        s.Form().Form().Unload();
+        return 0;
+    });
+}
+
 int Advance(lua_State* L) {
     const lua_Integer ms = luaL_checkinteger(L, 1);
     luaL_argcheck(L, ms >= 0 && ms <= 24 * 3600 * 1000, 1, "milliseconds out of range");
@@ -211,12 +235,12 @@ int StartTimer(lua_State* L) {
 } // namespace
 
 void InstallHelpers(lua_State* L) {
-    const luaL_Reg helpers[] = {
-        {"keys", Keys},        {"queue", Queue},   {"click", Click},
-        {"advance", Advance},  {"pixel", Pixel},   {"screenshot", Screenshot},
-        {"save", Save},        {"open", Open},     {"check", Check},
-        {"demo", Demo},        {"events", Events}, {"today", Today},
-        {"timer", StartTimer}, {nullptr, nullptr}};
+    const luaL_Reg helpers[] = {{"keys", Keys},       {"queue", Queue}, {"click", Click},
+                                {"advance", Advance}, {"pixel", Pixel}, {"screenshot", Screenshot},
+                                {"save", Save},       {"open", Open},   {"check", Check},
+                                {"demo", Demo},       {"rect", Rect},   {"close", Close},
+                                {"events", Events},   {"today", Today}, {"timer", StartTimer},
+                                {nullptr, nullptr}};
     lua_pushglobaltable(L);
     luaL_setfuncs(L, helpers, 0);
     lua_pop(L, 1);

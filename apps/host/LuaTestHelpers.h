@@ -6,6 +6,8 @@
 //   click(ctl, x, y [, button])  clicks at pixel (x, y) of a control (default its middle)
 //   advance(ms)            moves the virtual clock, firing timers on the way
 //   pixel(x, y) / pixel(ctl, x, y)  RGB (red in the low byte) on the screen / of a control
+//   rect(ctl)              the control on the screen: x, y, width, height in pixels
+//   close()                unloads the form (a run in a real window then ends)
 //   screenshot(path)       the screen as PNG;  save(path)  the form as a form file
 //   open(path)             replaces the form by a form file (relative to the script)
 //   demo()                 replaces the form by the demo form, with its handlers
