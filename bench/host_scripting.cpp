@@ -119,11 +119,8 @@ void CppPropertyGetByName(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
-// KeyDown fired at the control's connection point, as the control raises it: through the
-// container's sink into DateBox1_KeyDown and its results back into the arguments.
-void EventIntoLuaHandler(benchmark::State& state) {
-    OneBox form;
-    form.Session().Script().RunText("function DateBox1_KeyDown(k, s) return k, s end", "bench.lua");
+// KeyDown fired at DateBox1's connection point, as the control raises it, once per iteration.
+void FireKeyDowns(benchmark::State& state, OneBox& form) {
     com::Dispatchable& box = form.Box().Object();
     com::ConnectionPoint& point = *box.ConnectionPoints()->All().front();
     const com::FuncInfo& keyDown = *point.Interface().Find("KeyDown", com::InvokeKind::Method);
@@ -135,21 +132,21 @@ void EventIntoLuaHandler(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// Through the container's sink into DateBox1_KeyDown, and its results back into the arguments.
+void EventIntoLuaHandler(benchmark::State& state) {
+    OneBox form;
+    form.Session().Script().RunText("function DateBox1_KeyDown(k, s) return k, s end", "bench.lua");
+    FireKeyDowns(state, form);
+}
+
 // The same event into a C++ handler of the container.
 void EventIntoCppHandler(benchmark::State& state) {
     OneBox form;
     int seen = 0;
     form.Session().Form().OnEvent([&seen](control::SitedControl&, const com::FuncInfo&,
                                           std::span<Variant> a) { seen += a[0].ToInteger(); });
-    com::Dispatchable& box = form.Box().Object();
-    com::ConnectionPoint& point = *box.ConnectionPoints()->All().front();
-    const com::FuncInfo& keyDown = *point.Interface().Find("KeyDown", com::InvokeKind::Method);
-    Variant args[2] = {Variant(std::int16_t{65}), Variant(std::int16_t{0})};
-    for (auto _ : state) {
-        point.Fire(keyDown, args);
-        benchmark::DoNotOptimize(seen);
-    }
-    state.SetItemsProcessed(state.iterations());
+    FireKeyDowns(state, form);
+    benchmark::DoNotOptimize(seen);
 }
 
 BENCHMARK(StartupThroughHost)->Unit(benchmark::kMillisecond);

@@ -2,7 +2,6 @@
 
 #include "host/LuaValues.h"
 
-#include <array>
 #include <string_view>
 #include <unordered_map>
 
@@ -67,86 +66,51 @@ com::Variant ValueFor(lua_State* L, int index, const com::TypeRef& type) {
     return ToVariant(L, index);
 }
 
-enum class Extender { None, Name, Left, Top, Width, Height, Visible, TabIndex, TabStop };
+// The container's extender properties: Name (read-only), the placement in twips, and three
+// flags; each names its field of the extender values.
+struct ExtenderField {
+    std::string_view name;
+    std::int32_t control::ExtenderValues::*number = nullptr;
+    bool control::ExtenderValues::*flag = nullptr;
+};
 
-Extender ExtenderOf(std::string_view key) {
-    static constexpr std::array<std::pair<std::string_view, Extender>, 8> names{{
-        {"Name", Extender::Name},
-        {"Left", Extender::Left},
-        {"Top", Extender::Top},
-        {"Width", Extender::Width},
-        {"Height", Extender::Height},
-        {"Visible", Extender::Visible},
-        {"TabIndex", Extender::TabIndex},
-        {"TabStop", Extender::TabStop},
-    }};
-    for (const auto& [name, which] : names)
-        if (com::EqualsNoCase(name, key)) return which;
-    return Extender::None;
+constexpr ExtenderField ExtenderFields[] = {
+    {"Name"},
+    {"Left", &control::ExtenderValues::left},
+    {"Top", &control::ExtenderValues::top},
+    {"Width", &control::ExtenderValues::width},
+    {"Height", &control::ExtenderValues::height},
+    {"TabIndex", &control::ExtenderValues::tabIndex},
+    {"Visible", nullptr, &control::ExtenderValues::visible},
+    {"TabStop", nullptr, &control::ExtenderValues::tabStop},
+};
+
+const ExtenderField* ExtenderOf(std::string_view key) {
+    for (const ExtenderField& f : ExtenderFields)
+        if (com::EqualsNoCase(f.name, key)) return &f;
+    return nullptr;
 }
 
-void PushExtender(lua_State* L, const control::SitedControl& site, Extender which) {
+void PushExtender(lua_State* L, const control::SitedControl& site, const ExtenderField& f) {
     const auto& e = site.ExtenderProperties();
-    switch (which) {
-    case Extender::Name:
+    if (f.number)
+        lua_pushinteger(L, e.*f.number);
+    else if (f.flag)
+        lua_pushboolean(L, e.*f.flag);
+    else
         lua_pushlstring(L, e.name.data(), e.name.size());
-        break;
-    case Extender::Left:
-        lua_pushinteger(L, e.left);
-        break;
-    case Extender::Top:
-        lua_pushinteger(L, e.top);
-        break;
-    case Extender::Width:
-        lua_pushinteger(L, e.width);
-        break;
-    case Extender::Height:
-        lua_pushinteger(L, e.height);
-        break;
-    case Extender::Visible:
-        lua_pushboolean(L, e.visible);
-        break;
-    case Extender::TabIndex:
-        lua_pushinteger(L, e.tabIndex);
-        break;
-    case Extender::TabStop:
-        lua_pushboolean(L, e.tabStop);
-        break;
-    case Extender::None:
-        lua_pushnil(L);
-        break;
-    }
 }
 
-void SetExtender(control::SitedControl& site, Extender which, const com::Variant& v) {
-    const auto e = site.ExtenderProperties();
-    switch (which) {
-    case Extender::Name:
-        com::RaiseDispatchError(com::DispatchError::ReadOnly, "Name");
-    case Extender::Left:
-        site.Move(v.ToLong(), e.top, e.width, e.height);
-        break;
-    case Extender::Top:
-        site.Move(e.left, v.ToLong(), e.width, e.height);
-        break;
-    case Extender::Width:
-        site.Move(e.left, e.top, v.ToLong(), e.height);
-        break;
-    case Extender::Height:
-        site.Move(e.left, e.top, e.width, v.ToLong());
-        break;
-    case Extender::Visible:
-        site.setVisible(v.ToBoolean());
-        break;
-    case Extender::TabIndex:
-        site.setTabIndex(v.ToLong());
-        break;
-    case Extender::TabStop:
-        site.setTabStop(v.ToBoolean());
-        break;
-    case Extender::None:
-        break;
-    }
+void SetExtender(control::SitedControl& site, const ExtenderField& f, const com::Variant& v) {
+    if (!f.number && !f.flag) com::RaiseDispatchError(com::DispatchError::ReadOnly, f.name);
+    auto e = site.ExtenderProperties();
+    if (f.flag) e.*f.flag = v.ToBoolean();
+    if (f.number) e.*f.number = v.ToLong();
+    // Through the site, so the control hears of the change.
+    site.Move(e.left, e.top, e.width, e.height);
+    site.setVisible(e.visible);
+    site.setTabIndex(e.tabIndex);
+    site.setTabStop(e.tabStop);
 }
 
 // obj:Method(...) or obj.Method(...): upvalue 1 the object userdata, 2 the DISPID.
@@ -178,8 +142,8 @@ int Index(lua_State* L) {
     const char* text = luaL_checklstring(L, 2, &size);
     const std::string_view key(text, size);
     if (h.site)
-        if (Extender which = ExtenderOf(key); which != Extender::None) {
-            PushExtender(L, *h.site, which);
+        if (const ExtenderField* f = ExtenderOf(key)) {
+            PushExtender(L, *h.site, *f);
             return 1;
         }
     const com::MemberInfo* m = FindMember(h.object->TypeInfo(), key);
@@ -214,10 +178,10 @@ int NewIndex(lua_State* L) {
     const char* text = luaL_checklstring(L, 2, &size);
     const std::string_view key(text, size);
     if (h.site)
-        if (Extender which = ExtenderOf(key); which != Extender::None) {
+        if (const ExtenderField* f = ExtenderOf(key)) {
             com::Variant v = ToVariant(L, 3);
             return Guarded(L, [&] {
-                SetExtender(*h.site, which, v);
+                SetExtender(*h.site, *f, v);
                 return 0;
             });
         }
