@@ -245,14 +245,6 @@ void RaiseRuntimeError(lua_State* L, int number, const std::string& description)
     std::terminate(); // lua_error does not return
 }
 
-int ErrorNumberOf(lua_State* L, int index) {
-    if (!luaL_testudata(L, index, ErrorType) && lua_type(L, index) != LUA_TTABLE) return 0;
-    lua_getfield(L, index, "number");
-    const int n = lua_isinteger(L, -1) ? static_cast<int>(lua_tointeger(L, -1)) : 0;
-    lua_pop(L, 1);
-    return n;
-}
-
 std::string ErrorText(lua_State* L, int index) {
     const char* s = luaL_tolstring(L, index, nullptr);
     std::string text = s ? s : "(error without a message)";

@@ -29,8 +29,7 @@ void PushDate(lua_State* L, platform::automation::Date date);
 // Raises a Lua error object { number, description, where } whose text reads
 // "<script>:<line>: runtime error <number>: <description>". Never returns.
 [[noreturn]] void RaiseRuntimeError(lua_State* L, int number, const std::string& description);
-// The number of an error object (0 for plain Lua errors) and its text.
-int ErrorNumberOf(lua_State* L, int index);
+// The text of an error value (an error object's message, or any value as tostring gives it).
 std::string ErrorText(lua_State* L, int index);
 
 // The binding boundary: runs `body` (which returns the number of results it pushed) and turns

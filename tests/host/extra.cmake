@@ -20,5 +20,5 @@ if(TAVELO_SYSTEM_PYTHON)
       $<TARGET_FILE:tavelo-host> ${CMAKE_CURRENT_SOURCE_DIR}/host/xvfb/demo_in_x.lua
       ${CMAKE_CURRENT_BINARY_DIR}/host-xvfb)
   set_tests_properties(host.xvfb.demo PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60 ENVIRONMENT
-    "TAVELO_LOCALE=en_US;TAVELO_REGISTRY=${CMAKE_CURRENT_BINARY_DIR}/registry-xvfb.json")
+    "TAVELO_LOCALE=en_US;TAVELO_REGISTRY=${CMAKE_CURRENT_BINARY_DIR}/registry-xvfb.json;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/host/xvfb/lsan.supp")
 endif()
