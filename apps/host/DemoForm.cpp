@@ -104,7 +104,7 @@ Layout BuildLayout(const DemoSections& s) {
                                    "Down Align"};
         const char* pictures[] = {"calendar", "check", "cross", "arrow", "star"};
         for (int i = 0; i < 5; ++i) {
-            const bool tall = i >= 3;
+            const bool tall = i >= 2; // a picture above, below or behind the caption
             auto r = Control("Tavelo.CommandBox", "CommandBox" + std::to_string(i + 1), 10 + i * 88,
                              y, 84, tall ? 72 : 48, tab++);
             r.properties.Put("Text", Variant(std::string(positions[i])));

@@ -4,6 +4,7 @@
 #include "host/FormSession.h"
 #include "host/KeySequence.h"
 #include "host/LuaValues.h"
+#include "host/ServerLibrary.h"
 
 #include "platform/dates/Dates.h"
 #include "platform/ui/Input.h"
@@ -142,6 +143,11 @@ int Open(lua_State* L) {
     });
 }
 
+int IsCreatable(lua_State* L) {
+    lua_pushboolean(L, Creatable(luaL_checkstring(L, 1)));
+    return 1;
+}
+
 int Demo(lua_State* L) {
     FormSession& s = FormSession::Of(L);
     return Guarded(L, [&] {
@@ -235,11 +241,22 @@ int StartTimer(lua_State* L) {
 } // namespace
 
 void InstallHelpers(lua_State* L) {
-    const luaL_Reg helpers[] = {{"keys", Keys},       {"queue", Queue}, {"click", Click},
-                                {"advance", Advance}, {"pixel", Pixel}, {"screenshot", Screenshot},
-                                {"save", Save},       {"open", Open},   {"check", Check},
-                                {"demo", Demo},       {"rect", Rect},   {"close", Close},
-                                {"events", Events},   {"today", Today}, {"timer", StartTimer},
+    const luaL_Reg helpers[] = {{"keys", Keys},
+                                {"queue", Queue},
+                                {"click", Click},
+                                {"advance", Advance},
+                                {"pixel", Pixel},
+                                {"screenshot", Screenshot},
+                                {"save", Save},
+                                {"open", Open},
+                                {"check", Check},
+                                {"demo", Demo},
+                                {"creatable", IsCreatable},
+                                {"rect", Rect},
+                                {"close", Close},
+                                {"events", Events},
+                                {"today", Today},
+                                {"timer", StartTimer},
                                 {nullptr, nullptr}};
     lua_pushglobaltable(L);
     luaL_setfuncs(L, helpers, 0);

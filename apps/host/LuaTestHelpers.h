@@ -11,6 +11,7 @@
 //   screenshot(path)       the screen as PNG;  save(path)  the form as a form file
 //   open(path)             replaces the form by a form file (relative to the script)
 //   demo()                 replaces the form by the demo form, with its handlers
+//   creatable(progId)      true when the registry leads to a factory for the class
 //   check(cond, message)   one line per check, counted for the summary
 //   events()               the events raised since the last call, as "Name.Event args"
 //   today(date)            pins today and now (nil: the real clock again)

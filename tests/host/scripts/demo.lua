@@ -2,6 +2,10 @@
 -- steps work, and the log pane hears every event.
 demo()
 check(DateBox1 ~= nil and DateBox5 ~= nil, "the DateBox section has its five boxes")
+for _, class in ipairs({ "CommandBox", "ProgressBox" }) do
+    check((_G[class .. "1"] ~= nil) == creatable("Tavelo." .. class),
+          "the " .. class .. " section is there exactly when the class can be created")
+end
 check(DateBox2.DateFormat == "dd mmmm yyyy hh:nn:ss", "the long pattern is on DateBox2")
 check(DateBox3.DateFormat == "yyyy", "DateBox3 has a single field")
 check(DateBox4.ValueDB == Null and DateBox4.Nullable, "DateBox4 is nullable and empty")
