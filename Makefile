@@ -1,11 +1,11 @@
-# The two commands a new machine needs: `make setup` and `make test`.
-# `make test` runs the set-up itself, so on a fresh Debian 12 machine it is enough alone.
+# The two commands a new machine needs: `make demo` and `make test`. Both run the set-up
+# themselves, so on a fresh Debian 12 machine either is enough alone.
 # `make help` lists every target.
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 20
 PREFIX ?= /usr/local
 
-.PHONY: setup build test asan fuzz bench format clean help
+.PHONY: setup build demo test asan fuzz bench format clean help
 .PHONY: installables install deb docs docs-check install-check deb-check
 
 setup:
@@ -14,6 +14,15 @@ setup:
 build: setup
 	@cmake --preset default >/dev/null
 	@cmake --build --preset default -j $(JOBS)
+
+# The demo in a real window, or headless (a PNG, a scripted walk-through and the event log)
+# when there is no display. Its registry lives in the build tree, not in the user's settings.
+DEMO_ARGS ?=
+demo: setup
+	@cmake --preset default >/dev/null
+	@cmake --build --preset default -j $(JOBS) --target tavelo-host
+	@TAVELO_REGISTRY=$(CURDIR)/build/default/demo-registry.json \
+	  build/default/apps/host/tavelo-host demo --png build/default/tavelo-demo.png $(DEMO_ARGS)
 
 test: build
 	@ctest --preset default -j $(JOBS)
@@ -71,6 +80,7 @@ deb-check: deb
 help:
 	@echo "make setup          install the Debian packages the build needs (scripts/install-deps)"
 	@echo "make build          configure and build everything (build/default)"
+	@echo "make demo           the demo form in a window, or headless with a PNG (DEMO_ARGS=...)"
 	@echo "make test           build and run the whole test suite through CTest"
 	@echo "make asan           the suite under AddressSanitizer + UBSan (build/asan)"
 	@echo "make fuzz           every fuzz target for FUZZ_SECONDS s each (build/fuzz)"

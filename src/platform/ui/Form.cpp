@@ -118,6 +118,12 @@ RECT Form::ClientRect() const noexcept {
     return RECT{left, top, std::max(left, w - kBorder), std::max(top, h - kBorder)};
 }
 
+RECT Form::CaptionBarRect() const noexcept {
+    const int w = PixelWidth(), h = PixelHeight();
+    if (borderStyle_ == 0 || w <= 2 * kBorder || h <= kBorder) return RECT{};
+    return RECT{kBorder, kBorder, w - kBorder, std::min(h, kBorder + kCaption)};
+}
+
 bool Form::CanTakeFocus() const noexcept {
     std::vector<Control*> inside;
     System().CollectTabOrder(*const_cast<Form*>(this), inside, false);
@@ -143,7 +149,7 @@ void Form::Paint(HDC) {
     FillSurface(*this, RECT{2, h - kBorder, w - 2, h - 2},
                 automation::SystemColor(gdi::COLOR_BTNFACE));
     const bool active = IsCreated() && System().active == hWnd();
-    const RECT bar{kBorder, kBorder, w - kBorder, kBorder + kCaption};
+    const RECT bar = CaptionBarRect();
     FillSurface(
         *this, bar,
         automation::SystemColor(active ? gdi::COLOR_ACTIVECAPTION : gdi::COLOR_INACTIVECAPTION));

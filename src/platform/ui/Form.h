@@ -64,6 +64,8 @@ class Form : public Control {
     virtual void RaiseResize();
 
     RECT ClientRect() const noexcept override;
+    // The caption bar in window pixels; empty without a frame.
+    RECT CaptionBarRect() const noexcept;
     bool CanTakeFocus() const noexcept override;
     void Paint(HDC dc) override;
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;

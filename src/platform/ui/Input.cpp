@@ -12,14 +12,30 @@ namespace {
 
 // The character a key types with the given shift state, 0 for none (US keyboard layout).
 int CharacterOf(int vk, int shift) {
-    if (shift & (vbCtrlMask | vbAltMask)) return 0;
+    if (shift & (vbCtrlMask | vbAltMask)) return ControlCharacterOf(vk, shift);
     const bool shifted = (shift & vbShiftMask) != 0;
     if (vk >= 'A' && vk <= 'Z') return shifted ? vk : vk - 'A' + 'a';
     if (vk >= '0' && vk <= '9') return shifted ? ")!@#$%^&*("[vk - '0'] : vk;
     if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9) return '0' + (vk - VK_NUMPAD0);
+    if (vk == VK_SPACE) return ' ';
+    return ControlCharacterOf(vk, shift);
+}
+
+InputEvent Event(InputEvent::Kind kind) {
+    InputEvent e;
+    e.kind = kind;
+    return e;
+}
+
+} // namespace
+
+int ControlCharacterOf(int vk, int shift) noexcept {
+    if (shift & vbAltMask) return 0;
+    if (shift & vbCtrlMask) {
+        if (vk >= 'A' && vk <= 'Z') return vk - 'A' + 1;
+        return vk == VK_RETURN ? 10 : vk == VK_BACK ? 127 : 0;
+    }
     switch (vk) {
-    case VK_SPACE:
-        return ' ';
     case VK_RETURN:
         return 13;
     case VK_BACK:
@@ -30,14 +46,6 @@ int CharacterOf(int vk, int shift) {
         return 0;
     }
 }
-
-InputEvent Event(InputEvent::Kind kind) {
-    InputEvent e;
-    e.kind = kind;
-    return e;
-}
-
-} // namespace
 
 void InjectInput(const InputEvent& event) {
     WindowSystem::Get().PostInput(event);

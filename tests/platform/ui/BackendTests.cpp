@@ -46,6 +46,9 @@ class ScriptedBackend final : public ui::Backend {
     }
     int ScreenWidth() const noexcept override { return 320; }
     int ScreenHeight() const noexcept override { return 240; }
+    void SetClipboardText(std::string_view utf8) override { clipboard = utf8; }
+    std::string ClipboardText() override { return clipboard; }
+    std::string clipboard;
 };
 
 struct Restore {
