@@ -514,6 +514,15 @@ HRESULT GetClassObject(const ServerModule& module, const CLSID* clsid, const IID
     if (!out) return E_POINTER;
     *out = nullptr;
     if (!clsid || !iid) return E_POINTER;
+    if (*iid == IID_ITypeLib) {
+        if (!module.typeLibrary) return E_NOINTERFACE;
+        bool ours = *clsid == Guid{} || *clsid == module.typeLibrary->LibId();
+        for (const ServerClass& c : module.classes)
+            ours = ours || (c.coclass && c.coclass->Clsid() == *clsid);
+        if (!ours) return CLASS_E_CLASSNOTAVAILABLE;
+        *out = const_cast<TypeLibrary*>(module.typeLibrary);
+        return S_OK;
+    }
     for (const ServerClass& c : module.classes) {
         if (!c.coclass || c.coclass->Clsid() != *clsid) continue;
         if (*iid != IID_IClassFactory && *iid != IID_IUnknown) return E_NOINTERFACE;

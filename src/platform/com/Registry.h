@@ -149,7 +149,11 @@ struct ServerModule {
 HRESULT RegisterServer(const ServerModule& module, RegistryStore store = RegistryStore::Default());
 HRESULT UnregisterServer(const ServerModule& module,
                          RegistryStore store = RegistryStore::Default());
+// GetClassObject also hands out the module's type library (a `const TypeLibrary*`) for the
+// interface IID_ITypeLib, asked with the library's LIBID, one of its CLSIDs or the null GUID:
+// a container reads the type information of a loaded library that way.
 HRESULT GetClassObject(const ServerModule& module, const CLSID* clsid, const IID* iid, void** out);
+inline constexpr IID IID_ITypeLib = Guid::FromString("{3C9F2B70-5D14-4E6A-9B27-0A8E1F4D6C05}");
 HRESULT CanUnloadNow(const ServerModule& module);
 // The file of the library containing `address` (dladdr); empty when unknown.
 std::filesystem::path ModulePath(const void* address);

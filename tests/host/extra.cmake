@@ -1,0 +1,24 @@
+# The command-line tests run the built program.
+add_dependencies(test_host tavelo-host)
+target_compile_definitions(test_host PRIVATE TAVELO_HOST_FILE="$<TARGET_FILE:tavelo-host>")
+
+# Form test scripts, each run by `tavelo-host test` headless, with a registry of its own.
+file(GLOB host_scripts CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/host/scripts/*.lua)
+foreach(script IN LISTS host_scripts)
+  get_filename_component(stem ${script} NAME_WE)
+  add_test(NAME host.script.${stem} COMMAND tavelo-host test ${script})
+  set_tests_properties(host.script.${stem} PROPERTIES ENVIRONMENT
+    "TAVELO_LOCALE=en_US;TAVELO_REGISTRY=${CMAKE_CURRENT_BINARY_DIR}/registry-script-${stem}.json")
+endforeach()
+
+# The demo in a real X window: Xvfb, a real click and real keys through xdotool, pixels read
+# back from the X server. It skips itself (exit 77, with the reason) when a tool is missing.
+find_program(TAVELO_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
+if(TAVELO_SYSTEM_PYTHON)
+  add_test(NAME host.xvfb.demo
+    COMMAND ${TAVELO_SYSTEM_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/host/xvfb/demo_in_x.py
+      $<TARGET_FILE:tavelo-host> ${CMAKE_CURRENT_SOURCE_DIR}/host/xvfb/demo_in_x.lua
+      ${CMAKE_CURRENT_BINARY_DIR}/host-xvfb)
+  set_tests_properties(host.xvfb.demo PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60 ENVIRONMENT
+    "TAVELO_LOCALE=en_US;TAVELO_REGISTRY=${CMAKE_CURRENT_BINARY_DIR}/registry-xvfb.json;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/host/xvfb/lsan.supp")
+endif()
