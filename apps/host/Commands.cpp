@@ -132,10 +132,7 @@ int RunFormCommand(const RunOptions& options) {
     FormSession session(
         {headless, options.traceEvents, library ? &library->TypeLibrary() : nullptr});
     if (!OpenForm(session, options.form)) return ExitUsage;
-    if (!options.script.empty()) {
-        session.SetBaseDirectory(options.script.parent_path());
-        session.Script().RunFile(options.script.string());
-    }
+    if (!options.script.empty()) session.RunFormScript(options.script);
     return Finish(session, options, headless);
 }
 
@@ -200,10 +197,7 @@ int DemoCommand(const RunOptions& options) {
         Error(std::string("demo: ") + e.what());
         return ExitUsage;
     }
-    if (!options.script.empty()) {
-        session.SetBaseDirectory(options.script.parent_path());
-        session.Script().RunFile(options.script.string());
-    }
+    if (!options.script.empty()) session.RunFormScript(options.script);
     if (!headless) return Finish(session, options, headless);
 
     session.Script().RunText(DemoWalkThroughScript(), "walkthrough.lua");
