@@ -90,6 +90,7 @@ std::shared_ptr<DateBox> DateBox::Create() {
     uc.setBackColor(DefaultBackColor);
     uc.setForeColor(DefaultForeColor);
     uc.setBorderStyle(DefaultBorderStyle);
+    uc.setDefaultSize(1200, 330); // twips, for a DateBox placed new
     box->host_ = std::make_unique<DateBoxHost>(uc);
     box->host_->txtData(0).setFont(*uc.Font());
     box->host_->lblSeparator(0).setFont(*uc.Font());

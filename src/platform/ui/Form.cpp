@@ -88,6 +88,21 @@ void Form::setCaption(std::string caption) {
     Invalidate();
 }
 
+std::shared_ptr<Control> Form::ButtonForKey(const Window* focused, int key) const {
+    std::shared_ptr<Control> button;
+    if (key == VK_RETURN) {
+        auto* control = dynamic_cast<const Control*>(focused);
+        if (control && control->ActsAsButton()) return nullptr;
+        button = defaultButton_.lock();
+    } else if (key == VK_ESCAPE) {
+        button = cancelButton_.lock();
+    }
+    if (!button || !button->IsCreated() || !button->IsShownOnScreen() ||
+        !button->IsEnabledForInput() || button->TopLevel() != this)
+        return nullptr;
+    return button;
+}
+
 void Form::setScaleMode(ScaleMode mode) {
     if (mode == ContainerScale()) return;
     setContainerScale(mode);

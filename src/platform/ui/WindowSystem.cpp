@@ -306,6 +306,10 @@ void WindowSystem::RouteKey(const InputEvent& event) {
         if (alt && event.key > 0 && event.key < 128 && std::isalnum(event.key) &&
             TryAccessKey(*top, std::toupper(event.key)))
             return;
+        if (auto button = DefaultKeyButton(*top, *target, event)) {
+            button->RaiseDefaultKey(event.key);
+            return;
+        }
         const LPARAM repeat = event.repeat ? KF_REPEAT_BIT : 0;
         Deliver(*target, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, static_cast<WPARAM>(event.key), repeat);
         break;
@@ -319,6 +323,8 @@ void WindowSystem::RouteKey(const InputEvent& event) {
         if (!takesChars && event.key > 0 && event.key < 128 && std::isalnum(event.key) &&
             TryAccessKey(*top, std::toupper(event.key)))
             return;
+        // The character of a key the default or cancel button took goes nowhere either.
+        if (DefaultKeyButton(*top, *target, event)) return;
         Deliver(*target, WM_CHAR, static_cast<WPARAM>(event.key & 0xFF), 0);
         break;
     }
@@ -362,6 +368,14 @@ void WindowSystem::ActivateFromDesktop(HWND hwnd) {
     // While a modal form runs, the focus belongs to it.
     if (Form* modal = InnermostModal(modalForms)) w = modal;
     if (w->hWnd() != active) Activate(w->hWnd());
+}
+
+std::shared_ptr<Control> WindowSystem::DefaultKeyButton(Window& top, Window& target,
+                                                        const InputEvent& event) {
+    if (event.shift & (vbCtrlMask | vbAltMask)) return nullptr;
+    if (event.key != VK_RETURN && event.key != VK_ESCAPE) return nullptr;
+    auto* form = dynamic_cast<Form*>(&top);
+    return form ? form->ButtonForKey(&target, event.key) : nullptr;
 }
 
 bool WindowSystem::TryAccessKey(Window& form, int character) {

@@ -115,6 +115,8 @@ class WindowSystem {
     // Tells the backend what each top-level window shows when that changed.
     void SyncNativeStates();
     bool TryAccessKey(Window& form, int character);
+    // The default or cancel button that takes a key going down (or its character), if any.
+    std::shared_ptr<Control> DefaultKeyButton(Window& top, Window& target, const InputEvent& event);
     void PaintTree(Window& w);
     void Compose(const RECT& clip);
     void ComposeTree(Window& w, int originX, int originY, RECT clip);
