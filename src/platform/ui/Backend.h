@@ -43,7 +43,7 @@ struct InputEvent {
 // What a native window shows besides its pixels, for the backend to mirror.
 struct NativeWindowState {
     bool visible = false;
-    // A borderless top-level window (the calendar popup): placed exactly, no taskbar entry, no
+    // A borderless window shown over another (a drop-down): placed exactly, no taskbar entry, no
     // decoration, never focused by the desktop.
     bool popup = false;
     std::string title; // UTF-8

@@ -1,10 +1,15 @@
 // Input as data: injected events join the queue; a key down also queues the character it types.
 #include "platform/ui/Input.h"
 
+#include "platform/gdi/CodePage.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/WindowSystemState.h"
 
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
+
 #include <cctype>
+#include <unordered_map>
 
 namespace tavelo::platform::ui {
 
@@ -25,6 +30,17 @@ InputEvent Event(InputEvent::Kind kind) {
     InputEvent e;
     e.kind = kind;
     return e;
+}
+
+// The code-page byte of each Unicode character the code page has.
+const std::unordered_map<char32_t, int>& CodePageBytes() {
+    static const auto table = [] {
+        std::unordered_map<char32_t, int> t;
+        for (int b = 0; b < 256; ++b)
+            t.emplace(gdi::SystemCodePageToUnicode(static_cast<unsigned char>(b)), b);
+        return t;
+    }();
+    return table;
 }
 
 } // namespace
@@ -96,6 +112,29 @@ void InjectText(std::string_view text) {
             InjectKey(VK_SPACE);
         else
             InjectChar(ch);
+    }
+}
+
+void AppendTypedCharacters(std::string_view utf8, int shift, std::vector<InputEvent>& out) {
+    icu::UnicodeString text = icu::UnicodeString::fromUTF8(
+        icu::StringPiece(utf8.data(), static_cast<std::int32_t>(utf8.size())));
+    // A letter followed by a combining accent types the accented letter.
+    UErrorCode status = U_ZERO_ERROR;
+    if (const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+        U_SUCCESS(status) && nfc) {
+        icu::UnicodeString composed = nfc->normalize(text, status);
+        if (U_SUCCESS(status)) text = composed;
+    }
+    const auto& bytes = CodePageBytes();
+    for (std::int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) {
+        const auto cp = static_cast<char32_t>(text.char32At(i));
+        if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0) || cp == 0xFFFD) continue; // not typed text
+        const auto it = bytes.find(cp);
+        if (it == bytes.end()) continue;
+        InputEvent c = Event(InputEvent::Kind::Char);
+        c.key = it->second;
+        c.shift = shift;
+        out.push_back(c);
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace tavelo::platform::ui {
 
@@ -28,6 +29,10 @@ void InjectKeyUp(int virtualKey, int shift = 0);
 void InjectKey(int virtualKey, int shift = 0);
 // A character without a key (KeyPress only).
 void InjectChar(int character);
+// The characters of text typed through the desktop's text input (UTF-8, composed or as a letter
+// followed by combining accents), as Char events in the system code page. Characters the code
+// page lacks, control characters and malformed bytes type nothing.
+void AppendTypedCharacters(std::string_view utf8, int shift, std::vector<InputEvent>& out);
 // Types text: each character as the key that types it (down, char, up).
 void InjectText(std::string_view text);
 

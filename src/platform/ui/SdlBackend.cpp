@@ -126,12 +126,20 @@ struct SdlBackend::Impl {
     void Make(NativeWindow& w) {
         const int cx = std::max<int>(1, w.rect.right - w.rect.left);
         const int cy = std::max<int>(1, w.rect.bottom - w.rect.top);
-        Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
-        if (w.state.popup) flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;
-        w.sdl = SDL_CreateWindow(w.state.title.c_str(), originX + w.rect.left * scale,
-                                 originY + w.rect.top * scale, cx * scale, cy * scale, flags);
-        if (!w.sdl) Fail("cannot create a window");
+        const Uint32 plain = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
+        const Uint32 popup = SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;
+        auto make = [&](Uint32 flags) {
+            return SDL_CreateWindow(w.state.title.c_str(), originX + w.rect.left * scale,
+                                    originY + w.rect.top * scale, cx * scale, cy * scale, flags);
+        };
         w.popupKind = w.state.popup;
+        w.sdl = make(w.popupKind ? plain | popup : plain);
+        if (!w.sdl && w.popupKind) {
+            // Some desktops make popups only for a parent window; a plain one still works.
+            w.popupKind = false;
+            w.sdl = make(plain);
+        }
+        if (!w.sdl) Fail("cannot create a window");
         w.scale = scale;
         w.needsWhole = true;
         w.placements.clear();
@@ -199,6 +207,7 @@ struct SdlBackend::Impl {
         }
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_EXPOSED:
             w->needsWhole = true;
             e.kind = InputEvent::Kind::Expose;
@@ -241,7 +250,12 @@ SdlBackend::SdlBackend() : impl_(std::make_unique<Impl>()) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) Fail("cannot start the display");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        const std::string reason = SDL_GetError();
+        SDL_Quit(); // what SDL started on the way
+        throw automation::RuntimeError(5, "Invalid procedure call: cannot open the display: " +
+                                              reason);
+    }
     Impl& m = *impl_;
     m.scale = ScaleFromEnvironmentOrDisplay();
     SDL_Rect all{0, 0, 0, 0};

@@ -2,15 +2,11 @@
 #if TAVELO_HAVE_SDL2
 #include "platform/ui/SdlKeyMap.h"
 
-#include "platform/gdi/CodePage.h"
 #include "platform/ui/Input.h"
 
 #include <SDL.h>
-#include <unicode/normalizer2.h>
-#include <unicode/unistr.h>
 
 #include <array>
-#include <unordered_map>
 
 namespace tavelo::platform::ui::sdl {
 
@@ -170,17 +166,6 @@ int KeyByPosition(int scancode) {
     }
 }
 
-// The code-page byte of each Unicode character the code page has.
-const std::unordered_map<char32_t, int>& CodePageBytes() {
-    static const auto table = [] {
-        std::unordered_map<char32_t, int> t;
-        for (int b = 0; b < 256; ++b)
-            t.emplace(gdi::SystemCodePageToUnicode(static_cast<unsigned char>(b)), b);
-        return t;
-    }();
-    return table;
-}
-
 } // namespace
 
 int ShiftFromModifiers(unsigned modifiers) noexcept {
@@ -229,28 +214,7 @@ void TranslateKey(const KeyEvent& key, std::vector<InputEvent>& out) {
 
 void TranslateText(std::string_view utf8, unsigned modifiers, std::vector<InputEvent>& out) {
     if ((modifiers & KMOD_CTRL) && !(modifiers & (KMOD_ALT | KMOD_MODE))) return;
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
-    icu::UnicodeString text = icu::UnicodeString::fromUTF8(
-        icu::StringPiece(utf8.data(), static_cast<std::int32_t>(utf8.size())));
-    // A letter followed by a combining accent types the accented letter.
-    if (U_SUCCESS(status) && nfc) {
-        icu::UnicodeString composed = nfc->normalize(text, status);
-        if (U_SUCCESS(status)) text = composed;
-    }
-    const auto& bytes = CodePageBytes();
-    const int shift = ShiftFromModifiers(modifiers);
-    for (std::int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) {
-        const auto cp = static_cast<char32_t>(text.char32At(i));
-        if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) continue; // control characters
-        const auto it = bytes.find(cp);
-        if (it == bytes.end()) continue;
-        InputEvent c;
-        c.kind = InputEvent::Kind::Char;
-        c.key = it->second;
-        c.shift = shift;
-        out.push_back(c);
-    }
+    AppendTypedCharacters(utf8, ShiftFromModifiers(modifiers), out);
 }
 
 } // namespace tavelo::platform::ui::sdl

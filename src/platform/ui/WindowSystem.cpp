@@ -662,6 +662,7 @@ void WindowSystem::ActivateTopmost() {
 }
 
 void WindowSystem::SyncNativeStates() {
+    if (backend_->IsVirtual()) return; // nothing shows the windows but the virtual screen
     for (Window* w : topLevels_) {
         if (!w->IsCreated()) continue;
         NativeWindowState state;

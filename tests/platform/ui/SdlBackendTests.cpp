@@ -1,4 +1,4 @@
-// The SDL2 backend on SDL's offscreen (or dummy) video driver: no display needed. Events are
+// The SDL2 backend on SDL's dummy (or offscreen) video driver: no display needed. Events are
 // pushed into SDL's queue as the desktop would send them.
 #if TAVELO_HAVE_SDL2
 #include "platform/automation/RuntimeError.h"
@@ -30,6 +30,15 @@ namespace {
 
 constexpr int kTwips = ui::TwipsPerPixel;
 
+// "x,y wxh" of a real window, as the desktop has it.
+std::string Geometry(SDL_Window* window) {
+    int x, y, w, h;
+    SDL_GetWindowPosition(window, &x, &y);
+    SDL_GetWindowSize(window, &w, &h);
+    return std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(w) + "x" +
+           std::to_string(h);
+}
+
 class SdlBackendTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -41,7 +50,7 @@ class SdlBackendTest : public ::testing::Test {
 
     void Start() {
         std::string reason;
-        for (const char* driver : {"offscreen", "dummy"}) {
+        for (const char* driver : {"dummy", "offscreen"}) {
             setenv("SDL_VIDEODRIVER", driver, 1);
             try {
                 auto owned = std::make_unique<ui::SdlBackend>();
@@ -125,7 +134,7 @@ class SdlBackendTest : public ::testing::Test {
     ui::SdlBackend* backend = nullptr;
 };
 
-// The window procedure a test puts in front of a window, as the calendar's hook does.
+// The window procedure a test puts in front of a window, as a popup's own hook would.
 std::vector<std::string> hooked;
 ui::LONG_PTR previousProc = 0;
 bool unloadOnDeactivation = false;
@@ -159,13 +168,7 @@ TEST_F(SdlBackendTest, EachShownTopLevelFormBecomesAWindowAtItsScreenPlace) {
     ui::DoEvents();
     SDL_Window* main = WindowOf(*form);
     ASSERT_NE(main, nullptr);
-    int x, y, w, h;
-    SDL_GetWindowPosition(main, &x, &y);
-    SDL_GetWindowSize(main, &w, &h);
-    EXPECT_EQ(x, 40);
-    EXPECT_EQ(y, 30);
-    EXPECT_EQ(w, 200);
-    EXPECT_EQ(h, 150);
+    EXPECT_EQ(Geometry(main), "40,30 200x150");
     EXPECT_STREQ(SDL_GetWindowTitle(main), "Prova \xC3\xA8");
     const Uint32 flags = SDL_GetWindowFlags(main);
     EXPECT_TRUE(flags & SDL_WINDOW_BORDERLESS) << "the form draws its own frame";
@@ -177,9 +180,7 @@ TEST_F(SdlBackendTest, EachShownTopLevelFormBecomesAWindowAtItsScreenPlace) {
     SDL_Window* pop = WindowOf(*popup);
     ASSERT_NE(pop, nullptr);
     EXPECT_NE(pop, main);
-    SDL_GetWindowPosition(pop, &x, &y);
-    EXPECT_EQ(x, 60);
-    EXPECT_EQ(y, 100);
+    EXPECT_EQ(Geometry(pop), "60,100 80x60");
     EXPECT_TRUE(SDL_GetWindowFlags(pop) & SDL_WINDOW_POPUP_MENU);
 
     // Moves and resizes from code follow; controls get no window of their own.
@@ -187,12 +188,7 @@ TEST_F(SdlBackendTest, EachShownTopLevelFormBecomesAWindowAtItsScreenPlace) {
     auto& label = form->Add<ui::Label>();
     label.Move(0, 0, 600, 300);
     ui::DoEvents();
-    SDL_GetWindowPosition(main, &x, &y);
-    SDL_GetWindowSize(main, &w, &h);
-    EXPECT_EQ(x, 50);
-    EXPECT_EQ(y, 60);
-    EXPECT_EQ(w, 220);
-    EXPECT_EQ(h, 160);
+    EXPECT_EQ(Geometry(main), "50,60 220x160");
     EXPECT_EQ(IdOf(label), 0u);
 
     form->Hide();
@@ -279,6 +275,25 @@ TEST_F(SdlBackendTest, PushedKeysTextAndMouseArriveAsMessages) {
                                                "press 64", "down 69 0",  "press 233", "down 8 0",
                                                "press 8",  "down 101 0", "press 53"};
     EXPECT_EQ(seen, expected);
+}
+
+TEST_F(SdlBackendTest, ACapturingPopupGetsPressesOnOtherWindowsInItsOwnCoordinates) {
+    auto form = Show(0, 0, 300, 200);
+    auto popup = Show(50, 60, 100, 80, 0);
+    std::vector<std::string> seen;
+    popup->OnMouseDown = [&](int, int, float X, float Y) {
+        seen.push_back("popup " + std::to_string(int(X)) + " " + std::to_string(int(Y)));
+    };
+    form->OnMouseDown = [&](int, int, float, float) { seen.push_back("form"); };
+    ui::SetCapture(popup->hWnd());
+    PushButton(*form, SDL_MOUSEBUTTONDOWN, 10, 20); // screen (10, 20): outside the popup
+    PushButton(*form, SDL_MOUSEBUTTONUP, 10, 20);
+    ui::DoEvents();
+    ui::ReleaseCapture();
+    PushButton(*popup, SDL_MOUSEBUTTONDOWN, 5, 5); // the popup's own window
+    ui::DoEvents();
+    // Form coordinates are twips: (10 - 50, 20 - 60) pixels.
+    EXPECT_EQ(seen, (std::vector<std::string>{"popup -600 -600", "popup 75 75"}));
 }
 
 TEST_F(SdlBackendTest, ThePopupLosesActivationWhenAnotherProgramTakesTheFocus) {
@@ -407,13 +422,7 @@ TEST_F(SdlBackendTest, AHighDensityScaleShowsEachScreenPixelAsASquare) {
     auto form = Show(10, 20, 100, 80);
     SDL_Window* win = WindowOf(*form);
     ASSERT_NE(win, nullptr);
-    int x, y, w, h;
-    SDL_GetWindowPosition(win, &x, &y);
-    SDL_GetWindowSize(win, &w, &h);
-    EXPECT_EQ(x, 20);
-    EXPECT_EQ(y, 40);
-    EXPECT_EQ(w, 200);
-    EXPECT_EQ(h, 160);
+    EXPECT_EQ(Geometry(win), "20,40 200x160");
     EXPECT_EQ(NativePixel(*form, 0, 0), ui::ScreenPixel(10, 20));
     EXPECT_EQ(NativePixel(*form, 41, 61), ui::ScreenPixel(30, 50));
     PushButton(*form, SDL_MOUSEBUTTONDOWN, 51, 50);

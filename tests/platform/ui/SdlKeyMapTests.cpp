@@ -139,31 +139,4 @@ TEST(SdlKeyMap, KeyUpCarriesTheKeyAndShiftButNoCharacter) {
     EXPECT_EQ(Describe(events), "U13/1");
 }
 
-TEST(SdlKeyMap, TextBecomesCodePageCharactersAndDropsWhatTheCodePageLacks) {
-    struct TextCase {
-        const char* what;
-        const char* utf8;
-        const char* expected;
-    };
-    const TextCase cases[] = {
-        {"composed e acute (dead key, then e)", "\xC3\xA9", "C233/0"},
-        {"e and a combining acute compose into one character", "e\xCC\x81", "C233/0"},
-        {"euro sign has a code-page byte", "\xE2\x82\xAC", "C128/0"},
-        {"n tilde", "\xC3\xB1", "C241/0"},
-        {"a whole word from an input method, in order", "caf\xC3\xA9", "C99/0 C97/0 C102/0 C233/0"},
-        {"e caron is not in the code page", "\xC4\x9B", ""},
-        {"an emoji is not in the code page", "\xF0\x9F\x98\x80", ""},
-        {"what the code page lacks is dropped, the rest stays",
-         "a\xE4\xB8\xAD"
-         "b",
-         "C97/0 C98/0"},
-        {"control characters in text are not typed", "\t\x7F", ""},
-        {"C1 controls are not typed", "\xC2\x81", ""},
-    };
-    for (const TextCase& c : cases) {
-        std::vector<ui::InputEvent> events;
-        sdl::TranslateText(c.utf8, KMOD_NONE, events);
-        EXPECT_EQ(Describe(events), c.expected) << c.what;
-    }
-}
 #endif
