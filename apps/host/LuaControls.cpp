@@ -160,9 +160,11 @@ Field FieldAt(lua_State* L) {
 }
 
 int Index(lua_State* L) {
-    const auto [h, extender, m] = FieldAt(L);
-    if (extender) {
-        PushExtender(L, *h.site, *extender);
+    const Field field = FieldAt(L);
+    ObjectHandle& h = field.handle;
+    const com::MemberInfo* m = field.member;
+    if (field.extender) {
+        PushExtender(L, *h.site, *field.extender);
         return 1;
     }
     if (m->get < 0 && m->method >= 0) {
@@ -187,11 +189,13 @@ int Index(lua_State* L) {
 }
 
 int NewIndex(lua_State* L) {
-    const auto [h, extender, m] = FieldAt(L);
-    if (extender) {
+    const Field field = FieldAt(L);
+    ObjectHandle& h = field.handle;
+    const com::MemberInfo* m = field.member;
+    if (field.extender) {
         com::Variant v = ToVariant(L, 3);
         return Guarded(L, [&] {
-            SetExtender(*h.site, *extender, v);
+            SetExtender(*h.site, *field.extender, v);
             return 0;
         });
     }
