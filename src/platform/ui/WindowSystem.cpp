@@ -331,6 +331,14 @@ void WindowSystem::RouteKey(const InputEvent& event) {
     }
 }
 
+std::shared_ptr<Control> WindowSystem::DefaultKeyButton(Window& top, Window& target,
+                                                        const InputEvent& event) {
+    if (event.shift & (vbCtrlMask | vbAltMask)) return nullptr;
+    if (event.key != VK_RETURN && event.key != VK_ESCAPE) return nullptr;
+    auto* form = dynamic_cast<Form*>(&top);
+    return form ? form->ButtonForKey(&target, event.key) : nullptr;
+}
+
 void WindowSystem::RouteDesktop(const InputEvent& event) {
     if (event.kind == InputEvent::Kind::Activate) {
         ActivateFromDesktop(event.window);
@@ -368,14 +376,6 @@ void WindowSystem::ActivateFromDesktop(HWND hwnd) {
     // While a modal form runs, the focus belongs to it.
     if (Form* modal = InnermostModal(modalForms)) w = modal;
     if (w->hWnd() != active) Activate(w->hWnd());
-}
-
-std::shared_ptr<Control> WindowSystem::DefaultKeyButton(Window& top, Window& target,
-                                                        const InputEvent& event) {
-    if (event.shift & (vbCtrlMask | vbAltMask)) return nullptr;
-    if (event.key != VK_RETURN && event.key != VK_ESCAPE) return nullptr;
-    auto* form = dynamic_cast<Form*>(&top);
-    return form ? form->ButtonForKey(&target, event.key) : nullptr;
 }
 
 bool WindowSystem::TryAccessKey(Window& form, int character) {
