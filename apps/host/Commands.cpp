@@ -71,8 +71,10 @@ bool OpenForm(FormSession& session, const fs::path& form) {
     return false;
 }
 
+// Saves the PNG asked for (headless: after the script; in a window: the first frame shown),
+// then, in a window, runs until the form is closed.
 int Finish(FormSession& session, const RunOptions& options, bool headless) {
-    if (headless && !options.png.empty()) {
+    if (!options.png.empty()) {
         try {
             session.SavePng(options.png);
             std::printf("screenshot: %s\n", fs::absolute(options.png).c_str());
