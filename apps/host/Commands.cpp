@@ -71,8 +71,10 @@ bool OpenForm(FormSession& session, const fs::path& form) {
     return false;
 }
 
+// Saves the PNG asked for (headless: after the script; in a window: the first frame shown),
+// then, in a window, runs until the form is closed.
 int Finish(FormSession& session, const RunOptions& options, bool headless) {
-    if (headless && !options.png.empty()) {
+    if (!options.png.empty()) {
         try {
             session.SavePng(options.png);
             std::printf("screenshot: %s\n", fs::absolute(options.png).c_str());
@@ -132,10 +134,7 @@ int RunFormCommand(const RunOptions& options) {
     FormSession session(
         {headless, options.traceEvents, library ? &library->TypeLibrary() : nullptr});
     if (!OpenForm(session, options.form)) return ExitUsage;
-    if (!options.script.empty()) {
-        session.SetBaseDirectory(options.script.parent_path());
-        session.Script().RunFile(options.script.string());
-    }
+    if (!options.script.empty()) session.RunFormScript(options.script);
     return Finish(session, options, headless);
 }
 
@@ -200,10 +199,7 @@ int DemoCommand(const RunOptions& options) {
         Error(std::string("demo: ") + e.what());
         return ExitUsage;
     }
-    if (!options.script.empty()) {
-        session.SetBaseDirectory(options.script.parent_path());
-        session.Script().RunFile(options.script.string());
-    }
+    if (!options.script.empty()) session.RunFormScript(options.script);
     if (!headless) return Finish(session, options, headless);
 
     session.Script().RunText(DemoWalkThroughScript(), "walkthrough.lua");

@@ -120,6 +120,16 @@ void FormSession::Open(const persist::FormRecord& record) {
     ui::DoEvents();
 }
 
+bool FormSession::RunFormScript(const std::filesystem::path& script) {
+    SetBaseDirectory(script.parent_path());
+    lua_State* L = script_.State();
+    lua_pushnil(L);
+    lua_setglobal(L, "Form_Load");
+    if (!script_.RunFile(script.string())) return false;
+    return !script_.HasFunction("Form_Load") ||
+           script_.CallGlobal("Form_Load", [](lua_State*) { return 0; });
+}
+
 void FormSession::OpenFile(const std::filesystem::path& path) {
     Open(persist::ReadFormFile(Resolve(path)));
 }

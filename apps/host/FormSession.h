@@ -42,6 +42,10 @@ class FormSession {
     // runs Form_Load. Form file errors raise FormFileError; creation errors RuntimeError.
     void Open(const platform::persist::FormRecord& record);
     void OpenFile(const std::filesystem::path& path);
+    // Runs the script of the form shown: its top level first, then its Form_Load, if it
+    // defines one. Relative paths in it are taken from its folder. False when it failed.
+    bool RunFormScript(const std::filesystem::path& script);
+
     // Where form files named by scripts are found (the script's folder).
     void SetBaseDirectory(std::filesystem::path dir) { base_ = std::move(dir); }
     std::filesystem::path Resolve(const std::filesystem::path& path) const;

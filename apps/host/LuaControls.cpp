@@ -136,21 +136,37 @@ int CallMethod(lua_State* L) {
     });
 }
 
-int Index(lua_State* L) {
+// The field t[k] names (object at 1, name at 2): an extender property of a sited control,
+// or a member of the object's interface; a Lua error 438 when it is neither.
+struct Field {
+    ObjectHandle& handle;
+    const ExtenderField* extender;
+    const com::MemberInfo* member;
+};
+
+Field FieldAt(lua_State* L) {
     ObjectHandle& h = LiveHandle(L, 1);
     std::size_t size = 0;
     const char* text = luaL_checklstring(L, 2, &size);
     const std::string_view key(text, size);
     if (h.site)
-        if (const ExtenderField* f = ExtenderOf(key)) {
-            PushExtender(L, *h.site, *f);
-            return 1;
-        }
+        if (const ExtenderField* f = ExtenderOf(key)) return {h, f, nullptr};
     const com::MemberInfo* m = FindMember(h.object->TypeInfo(), key);
     if (!m)
         RaiseRuntimeError(L, com::DispatchError::NotSupported,
                           std::string(com::DispatchErrorText(com::DispatchError::NotSupported)) +
                               ": " + std::string(key));
+    return {h, nullptr, m};
+}
+
+int Index(lua_State* L) {
+    const Field field = FieldAt(L);
+    ObjectHandle& h = field.handle;
+    const com::MemberInfo* m = field.member;
+    if (field.extender) {
+        PushExtender(L, *h.site, *field.extender);
+        return 1;
+    }
     if (m->get < 0 && m->method >= 0) {
         lua_pushvalue(L, 1);
         lua_pushinteger(L, m->id);
@@ -173,24 +189,17 @@ int Index(lua_State* L) {
 }
 
 int NewIndex(lua_State* L) {
-    ObjectHandle& h = LiveHandle(L, 1);
-    std::size_t size = 0;
-    const char* text = luaL_checklstring(L, 2, &size);
-    const std::string_view key(text, size);
-    if (h.site)
-        if (const ExtenderField* f = ExtenderOf(key)) {
-            com::Variant v = ToVariant(L, 3);
-            return Guarded(L, [&] {
-                SetExtender(*h.site, *f, v);
-                return 0;
-            });
-        }
+    const Field field = FieldAt(L);
+    ObjectHandle& h = field.handle;
+    const com::MemberInfo* m = field.member;
+    if (field.extender) {
+        com::Variant v = ToVariant(L, 3);
+        return Guarded(L, [&] {
+            SetExtender(*h.site, *field.extender, v);
+            return 0;
+        });
+    }
     const com::InterfaceInfo& iface = h.object->TypeInfo();
-    const com::MemberInfo* m = FindMember(iface, key);
-    if (!m)
-        RaiseRuntimeError(L, com::DispatchError::NotSupported,
-                          std::string(com::DispatchErrorText(com::DispatchError::NotSupported)) +
-                              ": " + std::string(key));
     const int entry = m->put >= 0 ? m->put : m->putRef;
     com::Variant value =
         entry >= 0 && !iface.Funcs()[static_cast<std::size_t>(entry)].params.empty()

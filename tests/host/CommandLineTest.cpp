@@ -66,6 +66,8 @@ TEST_F(HostProgram, ExitCodesTellSuccessFailureAndMisuse) {
     Write("good.lua", "open('form.json')\ncheck(DateBox1 ~= nil, 'the box is there')\n");
     Write("failing.lua", "open('form.json')\ncheck(true, 'first')\ncheck(false, 'second')\n");
     Write("broken.lua", "open('form.json')\nDateBox1.Value = {}\n");
+    Write("load.lua", "function Form_Load() print('loaded ' .. DateBox1.Name) end\n"
+                      "function Form_Unload() print('unloading') end\n");
     Write("bad.json", "{ \"format\": \"tavelo-form\",\n  \"version\": 1,\n  oops }");
     Write("nothing.json", R"({ "format": "tavelo-form", "version": 1, "form": {},
         "controls": [ { "progId": "Tavelo.Missing", "name": "X", "extender": {},
@@ -89,6 +91,7 @@ TEST_F(HostProgram, ExitCodesTellSuccessFailureAndMisuse) {
         {"run nothing.json --headless", 2, "runtime error 429"},
         {"run form.json --headless --script good.lua --png shot.png", 0, "screenshot:"},
         {"run form.json --headless --script failing.lua", 1, "not ok 2"},
+        {"run form.json --headless --script load.lua", 0, "loaded DateBox1\nunloading\n"},
     };
     for (const Case& c : cases) {
         const Outcome out = Host(c.args);

@@ -10,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace tavelo::host::testing {
@@ -30,6 +33,10 @@ inline persist::ControlRecord DateBoxRecord(std::string name, int top) {
 class SessionFixture : public ::testing::Test {
   protected:
     void SetUp() override {
+        // A registry file of the test's own, never the user's.
+        registry_ = std::filesystem::temp_directory_path() /
+                    ("tavelo-host-session-" + std::to_string(::getpid()) + ".json");
+        ::setenv("TAVELO_REGISTRY", registry_.c_str(), 1);
         platform::locale::SetLocale("en_US");
         platform::ui::ResetWindowSystem(1024, 768);
         library_ = std::make_unique<ServerLibrary>(DefaultLibraryPath());
@@ -44,6 +51,8 @@ class SessionFixture : public ::testing::Test {
     void TearDown() override {
         session_.reset();
         platform::ui::ResetWindowSystem();
+        std::filesystem::remove(registry_);
+        std::filesystem::remove(registry_.string() + ".lock");
     }
 
     // Runs a chunk; false when it failed (the text is in errors_).
@@ -59,6 +68,7 @@ class SessionFixture : public ::testing::Test {
         return text;
     }
 
+    std::filesystem::path registry_;
     std::unique_ptr<ServerLibrary> library_;
     std::unique_ptr<FormSession> session_;
     std::vector<std::string> errors_;

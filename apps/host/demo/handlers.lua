@@ -3,6 +3,9 @@
 if ProgressBox1 then
     local bars = { ProgressBox1, ProgressBox2, ProgressBox3 }
     local step = { 0, 0, 0 }
+    -- A bar set to its minimum starts timing; TimerChange then reports the elapsed and
+    -- estimated times until it reaches its maximum.
+    for _, bar in ipairs(bars) do bar.Value = 0 end
     timer(100, function()
         for i, bar in ipairs(bars) do
             step[i] = step[i] + i

@@ -29,9 +29,15 @@ if DateBox1 then
 end
 
 if ProgressBox1 then
+    events()
     advance(2000)
+    local times = 0
+    for _, e in ipairs(events()) do
+        if e:find("^ProgressBox1%.TimerChange") then times = times + 1 end
+    end
     say("after two seconds the bars read " .. ProgressBox1.Value .. ", " ..
-        ProgressBox2.Value .. ", " .. ProgressBox3.Value)
+        ProgressBox2.Value .. ", " .. ProgressBox3.Value .. "; ProgressBox1 told its times " ..
+        times .. " times")
 end
 
 if CommandBox1 then
