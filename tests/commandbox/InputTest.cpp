@@ -65,6 +65,18 @@ TEST_F(Input, EventSequences) {
              EXPECT_FALSE(b.Pressed());
          },
          "CommandBox1.KeyPress 32, CommandBox1.Click, CommandBox1.KeyUp 32 0"},
+        {"EnterComingUpClearsAPressWithoutRepainting",
+         [](ButtonFixture& f, CommandBox& b) {
+             auto& in = static_cast<Input&>(f);
+             in.Press(b, 1);
+             const auto before = b.RedrawCount();
+             f.harness.KeyUp(ui::VK_RETURN);
+             EXPECT_FALSE(b.Pressed());
+             EXPECT_EQ(b.RedrawCount(), before); // the pressed look stays on the surface
+             in.Release(b, 1);
+             EXPECT_EQ(b.RedrawCount(), before); // nothing left to release
+         },
+         "CommandBox1.MouseDown 1 0 30 20, CommandBox1.MouseUp 1 0 30 20, CommandBox1.Click"},
         {"OtherKeysPassThrough", [](ButtonFixture& f, CommandBox&) { f.harness.Key('A', 1); },
          "CommandBox1.KeyDown 65 1, CommandBox1.KeyPress 65, CommandBox1.KeyUp 65 1"},
         {"AccessKeyClicksWithoutAPressedLook",

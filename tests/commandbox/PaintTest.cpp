@@ -352,6 +352,20 @@ TEST_F(Painting, WithoutAPictureTheCaptionTakesTheWholeWidth) {
     EXPECT_EQ(b.TextRect().right, 111);
     b.setAlignPicture(1);
     EXPECT_EQ(b.TextRect().right, 111);
+    // Vertically the caption keeps only the inset and one spacing clear.
+    const int th = CaptionHeight(b, "No picture", 111 - 9);
+    ASSERT_GT(th, 0);
+    struct Case {
+        std::int32_t align;
+        int top;
+    };
+    for (const Case& c : {Case{2, (40 - th) / 2}, Case{3, 9}, Case{4, 40 - 9 - th}}) {
+        b.setAlignPicture(c.align);
+        EXPECT_EQ(b.TextRect().left, 9) << c.align;
+        EXPECT_EQ(b.TextRect().right, 111) << c.align;
+        EXPECT_EQ(b.TextRect().top, c.top) << c.align;
+        EXPECT_EQ(b.TextRect().bottom, c.top + th) << c.align;
+    }
 }
 
 TEST_F(Painting, UnknownAlignmentKeepsThePlacesAndRepaints) {
