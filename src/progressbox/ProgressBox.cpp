@@ -4,8 +4,6 @@
 #include "progressbox/ProgressBox.h"
 
 #include "frame/modControls.h"
-#include "platform/ui/Timer.h"
-#include "platform/ui/Timers.h"
 
 #include <array>
 #include <cmath>
@@ -41,8 +39,8 @@ void ProgressBox::setValue(double v) {
         StopTiming();
     m_Percentual = PercentFromValue();
     RedrawBar();
-    userControl_->PropertyChanged("Value");
-    userControl_->PropertyChanged("Percentual");
+    site_->PropertyChanged("Value");
+    site_->PropertyChanged("Percentual");
 }
 
 void ProgressBox::setPercentual(double p) {
@@ -54,8 +52,8 @@ void ProgressBox::setPercentual(double p) {
     else if (m_Percentual == 100)
         StopTiming();
     RedrawBar();
-    userControl_->PropertyChanged("Percentual");
-    userControl_->PropertyChanged("Value");
+    site_->PropertyChanged("Percentual");
+    site_->PropertyChanged("Value");
 }
 
 void ProgressBox::setMinValue(double m) {
@@ -64,12 +62,12 @@ void ProgressBox::setMinValue(double m) {
     m_MinValue = m;
     if (m > m_Value) {
         m_Value = m;
-        userControl_->PropertyChanged("Value");
+        site_->PropertyChanged("Value");
     }
     m_Percentual = PercentFromValue();
     RedrawBar();
-    userControl_->PropertyChanged("MinValue");
-    userControl_->PropertyChanged("Percentual");
+    site_->PropertyChanged("MinValue");
+    site_->PropertyChanged("Percentual");
 }
 
 void ProgressBox::setMaxValue(double m) {
@@ -77,12 +75,12 @@ void ProgressBox::setMaxValue(double m) {
     m_MaxValue = m;
     if (m < m_Value) {
         m_Value = m;
-        userControl_->PropertyChanged("Value");
+        site_->PropertyChanged("Value");
     }
     m_Percentual = PercentFromValue();
     RedrawBar();
-    userControl_->PropertyChanged("MaxValue");
-    userControl_->PropertyChanged("Percentual");
+    site_->PropertyChanged("MaxValue");
+    site_->PropertyChanged("Percentual");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -92,73 +90,72 @@ void ProgressBox::setStartColor(OLE_COLOR c) {
     m_StartColor = c;
     m_StartRGB = frame::modControls::TranslateOleColor(c);
     RedrawBar();
-    userControl_->PropertyChanged("StartColor");
+    site_->PropertyChanged("StartColor");
 }
 
 void ProgressBox::setFinishColor(OLE_COLOR c) {
     m_FinishColor = c;
     m_FinishRGB = frame::modControls::TranslateOleColor(c);
     RedrawBar();
-    userControl_->PropertyChanged("FinishColor");
+    site_->PropertyChanged("FinishColor");
 }
 
 void ProgressBox::setPivotColor(OLE_COLOR c) {
     m_PivotColor = c;
     RedrawBar();
-    userControl_->PropertyChanged("PivotColor");
+    site_->PropertyChanged("PivotColor");
 }
 
 void ProgressBox::setGradientStyle(std::int32_t s) {
     m_GradientStyle = s;
     RedrawBar();
-    userControl_->PropertyChanged("GradientStyle");
+    site_->PropertyChanged("GradientStyle");
 }
 
 void ProgressBox::setText(const std::string& s) {
     m_Text = s;
     RedrawBar();
-    userControl_->PropertyChanged("Text");
+    site_->PropertyChanged("Text");
 }
 
 void ProgressBox::setShowPercentual(bool b) {
     m_ShowPercentual = b;
     RedrawBar();
-    userControl_->PropertyChanged("ShowPercentual");
+    site_->PropertyChanged("ShowPercentual");
 }
 
 void ProgressBox::setAlignment(std::int32_t a) {
     m_Alignment = a;
     RedrawBar();
-    userControl_->PropertyChanged("Alignment");
+    site_->PropertyChanged("Alignment");
 }
 
 // ---------------------------------------------------------------------------------------
 // Timing
 
 std::int32_t ProgressBox::TimerChangedInterval() const {
-    return static_cast<std::int32_t>(tmrTimes_->Interval());
+    return site_->TimerInterval();
 }
 
 void ProgressBox::setTimerChangedInterval(std::int32_t milliseconds) {
-    tmrTimes_->setInterval(milliseconds);
-    userControl_->PropertyChanged("TimerChangedInterval");
+    site_->SetTimerInterval(milliseconds);
+    site_->PropertyChanged("TimerChangedInterval");
 }
 
 void ProgressBox::StartTiming() {
-    m_StartTick = static_cast<std::int32_t>(platform::ui::GetTickCount());
-    tmrTimes_->setEnabled(true);
+    m_StartTick = static_cast<std::int32_t>(site_->TickCount());
+    site_->SetTimerEnabled(true);
 }
 
 void ProgressBox::StopTiming() {
-    tmrTimes_->setEnabled(false);
+    site_->SetTimerEnabled(false);
 }
 
 void ProgressBox::tmrTimes_Timer() {
     // The counter wraps after 2^32 ms: the modular difference is the time elapsed. Beyond
     // 2^31 ms (about 24.8 days) the Long cannot hold it and it stays at its largest value.
     constexpr std::int32_t LongMax = std::numeric_limits<std::int32_t>::max();
-    const std::uint32_t ticks =
-        platform::ui::GetTickCount() - static_cast<std::uint32_t>(m_StartTick);
+    const std::uint32_t ticks = site_->TickCount() - static_cast<std::uint32_t>(m_StartTick);
     const std::int32_t elapsed =
         ticks > static_cast<std::uint32_t>(LongMax) ? LongMax : static_cast<std::int32_t>(ticks);
 

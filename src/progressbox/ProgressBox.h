@@ -10,6 +10,7 @@
 #include "platform/control/UserControl.h"
 #include "platform/gdi/Font.h"
 #include "platform/gdi/Picture.h"
+#include "progressbox/ProgressBoxSite.h"
 
 #include <cstdint>
 #include <memory>
@@ -25,6 +26,7 @@ class Timer;
 
 namespace tavelo::progressbox {
 
+class ProgressBoxHost;
 using platform::automation::OLE_COLOR;
 
 // The three channels of a colour value (red in the low byte).
@@ -138,6 +140,9 @@ class ProgressBox : public platform::com::DispatchObject<ProgressBox>,
 
     std::unique_ptr<platform::control::UserControl> userControl_;
     platform::ui::Timer* tmrTimes_ = nullptr; // owned by the control's surface
+    std::unique_ptr<ProgressBoxHost> host_;
+    // The value model, timing and painting reach the host object only through this.
+    ProgressBoxSite* site_ = nullptr;
 
     bool m_PropertiesLoaded = false;
     OLE_COLOR m_StartColor = DefaultGradientColor;

@@ -11,6 +11,7 @@
 #include "platform/com/StdObjects.h"
 #include "platform/control/PropertyPage.h"
 #include "platform/ui/Timer.h"
+#include "progressbox/ProgressBoxHost.h"
 
 #include <array>
 
@@ -97,6 +98,8 @@ ProgressBox::ProgressBox(PrivateTag) {}
 ProgressBox::~ProgressBox() {
     // The timer lies on the surface the host object owns; its tick must not outlive us.
     if (tmrTimes_) tmrTimes_->OnTimer = nullptr;
+    site_ = nullptr;
+    host_.reset();
     userControl_.reset();
 }
 
@@ -124,6 +127,8 @@ std::shared_ptr<ProgressBox> ProgressBox::Create() {
         if (auto keep = weak.lock()) static_cast<ProgressBox&>(*keep).tmrTimes_Timer();
     };
     bar->tmrTimes_ = &timer;
+    bar->host_ = std::make_unique<ProgressBoxHost>(uc, timer);
+    bar->site_ = bar->host_.get();
 
     bar->m_StartRGB = frame::modControls::TranslateOleColor(bar->m_StartColor);
     bar->m_FinishRGB = frame::modControls::TranslateOleColor(bar->m_FinishColor);
@@ -176,7 +181,7 @@ OLE_COLOR ProgressBox::BackColor() const {
 void ProgressBox::setBackColor(OLE_COLOR c) {
     userControl_->setBackColor(c);
     RedrawBar();
-    userControl_->PropertyChanged("BackColor");
+    site_->PropertyChanged("BackColor");
 }
 
 OLE_COLOR ProgressBox::ForeColor() const {
@@ -185,7 +190,7 @@ OLE_COLOR ProgressBox::ForeColor() const {
 void ProgressBox::setForeColor(OLE_COLOR c) {
     userControl_->setForeColor(c);
     RedrawBar();
-    userControl_->PropertyChanged("ForeColor");
+    site_->PropertyChanged("ForeColor");
 }
 
 bool ProgressBox::Enabled() const {
@@ -193,7 +198,7 @@ bool ProgressBox::Enabled() const {
 }
 void ProgressBox::setEnabled(bool b) {
     userControl_->setEnabled(b);
-    userControl_->PropertyChanged("Enabled");
+    site_->PropertyChanged("Enabled");
 }
 
 std::shared_ptr<gdi::StdFont> ProgressBox::Font() const {
@@ -203,7 +208,7 @@ void ProgressBox::setFont(std::shared_ptr<gdi::StdFont> font) {
     if (!font) return; // Nothing is no font
     userControl_->setFont(std::move(font));
     RedrawBar();
-    userControl_->PropertyChanged("Font");
+    site_->PropertyChanged("Font");
 }
 
 std::int32_t ProgressBox::BorderStyle() const {
@@ -212,7 +217,7 @@ std::int32_t ProgressBox::BorderStyle() const {
 void ProgressBox::setBorderStyle(std::int32_t s) {
     userControl_->setBorderStyle(static_cast<std::int16_t>(s));
     RedrawBar();
-    userControl_->PropertyChanged("BorderStyle");
+    site_->PropertyChanged("BorderStyle");
 }
 
 std::int32_t ProgressBox::Appearance() const {
@@ -224,7 +229,7 @@ void ProgressBox::setAppearance(std::int32_t a) {
     userControl_->setAppearance(static_cast<std::int16_t>(a));
     userControl_->setBackColor(back);
     RedrawBar();
-    userControl_->PropertyChanged("Appearance");
+    site_->PropertyChanged("Appearance");
 }
 
 std::int32_t ProgressBox::hWnd() const {
@@ -236,7 +241,7 @@ std::shared_ptr<gdi::StdPicture> ProgressBox::MouseIcon() const {
 }
 void ProgressBox::setMouseIcon(std::shared_ptr<gdi::StdPicture> icon) {
     userControl_->setMouseIcon(std::move(icon));
-    userControl_->PropertyChanged("MouseIcon");
+    site_->PropertyChanged("MouseIcon");
 }
 
 std::int16_t ProgressBox::MousePointer() const {
@@ -244,7 +249,7 @@ std::int16_t ProgressBox::MousePointer() const {
 }
 void ProgressBox::setMousePointer(std::int16_t pointer) {
     userControl_->setMousePointer(pointer);
-    userControl_->PropertyChanged("MousePointer");
+    site_->PropertyChanged("MousePointer");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -253,7 +258,7 @@ void ProgressBox::setMousePointer(std::int16_t pointer) {
 void ProgressBox::RaiseEvent(const char* name, std::span<Variant> args) {
     // A handler may remove the control from its form; it ends once the event is over.
     auto keep = weak_from_this().lock();
-    userControl_->RaiseEventArgs(name, args);
+    site_->RaiseEvent(name, args);
 }
 
 void ProgressBox::Click() {
@@ -349,7 +354,7 @@ void ProgressBox::ReadProperties(persist::PropertyBag& bag) {
     uc.setForeColor(stored.Color("ForeColor", DefaultForeColor));
     const std::int32_t interval = stored.Long("TimerChangedInterval", DefaultTimerInterval);
     try {
-        tmrTimes_->setInterval(interval);
+        site_->SetTimerInterval(interval);
     } catch (const RuntimeError& e) {
         throw StoredProperties::Named("TimerChangedInterval", e);
     }

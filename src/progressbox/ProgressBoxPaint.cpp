@@ -75,7 +75,7 @@ std::int32_t ProgressBox::ColumnOf(double position, std::int32_t columns) const 
 
 void ProgressBox::RedrawBar() {
     PaintBar();
-    userControl_->Refresh();
+    site_->Refresh();
 }
 
 void ProgressBox::Paint() {
@@ -85,8 +85,7 @@ void ProgressBox::Paint() {
 
 void ProgressBox::PaintBar() {
     if (!m_PropertiesLoaded) return;
-    platform::control::UserControl& uc = *userControl_;
-    const double SW = uc.ScaleWidth(), SH = uc.ScaleHeight();
+    const double SW = site_->ScaleWidth(), SH = site_->ScaleHeight();
     const auto W = static_cast<std::int32_t>(Round(SW + 1));
     const auto H = static_cast<std::int32_t>(Round(SH + 1));
 
@@ -111,7 +110,7 @@ void ProgressBox::PaintBar() {
     double from = m_MinValue, to = m_Value;
     DrawGradient(from, to);
     m_Surface->Draw_EndSession();
-    m_Surface->BitBlt_PaintPicture(uc.hDC(), 0, 0, -1, -1, 0, 0, clsGFX_2D::SRCCOPY);
+    m_Surface->BitBlt_PaintPicture(site_->hDC(), 0, 0, -1, -1, 0, 0, clsGFX_2D::SRCCOPY);
     DrawBarCaption();
 }
 
@@ -127,7 +126,7 @@ void ProgressBox::DrawGradient(double& from, double& to) {
 
     switch (m_GradientStyle) {
     case 0: {
-        s.Color_Fill(frame::modControls::TranslateOleColor(userControl_->BackColor()));
+        s.Color_Fill(frame::modControls::TranslateOleColor(site_->BackColor()));
         // A control 0 pixels wide has no visible column to paint.
         if (W < 2) return;
         const Ramp k = Slope(S, F, W - 1);
@@ -172,7 +171,6 @@ void ProgressBox::DrawGradient(double& from, double& to) {
 }
 
 void ProgressBox::DrawBarCaption() {
-    platform::control::UserControl& uc = *userControl_;
     caption_ = m_Text;
     if (m_ShowPercentual) {
         caption_ += ' ';
@@ -185,17 +183,18 @@ void ProgressBox::DrawBarCaption() {
         caption_ += '%';
     }
     if (caption_.empty()) return;
-    gdi::RECT r{0, 0, static_cast<gdi::LONG>(Round(uc.ScaleWidth() - 1)),
-                static_cast<gdi::LONG>(Round(uc.ScaleHeight() - 1))};
+    gdi::RECT r{0, 0, static_cast<gdi::LONG>(Round(site_->ScaleWidth() - 1)),
+                static_cast<gdi::LONG>(Round(site_->ScaleHeight() - 1))};
     gdi::DRAWTEXTPARAMS params{};
     params.cbSize = sizeof(gdi::DRAWTEXTPARAMS);
     const auto format = static_cast<gdi::UINT>(m_Alignment) | gdi::DT_SINGLELINE | gdi::DT_VCENTER;
     if (IsAscii(caption_)) {
-        gdi::DrawTextExA(uc.hDC(), caption_.data(), static_cast<int>(caption_.size()), &r, format,
-                         &params);
+        gdi::DrawTextExA(site_->hDC(), caption_.data(), static_cast<int>(caption_.size()), &r,
+                         format, &params);
     } else {
         const std::string ansi = gdi::Utf8ToSystemCodePage(caption_);
-        gdi::DrawTextExA(uc.hDC(), ansi.data(), static_cast<int>(ansi.size()), &r, format, &params);
+        gdi::DrawTextExA(site_->hDC(), ansi.data(), static_cast<int>(ansi.size()), &r, format,
+                         &params);
     }
 }
 
