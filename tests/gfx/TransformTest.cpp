@@ -1,5 +1,8 @@
 #include "EffectTestSupport.h"
 
+#include <algorithm>
+#include <string>
+
 namespace tavelo::gfx::testing {
 namespace {
 
@@ -145,6 +148,36 @@ TEST(TransformReferenceTest, FastLoopsGiveTheSameBytes) {
     for (auto [w, h] : {std::pair{1, 1}, {3, 7}, {40, 9}, {97, 61}})
         ExpectFastMatchesReference("Resample",
                                    [w = w, h = h](clsGFX_2D& s) { s.Image_Resample(w, h); });
+}
+
+// Each scale, from every edge size: up and down by whole and odd factors, so that a group
+// of eight destination bytes reads one, two or three windows of the first stage, or more
+// (a quarter and below), and rows end inside and just past the 32-byte blocks.
+TEST(TransformReferenceTest, ResamplingGivesTheSameBytesAtEveryScale) {
+    for (auto [num, den] : {std::pair{2, 1},
+                            {1, 2},
+                            {3, 1},
+                            {1, 3},
+                            {7, 10},
+                            {13, 10},
+                            {5, 2},
+                            {2, 5},
+                            {1, 4},
+                            {1, 7}}) {
+        ExpectFastMatchesReference(
+            "Resample " + std::to_string(num) + "/" + std::to_string(den),
+            [num = num, den = den](clsGFX_2D& s) {
+                s.Image_Resample(std::max(1, s.Get_Width() * num / den),
+                                 std::max(1, s.Get_Height() * num / den));
+            },
+            EdgeSizes(), 1);
+    }
+    // Destination widths 1 to 9 and on both sides of the blocks (32 bytes are 10 2/3 pixels).
+    for (std::int32_t w : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 21, 22, 32, 33, 43, 75})
+        for (std::int32_t h : {1, 2, 5, 9})
+            ExpectFastMatchesReference(
+                "Resample to " + std::to_string(w) + " x " + std::to_string(h),
+                [w, h](clsGFX_2D& s) { s.Image_Resample(w, h); }, SmallSizes(), 1);
 }
 
 } // namespace
