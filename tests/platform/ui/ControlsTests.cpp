@@ -7,6 +7,7 @@
 #include "platform/ui/CommandButton.h"
 #include "platform/ui/ControlArray.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/Frame.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/PictureBox.h"
@@ -183,6 +184,40 @@ TEST(Controls, ControlArraysLoadCopiesOfTheTemplateAndUnloadThem) {
     EXPECT_EQ(number([&] { boxes.Load(-1); }), 9);
     boxes.Load(3); // loads again
     EXPECT_EQ(boxes.UBound(), 3);
+}
+
+TEST(Controls, ControlArraysMayStartWithVisibleMembersPlacedAtDesignTime) {
+    UiHarness h;
+    ui::ControlArray<ui::Frame> panels(h.form(), "fraPanel", ui::FirstElement::Member);
+    std::vector<int> wired;
+    panels.SetWiring([&](ui::Frame& f) { wired.push_back(f.Index()); });
+    ui::Frame& zero = panels(0);
+    ui::Frame& one = panels.Place(1);
+    EXPECT_TRUE(zero.Visible());
+    EXPECT_TRUE(one.Visible());
+    EXPECT_EQ(one.Index(), 1);
+    EXPECT_EQ(one.Name(), "fraPanel");
+    EXPECT_EQ(one.Parent(), zero.Parent());
+    EXPECT_EQ(wired, (std::vector<int>{0, 1}));
+    zero.setCaption("first");
+    ui::Frame& two = panels.Load(2); // a loaded copy of element 0 starts invisible
+    EXPECT_FALSE(two.Visible());
+    EXPECT_EQ(two.Caption(), "first");
+    auto number = [](auto&& f) {
+        try {
+            f();
+        } catch (const RuntimeError& e) {
+            return e.number();
+        }
+        return 0;
+    };
+    EXPECT_EQ(number([&] { panels.Unload(0); }), 362);
+    EXPECT_EQ(number([&] { panels.Unload(1); }), 362); // placed members stay
+    EXPECT_EQ(number([&] { panels.Place(2); }), 360);
+    EXPECT_EQ(number([&] { panels.Place(-1); }), 9);
+    panels.Unload(2);
+    EXPECT_EQ(panels.UBound(), 1);
+    EXPECT_EQ(panels.Count(), 2);
 }
 
 TEST(Controls, HandlersMayUnloadTheElementOrFormTheyRunIn) {
