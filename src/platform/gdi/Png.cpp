@@ -3,6 +3,7 @@
 #include "platform/gdi/Png.h"
 
 #include "platform/automation/RuntimeError.h"
+#include "platform/gdi/DecodeLimits.h"
 #include "platform/gdi/GdiObjects.h"
 
 #include <png.h>
@@ -14,9 +15,6 @@ namespace tavelo::platform::gdi {
 using namespace detail;
 
 namespace {
-
-// Decoded images are capped so that a small hostile file cannot claim gigabytes.
-constexpr std::uint64_t kMaxDecodedPixels = std::uint64_t{1} << 24;
 
 std::vector<std::uint8_t> Encode(const BitmapObj& b, const RECT& area) {
     const int w = area.right - area.left, h = area.bottom - area.top;
@@ -86,7 +84,7 @@ HBITMAP DecodePng(std::span<const std::uint8_t> bytes) {
         automation::Raise(ErrorNumber::InvalidPicture, "not a PNG image");
     }
     if (image.width == 0 || image.height == 0 ||
-        std::uint64_t{image.width} * image.height > kMaxDecodedPixels) {
+        std::int64_t{image.width} * image.height > kMaxDecodedPixels) {
         png_image_free(&image);
         automation::Raise(ErrorNumber::InvalidPicture, "PNG image too large");
     }
