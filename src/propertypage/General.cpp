@@ -5,6 +5,7 @@
 #include "frame/ClassFactories.h"
 #include "frame/TypeLibrary.h"
 #include "platform/automation/Runtime.h"
+#include "platform/control/PageWidgets.h"
 
 #include <algorithm>
 #include <utility>

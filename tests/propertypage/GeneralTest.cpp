@@ -1,10 +1,11 @@
 // The General page against stand-in controls: its layout, which panel shows, filling and
 // applying in the given order with the user's regional settings, key filtering, and failures
 // that stop an apply half-way.
-#include "StandIns.h"
+#include "support/StandInControl.h"
 #include "support/UiHarness.h"
 
 #include "frame/ClassFactories.h"
+#include "frame/TypeLibrary.h"
 #include "platform/automation/RuntimeError.h"
 #include "platform/locale/Locale.h"
 #include "platform/ui/Input.h"
@@ -20,7 +21,11 @@ using platform::automation::Variant;
 using platform::locale::ScopedLocale;
 using propertypage::FilterNumericKey;
 using propertypage::General;
-using standin::Control;
+using testsupport::StandInControl;
+
+std::shared_ptr<StandInControl> Make(const char* className) {
+    return StandInControl::Make(frame::ClassInfo(className));
+}
 namespace ui = platform::ui;
 
 template <class F> int ErrorOf(F&& call) {
@@ -44,7 +49,7 @@ class GeneralPage : public ::testing::Test {
         page->PropertyPage.Close();
         h.form().RemoveChild(page->PropertyPage.Window());
     }
-    void Select(std::vector<std::shared_ptr<Control>> controls) {
+    void Select(std::vector<std::shared_ptr<StandInControl>> controls) {
         std::vector<platform::com::DispatchPtr> selection(controls.begin(), controls.end());
         page->PropertyPage.SetSelectedControls(std::move(selection));
         page->PropertyPage.PaintPage();
@@ -57,8 +62,8 @@ class GeneralPage : public ::testing::Test {
 
     testsupport::UiHarness h;
     std::shared_ptr<General> page = General::Create();
-    std::shared_ptr<Control> button = Control::Make("CommandBox");
-    std::shared_ptr<Control> bar = Control::Make("ProgressBox");
+    std::shared_ptr<StandInControl> button = Make("CommandBox");
+    std::shared_ptr<StandInControl> bar = Make("ProgressBox");
 };
 
 TEST_F(GeneralPage, FieldsLieAtTheirDesignPositionsWithTheirCaptions) {
@@ -126,7 +131,7 @@ TEST_F(GeneralPage, FieldsLieAtTheirDesignPositionsWithTheirCaptions) {
 TEST_F(GeneralPage, TabMovesThroughTheFieldsInTheirDesignOrder) {
     // Each panel on its own (the other hidden), from its first field on.
     struct Case {
-        std::shared_ptr<Control> selected;
+        std::shared_ptr<StandInControl> selected;
         std::vector<ui::Control*> order;
     } cases[] = {
         {button,
@@ -149,9 +154,9 @@ TEST_F(GeneralPage, TabMovesThroughTheFieldsInTheirDesignOrder) {
 }
 
 TEST_F(GeneralPage, PaintShowsThePanelOfTheFirstSelectedControlOnly) {
-    auto other = Control::Make("DateBox");
+    auto other = Make("DateBox");
     struct Case {
-        std::vector<std::shared_ptr<Control>> selection;
+        std::vector<std::shared_ptr<StandInControl>> selection;
         bool buttonPanel, barPanel;
     } cases[] = {
         {{button}, true, false},         {{bar}, false, true},
@@ -220,7 +225,7 @@ TEST_F(GeneralPage, AControlOfAThirdKindChangesNoField) {
     Select({bar});
     page->txtValue.setText("42");
     page->PropertyPage.setChanged(false);
-    auto other = Control::Make("DateBox");
+    auto other = Make("DateBox");
     Select({other});
     EXPECT_TRUE(other->reads.empty());
     EXPECT_EQ(page->txtValue.Text(), "42");
@@ -407,7 +412,7 @@ TEST_F(GeneralPage, AFailingFieldStopsTheApplyAndKeepsWhatWasWritten) {
 }
 
 TEST_F(GeneralPage, OnlyTheFirstOfAMixedSelectionIsFilledAndApplied) {
-    auto second = Control::Make("CommandBox");
+    auto second = Make("CommandBox");
     Select({bar, second, button});
     EXPECT_TRUE(second->reads.empty());
     EXPECT_TRUE(button->reads.empty());

@@ -68,4 +68,7 @@ class StdFont {
     int nextToken_ = 1;
 };
 
+// The font families installed (through fontconfig), each once, sorted without regard to case.
+std::vector<std::string> FontFamilies();
+
 } // namespace tavelo::platform::gdi

@@ -1,12 +1,13 @@
 #pragma once
-// Stand-ins for the controls the General page edits: objects that answer to a library class's
-// default interface by the type test and keep every property of it in a table, coercing what
-// is written to the declared type as the real members do. They record each property read and
-// written, in order, and can be told to fail on one property, as a control's own property
-// error would. Each has a host object, so a container finds its page list.
-#include "frame/TypeLibrary.h"
+// A stand-in for a control that is not at hand: an object that answers to a class's default
+// interface by the type test and keeps every property of it in a table, coercing what is
+// written to the declared type as real members do. It records each property read and written,
+// in order, and can be told to fail on one property, as a control's own property error would.
+// It has a host object, so a container finds its page list (by default the library page
+// "General" and the three standard pages).
 #include "platform/automation/RuntimeError.h"
 #include "platform/com/Dispatch.h"
+#include "platform/com/StdObjects.h"
 #include "platform/control/UserControl.h"
 
 #include <map>
@@ -14,17 +15,19 @@
 #include <string>
 #include <vector>
 
-namespace standin {
+namespace tavelo::testsupport {
 
-namespace com = tavelo::platform::com;
-namespace control = tavelo::platform::control;
-namespace automation = tavelo::platform::automation;
+namespace com = platform::com;
+namespace control = platform::control;
+namespace automation = platform::automation;
 using automation::Variant;
 
-class Control final : public com::Dispatchable, public control::UserControlEvents {
+class StandInControl final : public com::Dispatchable, public control::UserControlEvents {
   public:
-    explicit Control(const char* className)
-        : class_(&tavelo::frame::ClassInfo(className)), UserControl(*this, nullptr) {
+    explicit StandInControl(const com::CoClassInfo& cls,
+                            std::vector<std::string> pages = {"General", "StandardColor",
+                                                              "StandardFont", "StandardPicture"})
+        : class_(&cls), UserControl(*this, nullptr) {
         for (const auto& m : TypeInfo().Members()) {
             if (!m.IsProperty() || m.get < 0) continue;
             const auto& type = TypeInfo().Funcs()[static_cast<std::size_t>(m.get)].result;
@@ -39,16 +42,16 @@ class Control final : public com::Dispatchable, public control::UserControlEvent
                 values_[m.name] = Variant(0.0);
                 break;
             default:
-                if (!type.IsObject()) values_[m.name] = com::CoerceTo(Variant(0), type);
+                values_[m.name] =
+                    type.IsObject() ? com::FontVariant(nullptr) : com::CoerceTo(Variant(0), type);
             }
         }
-        UserControl.setPropertyPages(
-            {"General", "StandardColor", "StandardFont", "StandardPicture"});
+        UserControl.setPropertyPages(std::move(pages));
     }
-    ~Control() override { UserControl.RunTerminate(); }
+    ~StandInControl() override { UserControl.RunTerminate(); }
 
-    static std::shared_ptr<Control> Make(const char* className) {
-        return std::make_shared<Control>(className);
+    template <class... A> static std::shared_ptr<StandInControl> Make(A&&... args) {
+        return std::make_shared<StandInControl>(std::forward<A>(args)...);
     }
 
     const com::InterfaceInfo& TypeInfo() const override { return *class_->DefaultInterface(); }
@@ -68,6 +71,7 @@ class Control final : public com::Dispatchable, public control::UserControlEvent
         if (args.size() != 1) com::RaiseDispatchError(com::DispatchError::WrongArguments);
         if (m->name == failOn) throw automation::RuntimeError(380, "Invalid property value");
         const int entry = m->put >= 0 ? m->put : m->putRef;
+        if (entry < 0) com::RaiseDispatchError(com::DispatchError::ReadOnly, m->name);
         const auto& f = TypeInfo().Funcs()[static_cast<std::size_t>(entry)];
         const com::TypeRef& type = f.params.empty() ? f.result : f.params.back().type;
         values_[m->name] = com::CoerceTo(args[0], type);
@@ -75,11 +79,12 @@ class Control final : public com::Dispatchable, public control::UserControlEvent
         return Variant();
     }
 
-    // The stored value, and a value set as a program would.
+    // The stored value, and a value set as a program would (not recorded as a write).
     const Variant& Get(const std::string& name) const { return values_.at(name); }
     void Set(const std::string& name, const Variant& v) {
         Variant arg = v;
-        Invoke(IdOfName(name), com::InvokeKind::PropertyPut, std::span<Variant>(&arg, 1));
+        const auto* m = TypeInfo().FindMember(name);
+        Invoke(m->id, com::InvokeKind::PropertyPut, std::span<Variant>(&arg, 1));
         writes.pop_back();
     }
 
@@ -94,4 +99,4 @@ class Control final : public com::Dispatchable, public control::UserControlEvent
     control::UserControl UserControl;
 };
 
-} // namespace standin
+} // namespace tavelo::testsupport
