@@ -39,13 +39,14 @@ class PaintedBox : public ui::Control {
 
     bool CanTakeFocus() const noexcept override { return takesFocus_; }
     void Paint(gdi::HDC dc) override;
+    // The height of a line of text in the control's font, in pixels (a list's row).
+    int LineHeight();
 
   protected:
     void DefaultMouseDown(int Button, int Shift, int x, int y) override;
     // Text in the control's font, in one line inside `r`.
     void DrawLabel(gdi::HDC dc, const std::string& text, gdi::RECT r, std::uint32_t rgb,
                    gdi::UINT align = gdi::DT_LEFT);
-    int LineHeight();
 
   private:
     bool takesFocus_;
