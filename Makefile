@@ -27,6 +27,7 @@ fuzz: setup
 
 bench: build
 	@for b in build/default/bench/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done; true
+	@echo "== bench/gfx_halftone_peer.py" && /usr/bin/python3 bench/gfx_halftone_peer.py build/default; true
 
 format:
 	@find src tests bench fuzz apps -name '*.cpp' -o -name '*.h' | xargs clang-format -i

@@ -1,128 +1,117 @@
-// Histograms, halftones, transforms, filters on a 1920 x 1080 24-bit frame, each reported as
-// a multiple of one memcpy of that frame timed in the same run (x_memcpy); the effects on
-// 640 x 480 as frames per second. Run with --benchmark_filter to pick a few.
-#include "gfx/clsGFX_2D.h"
+// Filters, resampling, transforms, histograms and halftones of the raster surface on seeded
+// noise, each beside its OpenCV counterpart (single-threaded, same frame, same work) when
+// the build has OpenCV; the effects on 640 x 480 as frames per second. Error diffusion's
+// peer is Pillow, timed by bench/gfx_halftone_peer.py. Run with --benchmark_filter to pick a
+// few, under taskset -c N on a shared machine.
+#include "gfx_side_by_side.h"
 
-#include <benchmark/benchmark.h>
-
-#include <algorithm>
 #include <array>
-#include <chrono>
-#include <cstring>
-#include <memory>
-#include <random>
-#include <vector>
 
-#if defined(TAVELO_HAVE_OPENCV) &&                                                                 \
-    __has_include(<opencv2/core.hpp>) && __has_include(<opencv2/imgproc.hpp>)
-#include <opencv2/core.hpp>
+#ifdef TAVELO_BENCH_OPENCV
 #include <opencv2/imgproc.hpp>
-#define TAVELO_BENCH_OPENCV 1
 #endif
-
-using tavelo::gfx::clsGFX_2D;
-using tavelo::gfx::PixelView;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kWidth = 1920, kHeight = 1080;
-
-std::unique_ptr<clsGFX_2D> Frame(int width = kWidth, int height = kHeight) {
-    auto s = std::make_unique<clsGFX_2D>();
-    s->Create(width, height, 24);
-    std::mt19937 gen(42);
-    PixelView view;
-    s->Data_Get(view);
-    // Smooth structure with some noise, closer to a photograph than pure noise.
-    for (int r = 0; r < view.Rows(); ++r)
-        for (int i = 0; i < view.Columns(); ++i)
-            view(i, r) = static_cast<std::uint8_t>((i / 3 + r) / 12 + (i % 3) * 60 + (gen() & 31));
-    s->Data_Release(view);
-    return s;
-}
-
-std::size_t FrameBytes(clsGFX_2D& s) {
-    return static_cast<std::size_t>(s.Get_BytesPerScanLine()) *
-           static_cast<std::size_t>(s.Get_Height());
-}
-
-// The seconds one memcpy of the 1920 x 1080 frame takes: the fastest of many.
-double MemcpySeconds() {
-    static const double seconds = [] {
-        auto s = Frame();
-        std::vector<std::uint8_t> to(FrameBytes(*s));
-        double best = 1e9;
-        for (int i = 0; i < 200; ++i) {
-            const auto t0 = Clock::now();
-            std::memcpy(to.data(), s->Get_ptrDIBSection(), to.size());
-            benchmark::DoNotOptimize(to.data());
-            best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
-        }
-        return best;
-    }();
-    return seconds;
-}
-
-// Times `op` on a surface reset from `source` before every run (the reset is not timed).
-template <class Op> void TimeOnFrame(benchmark::State& state, clsGFX_2D& source, Op op) {
-    auto work = std::make_unique<clsGFX_2D>();
-    double total = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        if (work->Get_Width() != source.Get_Width() || work->Get_Height() != source.Get_Height())
-            work->Create(source.Get_Width(), source.Get_Height(), 24);
-        std::memcpy(work->Get_ptrDIBSection(), source.Get_ptrDIBSection(), FrameBytes(source));
-        state.ResumeTiming();
-        const auto t0 = Clock::now();
-        op(*work);
-        total += std::chrono::duration<double>(Clock::now() - t0).count();
-        benchmark::DoNotOptimize(work->Get_ptrDIBSection());
-    }
-    state.counters["x_memcpy"] = total / static_cast<double>(state.iterations()) / MemcpySeconds();
-}
-
-void BM_Memcpy(benchmark::State& state) {
-    auto s = Frame();
-    std::vector<std::uint8_t> to(FrameBytes(*s));
-    for (auto _ : state) {
-        std::memcpy(to.data(), s->Get_ptrDIBSection(), to.size());
-        benchmark::DoNotOptimize(to.data());
-    }
-    state.counters["x_memcpy"] = 1.0;
-}
-BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
+using namespace tavelo::bench;
 
 template <class Op>
-void Register(const char* name, Op op, int width = kWidth, int height = kHeight) {
-    benchmark::RegisterBenchmark(name, [op, width, height](benchmark::State& state) {
-        auto source = Frame(width, height);
-        TimeOnFrame(state, *source, op);
-    })->Unit(benchmark::kMillisecond);
+void Ours(const std::string& name, Op op, int width = kWidth, int height = kHeight) {
+    RegisterTimed(name, [op, width, height](benchmark::State& state) {
+        TimeOnFrame(state, width, height, op);
+    });
 }
 
 std::array<std::int32_t, 256> g_h1, g_h2, g_h3;
 
 void RegisterSurfaceBenchmarks() {
-    Register("Filter_StandardFilter/3x3", [](clsGFX_2D& s) { s.Filter_StandardFilter(0); });
-    Register("Filter_StandardFilter/5x5", [](clsGFX_2D& s) { s.Filter_StandardFilter(1); });
-    Register("Filter_StandardFilter/sharpen3x3", [](clsGFX_2D& s) { s.Filter_StandardFilter(4); });
-    Register("Filter_Smoothing/cross", [](clsGFX_2D& s) { s.Filter_Smoothing(true); });
-    Register("Filter_Smoothing/square", [](clsGFX_2D& s) { s.Filter_Smoothing(false); });
-    Register("Image_Resample/3840x2160", [](clsGFX_2D& s) { s.Image_Resample(3840, 2160); });
-    Register("Image_Resample/960x540", [](clsGFX_2D& s) { s.Image_Resample(960, 540); });
-    Register("Image_FlipX", [](clsGFX_2D& s) { s.Image_FlipX(); });
-    Register("Image_FlipY", [](clsGFX_2D& s) { s.Image_FlipY(); });
-    Register(
+    RegisterMemcpy();
+    Ours("Filter_StandardFilter/3x3", [](clsGFX_2D& s) { s.Filter_StandardFilter(0); });
+    Ours(
+        "Filter_StandardFilter/3x3/480p", [](clsGFX_2D& s) { s.Filter_StandardFilter(0); }, 640,
+        480);
+    Ours(
+        "Filter_StandardFilter/3x3/4K", [](clsGFX_2D& s) { s.Filter_StandardFilter(0); }, 3840,
+        2160);
+    Ours("Filter_StandardFilter/5x5", [](clsGFX_2D& s) { s.Filter_StandardFilter(1); });
+    Ours("Filter_StandardFilter/sharpen3x3", [](clsGFX_2D& s) { s.Filter_StandardFilter(4); });
+    Ours("Filter_Smoothing/cross", [](clsGFX_2D& s) { s.Filter_Smoothing(true); });
+    Ours("Filter_Smoothing/square", [](clsGFX_2D& s) { s.Filter_Smoothing(false); });
+    Ours("Image_Resample/3840x2160", [](clsGFX_2D& s) { s.Image_Resample(3840, 2160); });
+    Ours("Image_Resample/960x540", [](clsGFX_2D& s) { s.Image_Resample(960, 540); });
+    Ours("Image_FlipX", [](clsGFX_2D& s) { s.Image_FlipX(); });
+    Ours("Image_FlipY", [](clsGFX_2D& s) { s.Image_FlipY(); });
+    Ours(
         "Image_Rotate/1080x1080", [](clsGFX_2D& s) { s.Image_Rotate(); }, 1080, 1080);
-    Register("Color_GetIstogram/0", [](clsGFX_2D& s) { s.Color_GetIstogram(0, g_h1, g_h2, g_h3); });
-    Register("Color_GetIstogram/3", [](clsGFX_2D& s) { s.Color_GetIstogram(3, g_h1, g_h2, g_h3); });
-    Register("Color_EqualizeIstogram/0", [](clsGFX_2D& s) { s.Color_EqualizeIstogram(0); });
-    Register("Color_Halftone_ErrorDiffusion/color",
-             [](clsGFX_2D& s) { s.Color_Halftone_ErrorDiffusion(true); });
-    Register("Color_Halftone_Dithering/color",
-             [](clsGFX_2D& s) { s.Color_Halftone_Dithering(true); });
+    Ours("Color_GetIstogram/0", [](clsGFX_2D& s) { s.Color_GetIstogram(0, g_h1, g_h2, g_h3); });
+    Ours("Color_GetIstogram/3", [](clsGFX_2D& s) { s.Color_GetIstogram(3, g_h1, g_h2, g_h3); });
+    Ours("Color_EqualizeIstogram/0", [](clsGFX_2D& s) { s.Color_EqualizeIstogram(0); });
+    Ours("Color_Halftone_ErrorDiffusion/color",
+         [](clsGFX_2D& s) { s.Color_Halftone_ErrorDiffusion(true); });
+    Ours("Color_Halftone_ErrorDiffusion/mono",
+         [](clsGFX_2D& s) { s.Color_Halftone_ErrorDiffusion(false); });
+    Ours("Color_Halftone_Dithering/color", [](clsGFX_2D& s) { s.Color_Halftone_Dithering(true); });
 }
+
+#ifdef TAVELO_BENCH_OPENCV
+void RegisterOpenCvBenchmarks() {
+    const auto box = [](int n) {
+        return [n](cv::Mat& s, cv::Mat& d) { cv::blur(s, d, cv::Size(n, n)); };
+    };
+    Peer("Filter_StandardFilter/3x3~blur", box(3));
+    Peer("Filter_StandardFilter/3x3/480p~blur", box(3), 640, 480);
+    Peer("Filter_StandardFilter/3x3/4K~blur", box(3), 3840, 2160);
+    Peer("Filter_StandardFilter/5x5~blur", box(5));
+    Peer("Filter_StandardFilter/sharpen3x3~filter2D", [](cv::Mat& s, cv::Mat& d) {
+        static const cv::Mat k =
+            (cv::Mat_<float>(3, 3) << -1, -1, -1, -1, 15, -1, -1, -1, -1) / 7.0f;
+        cv::filter2D(s, d, -1, k);
+    });
+    const auto median = [](cv::Mat& s, cv::Mat& d) { cv::medianBlur(s, d, 3); };
+    Peer("Filter_Smoothing/cross~medianBlur3", median);
+    Peer("Filter_Smoothing/square~medianBlur3", median);
+    // Our resampling makes its result fresh every time; the peer both ways.
+    for (const auto& [name, size] :
+         {std::pair{std::string("Image_Resample/3840x2160"), cv::Size(3840, 2160)},
+          std::pair{std::string("Image_Resample/960x540"), cv::Size(960, 540)}}) {
+        Peer(name + "~resize/reused",
+             [size](cv::Mat& s, cv::Mat& d) { cv::resize(s, d, size, 0, 0, cv::INTER_LINEAR); });
+        Peer(name + "~resize/fresh", [size](cv::Mat& s, cv::Mat&) {
+            cv::Mat d;
+            cv::resize(s, d, size, 0, 0, cv::INTER_LINEAR);
+            benchmark::DoNotOptimize(d.data);
+        });
+    }
+    // Both mirror in place, as ours does.
+    Peer("Image_FlipX~flip", [](cv::Mat& s, cv::Mat&) { cv::flip(s, s, 1); });
+    Peer("Image_FlipY~flip", [](cv::Mat& s, cv::Mat&) { cv::flip(s, s, 0); });
+    // Our quarter turn moves memory pixel (y, n - 1 - x) to (x, y): clockwise as OpenCV sees
+    // the rows.
+    Peer(
+        "Image_Rotate/1080x1080~rotate",
+        [](cv::Mat& s, cv::Mat& d) { cv::rotate(s, d, cv::ROTATE_90_CLOCKWISE); }, 1080, 1080);
+    const auto histogram = [](cv::Mat& s, cv::Mat& d, int channel) {
+        const int channels[] = {channel};
+        const int bins[] = {256};
+        const float range[] = {0, 256};
+        const float* ranges[] = {range};
+        cv::calcHist(&s, 1, channels, cv::Mat(), d, 1, bins, ranges);
+    };
+    Peer("Color_GetIstogram/0~calcHist", [=](cv::Mat& s, cv::Mat& d) { histogram(s, d, 2); });
+    Peer("Color_GetIstogram/3~calcHist", [=](cv::Mat& s, cv::Mat& d) {
+        for (int c : {2, 1, 0})
+            histogram(s, d, c);
+    });
+    // Equalising one channel of a colour frame in place takes it out and puts it back.
+    Peer("Color_EqualizeIstogram/0~equalizeHist", [](cv::Mat& s, cv::Mat& d) {
+        static cv::Mat red, equal;
+        cv::extractChannel(s, red, 2);
+        cv::equalizeHist(red, equal);
+        cv::insertChannel(equal, s, 2);
+        (void)d;
+    });
+}
+#endif
 
 // ---- effects on 640 x 480, frames per second ----
 
@@ -145,7 +134,7 @@ BENCHMARK(BM_Effect_Fire)->Unit(benchmark::kMillisecond);
 
 void BM_Effect_Water(benchmark::State& state) {
     clsGFX_2D surface;
-    auto original = Frame(640, 480);
+    auto original = NoiseFrame(640, 480);
     surface.Create(640, 480);
     surface.Effect_CalculateDist(*original);
     int frame = 0;
@@ -175,54 +164,6 @@ void BM_Effect_Particle200(benchmark::State& state) {
 }
 BENCHMARK(BM_Effect_Particle200)->Unit(benchmark::kMillisecond);
 
-#ifdef TAVELO_BENCH_OPENCV
-// The nearest OpenCV operations on the same frame, single-threaded.
-void RegisterOpenCvBenchmarks() {
-    cv::setNumThreads(1);
-    auto run = [](const char* name, auto op) {
-        benchmark::RegisterBenchmark(name, [op](benchmark::State& state) {
-            auto frame = Frame();
-            cv::Mat src(kHeight, kWidth, CV_8UC3, frame->Get_ptrDIBSection(),
-                        frame->Get_BytesPerScanLine());
-            cv::Mat dst;
-            double total = 0;
-            for (auto _ : state) {
-                const auto t0 = Clock::now();
-                op(src, dst);
-                total += std::chrono::duration<double>(Clock::now() - t0).count();
-            }
-            state.counters["x_memcpy"] =
-                total / static_cast<double>(state.iterations()) / MemcpySeconds();
-        })->Unit(benchmark::kMillisecond);
-    };
-    run("opencv/filter2D3x3",
-        [](cv::Mat& s, cv::Mat& d) { cv::filter2D(s, d, -1, cv::Mat::ones(3, 3, CV_32F) / 9); });
-    run("opencv/filter2D5x5",
-        [](cv::Mat& s, cv::Mat& d) { cv::filter2D(s, d, -1, cv::Mat::ones(5, 5, CV_32F) / 25); });
-    run("opencv/medianBlur3", [](cv::Mat& s, cv::Mat& d) { cv::medianBlur(s, d, 3); });
-    run("opencv/resize3840",
-        [](cv::Mat& s, cv::Mat& d) { cv::resize(s, d, cv::Size(3840, 2160)); });
-    run("opencv/resize960", [](cv::Mat& s, cv::Mat& d) { cv::resize(s, d, cv::Size(960, 540)); });
-    run("opencv/flipX", [](cv::Mat& s, cv::Mat& d) { cv::flip(s, d, 1); });
-    run("opencv/flipY", [](cv::Mat& s, cv::Mat& d) { cv::flip(s, d, 0); });
-    run("opencv/rotate1080", [](cv::Mat& s, cv::Mat& d) {
-        cv::rotate(s(cv::Rect(0, 0, 1080, 1080)), d, cv::ROTATE_90_COUNTERCLOCKWISE);
-    });
-    run("opencv/calcHist1", [](cv::Mat& s, cv::Mat& d) {
-        const int channels[] = {2};
-        const int bins[] = {256};
-        const float range[] = {0, 256};
-        const float* ranges[] = {range};
-        cv::calcHist(&s, 1, channels, cv::Mat(), d, 1, bins, ranges);
-    });
-    static cv::Mat red; // one channel, extracted outside the timing
-    run("opencv/equalizeHist", [](cv::Mat& s, cv::Mat& d) {
-        if (red.empty()) cv::extractChannel(s, red, 2);
-        cv::equalizeHist(red, d);
-    });
-}
-#endif
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -230,10 +171,5 @@ int main(int argc, char** argv) {
 #ifdef TAVELO_BENCH_OPENCV
     RegisterOpenCvBenchmarks();
 #endif
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    MemcpySeconds();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunSideBySide(argc, argv);
 }

@@ -251,14 +251,29 @@ bool clsGFX_2D::Filter_Apply_Fast(std::uint8_t addRed, std::uint8_t addGreen,
     if (shift == 16) return false;
     if (width - 2 * half < 1 || height - 2 * half < 1) return true; // no pixel has the margin
 
+    // Every output sees only values from before the call. Rows above the one being written
+    // were already written, so the old rows the kernel still needs (the current one and
+    // the half above it) are kept in a small ring; the rows below are still old in place.
+    // The ring stays in cache at any frame size, so the cost per pixel does not grow with it.
     const std::int32_t stride = Get_BytesPerScanLine();
-    std::vector<std::uint8_t> copy(static_cast<std::size_t>(stride) *
-                                   static_cast<std::size_t>(height));
-    for (std::int32_t y = 0; y < height; ++y)
-        std::memcpy(copy.data() + static_cast<std::size_t>(y) * stride, Surface_Row(y), stride);
+    const std::int32_t kept = half + 1;
+    std::vector<std::uint8_t> ring(static_cast<std::size_t>(stride) *
+                                   static_cast<std::size_t>(kept));
+    std::int32_t current = 0; // the row being written
+    auto old = [&](std::int32_t r) -> const std::uint8_t* {
+        if (r >= half && r <= current)
+            return ring.data() + static_cast<std::size_t>(r % kept) * stride;
+        return Surface_Row(r);
+    };
+    auto keep = [&](std::int32_t y) {
+        current = y;
+        std::memcpy(ring.data() + static_cast<std::size_t>(y % kept) * stride, Surface_Row(y),
+                    static_cast<std::size_t>(stride));
+    };
 
     struct Tap {
-        std::ptrdiff_t offset; // from the centre byte, in the copy
+        std::int32_t row;      // j, from the centre row
+        std::ptrdiff_t offset; // i, in bytes from the centre byte
         std::int16_t weight;
     };
     std::vector<Tap> taps;
@@ -266,8 +281,7 @@ bool clsGFX_2D::Filter_Apply_Fast(std::uint8_t addRed, std::uint8_t addGreen,
         for (std::int32_t i = -half; i <= half; ++i)
             if (const std::int32_t k =
                     m_FilterKernel[static_cast<std::size_t>((j + half) * size + i + half)])
-                taps.push_back({static_cast<std::ptrdiff_t>(j) * stride + i * 3,
-                                static_cast<std::int16_t>(k)});
+                taps.push_back({j, i * 3, static_cast<std::int16_t>(k)});
 
     const std::int16_t add[3] = {addBlue, addGreen, addRed};
     // The add colour of the low and high eight lanes of a block that starts at channel p.
@@ -307,19 +321,23 @@ bool clsGFX_2D::Filter_Apply_Fast(std::uint8_t addRed, std::uint8_t addGreen,
     std::vector<std::int16_t> columnFactor, rowFactor;
     if ((positive + negative) * 255 <= INT16_MAX &&
         Separable(m_FilterKernel, size, columnFactor, rowFactor)) {
-        // K(i, j) = a(i) * b(j): every row of the copy weighted by b down the columns, then
+        // K(i, j) = a(i) * b(j): every old row weighted by b down the columns, then
         // those sums weighted by a along the row; the same whole-number sum either way.
         const std::int32_t rowBytes = width * 3;
         std::vector<std::int16_t> vertical(static_cast<std::size_t>(rowBytes) + 16);
         for (std::int32_t y = half; y <= height - half - 1; ++y) {
+            keep(y);
+            const std::uint8_t* rows[9];
+            for (std::int32_t j = -half; j <= half; ++j)
+                rows[j + half] = old(y + j);
             std::int32_t m = 0;
             for (; m + 16 <= rowBytes; m += 16) {
                 __m128i low = zero, high = zero;
                 for (std::int32_t j = -half; j <= half; ++j) {
                     const std::int16_t b = rowFactor[static_cast<std::size_t>(j + half)];
                     if (b == 0) continue;
-                    const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(
-                        copy.data() + static_cast<std::size_t>(y + j) * stride + m));
+                    const __m128i raw =
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[j + half] + m));
                     const __m128i w = _mm_set1_epi16(b);
                     low = _mm_add_epi16(low, _mm_mullo_epi16(_mm_unpacklo_epi8(raw, zero), w));
                     high = _mm_add_epi16(high, _mm_mullo_epi16(_mm_unpackhi_epi8(raw, zero), w));
@@ -330,8 +348,7 @@ bool clsGFX_2D::Filter_Apply_Fast(std::uint8_t addRed, std::uint8_t addGreen,
             for (; m < rowBytes; ++m) {
                 std::int32_t v = 0;
                 for (std::int32_t j = -half; j <= half; ++j)
-                    v += rowFactor[static_cast<std::size_t>(j + half)] *
-                         copy[static_cast<std::size_t>(y + j) * stride + m];
+                    v += rowFactor[static_cast<std::size_t>(j + half)] * rows[j + half][m];
                 vertical[m] = static_cast<std::int16_t>(v);
             }
             std::uint8_t* out = Surface_Row(y) + first;
@@ -358,18 +375,21 @@ bool clsGFX_2D::Filter_Apply_Fast(std::uint8_t addRed, std::uint8_t addGreen,
         }
         return true;
     }
+    std::vector<const std::uint8_t*> from(taps.size()); // each tap's first byte in its row
     for (std::int32_t y = half; y <= height - half - 1; ++y) {
-        const std::uint8_t* centre = copy.data() + static_cast<std::size_t>(y) * stride + first;
+        keep(y);
+        for (std::size_t t = 0; t < taps.size(); ++t)
+            from[t] = old(y + taps[t].row) + first + taps[t].offset;
         std::uint8_t* out = Surface_Row(y) + first;
         std::int32_t n = 0;
         for (; n + 16 <= count; n += 16) {
             __m128i low = zero, high = zero;
-            for (const Tap& t : taps) {
-                const __m128i raw =
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(centre + t.offset + n));
+            for (std::size_t t = 0; t < taps.size(); ++t) {
+                const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from[t] + n));
+                const std::int16_t weight = taps[t].weight;
                 __m128i l = _mm_unpacklo_epi8(raw, zero), h = _mm_unpackhi_epi8(raw, zero);
-                if (t.weight != 1) {
-                    const __m128i w = _mm_set1_epi16(t.weight);
+                if (weight != 1) {
+                    const __m128i w = _mm_set1_epi16(weight);
                     l = _mm_mullo_epi16(l, w);
                     h = _mm_mullo_epi16(h, w);
                 }
@@ -380,8 +400,8 @@ bool clsGFX_2D::Filter_Apply_Fast(std::uint8_t addRed, std::uint8_t addGreen,
         }
         for (; n < count; ++n) {
             std::int32_t sum = 0;
-            for (const Tap& t : taps)
-                sum += t.weight * centre[t.offset + n];
+            for (std::size_t t = 0; t < taps.size(); ++t)
+                sum += taps[t].weight * from[t][n];
             out[n] = finish(sum, n);
         }
     }

@@ -54,6 +54,101 @@ Diffused Diffuse(std::int32_t value) {
     return {255, checked::RoundToInt32(static_cast<double>(value - 255) / 16.0)};
 }
 
+// Error diffusion of a surface whose three channels are equal in every pixel: each channel
+// goes the same way, so one is walked and its result written to all three. A strip of
+// columns is moved into a column-major byte buffer (a guard row at each end and a spare
+// column take the spreads that fall outside); every stored sum is clamped to a byte, as in
+// the surface, so bytes are enough. The walk's chain from one pixel to the next is one add
+// and one table load: the table gives the pure value and the error for every sum the chain
+// can reach (a byte plus at most seven times an error of at most 8 either way). False when
+// the buffer would outgrow what is sensible for a very tall surface.
+bool DiffuseMono(std::uint8_t* base, std::ptrdiff_t stride, std::int32_t width,
+                 std::int32_t height) {
+    constexpr std::int32_t kStrip = 256, kReach = 7 * 8;
+    const std::ptrdiff_t column = static_cast<std::ptrdiff_t>(height) + 2;
+    const std::int32_t columns = std::min(kStrip, width) + 1;
+    if (column * columns > std::ptrdiff_t{64} << 20) return false;
+    struct Step {
+        std::int16_t carry; // 7 e, spread along the walk
+        std::int8_t error;
+        std::uint8_t pure;
+    };
+    std::array<Step, 256 + 2 * kReach> steps{};
+    for (std::int32_t s = -kReach; s < 256 + kReach; ++s) {
+        const Diffused r = Diffuse(std::clamp(s, 0, 255));
+        steps[static_cast<std::size_t>(s + kReach)] = {static_cast<std::int16_t>(7 * r.error),
+                                                       static_cast<std::int8_t>(r.error), r.value};
+    }
+    const Step* step0 = steps.data() + kReach;
+    const auto clampByte = [](std::int32_t v) {
+        return static_cast<std::uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+    };
+    std::vector<std::uint8_t> strip(static_cast<std::size_t>(column * columns));
+    // The errors of the column just walked, a zero at each end for the steps outside.
+    std::vector<std::int16_t> errors(static_cast<std::size_t>(column));
+    for (std::int32_t x0 = 0; x0 < width; x0 += kStrip) {
+        const std::int32_t loaded = std::min(kStrip + 1, width - x0);
+        const std::int32_t walked = x0 + kStrip >= width ? loaded : kStrip;
+        for (std::int32_t y = 0; y < height; ++y) {
+            const std::uint8_t* p = base + y * stride + x0 * 3;
+            std::uint8_t* q = strip.data() + y + 1;
+            for (std::int32_t j = 0; j < loaded; ++j, p += 3, q += column)
+                *q = *p;
+        }
+        for (std::int32_t j = 0; j < walked; ++j) {
+            const bool upward = (x0 + j) % 2 == 0;
+            const std::ptrdiff_t d = upward ? 1 : -1;
+            std::uint8_t* p = strip.data() + j * column + (upward ? 1 : height);
+            std::int16_t* e = errors.data() + (upward ? 1 : height);
+            std::int32_t carry = 0;
+            for (std::int32_t n = 0; n < height; ++n, p += d, e += d) {
+                const Step& t = step0[*p + carry];
+                *p = t.pure;
+                *e = t.error;
+                carry = t.carry;
+            }
+            // The pixel of the next column beside a step receives 1 e of the step before,
+            // 5 e of its own and 3 e of the step after, each sum clamped. Those no longer
+            // wait on the walk, so the whole column takes them at once.
+            std::uint8_t* q = strip.data() + (j + 1) * column + 1;
+            const std::int16_t* before = errors.data() + 1 - d;
+            const std::int16_t* beside = errors.data() + 1;
+            const std::int16_t* after = errors.data() + 1 + d;
+            std::int32_t y = 0;
+#if defined(__SSE2__)
+            const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
+            const __m128i five = _mm_set1_epi16(5), three = _mm_set1_epi16(3);
+            const auto clamp = [&](__m128i v) {
+                return _mm_min_epi16(_mm_max_epi16(v, zero), full);
+            };
+            const auto load = [](const std::int16_t* at) {
+                return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            };
+            for (; y + 8 <= height; y += 8) {
+                const __m128i m = _mm_unpacklo_epi8(
+                    _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q + y)), zero);
+                const __m128i s1 = clamp(_mm_add_epi16(m, load(before + y)));
+                const __m128i s2 =
+                    clamp(_mm_add_epi16(s1, _mm_mullo_epi16(load(beside + y), five)));
+                const __m128i s3 =
+                    clamp(_mm_add_epi16(s2, _mm_mullo_epi16(load(after + y), three)));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(q + y), _mm_packus_epi16(s3, s3));
+            }
+#endif
+            for (; y < height; ++y)
+                q[y] = clampByte(clampByte(clampByte(q[y] + before[y]) + 5 * beside[y]) +
+                                 3 * after[y]);
+        }
+        for (std::int32_t y = 0; y < height; ++y) {
+            std::uint8_t* p = base + y * stride + x0 * 3;
+            const std::uint8_t* q = strip.data() + y + 1;
+            for (std::int32_t j = 0; j < loaded; ++j, p += 3, q += column)
+                p[0] = p[1] = p[2] = *q;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 std::int32_t clsGFX_2D::Color_GetIstogram(std::int32_t lngChannel,
@@ -290,10 +385,18 @@ void clsGFX_2D::Color_Halftone_ErrorDiffusion(bool blnColor) {
     }
     SessionBracket bracket(*this);
     if (!blnColor) Color_ChannelComponent(16);
-    if (ReferenceLoops())
+    if (ReferenceLoops()) {
         Halftone_ErrorDiffusion_Reference();
-    else
-        Halftone_ErrorDiffusion_Fast();
+        return;
+    }
+    // After the lightness every pixel's three channels are equal.
+    const std::int32_t width = Get_Width(), height = Get_Height();
+    if (!blnColor && width > 0 && height > 0) {
+        std::uint8_t* base = Surface_Row(0);
+        (void)Surface_Row(height - 1); // the whole block lies inside the view
+        if (DiffuseMono(base, Get_BytesPerScanLine(), width, height)) return;
+    }
+    Halftone_ErrorDiffusion_Fast();
 }
 
 void clsGFX_2D::Halftone_ErrorDiffusion_Reference() {

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tavelo::gfx::testing {
 
@@ -46,15 +48,42 @@ class LoopsAs {
     bool before_;
 };
 
+using Sizes = std::vector<std::pair<std::int32_t, std::int32_t>>;
+
+// Small surfaces of every shape the loops treat apart, and a few of moderate size.
+inline const Sizes& SmallSizes() {
+    static const Sizes sizes = {{1, 1}, {2, 3},   {3, 2},   {5, 5},
+                                {6, 9}, {13, 11}, {31, 17}, {64, 40}};
+    return sizes;
+}
+
+// Every width and height from 1 to 9, widths on both sides of the vector blocks (16 and 32
+// pixels, 48 and 96 bytes) and of the strips of columns (128 and 256), and heights across
+// the 16-row blocks of a column.
+inline const Sizes& EdgeSizes() {
+    static const Sizes sizes = [] {
+        Sizes all;
+        for (std::int32_t w = 1; w <= 9; ++w)
+            for (std::int32_t h = 1; h <= 9; ++h)
+                all.emplace_back(w, h);
+        for (std::int32_t w : {15,  16,  17,  21,  31,  32,  33,  37,  47,  48, 49,
+                               127, 128, 129, 130, 255, 256, 257, 258, 385, 513})
+            all.emplace_back(w, 7);
+        for (std::int32_t h : {15, 16, 17, 18, 19, 20, 21, 33, 34, 35})
+            all.emplace_back(11, h);
+        return all;
+    }();
+    return sizes;
+}
+
 // Runs `op` on two identical noisy surfaces of each size, once with the fast loops and once
 // with the plain ones, and expects the same bytes and the same last error.
 inline void ExpectFastMatchesReference(const std::string& name,
-                                       const std::function<void(clsGFX_2D&)>& op) {
-    const std::pair<std::int32_t, std::int32_t> sizes[] = {{1, 1}, {2, 3},   {3, 2},   {5, 5},
-                                                           {6, 9}, {13, 11}, {31, 17}, {64, 40}};
+                                       const std::function<void(clsGFX_2D&)>& op,
+                                       const Sizes& sizes = SmallSizes(), int rounds = 3) {
     std::uint32_t seed = 7;
     for (auto [w, h] : sizes) {
-        for (int round = 0; round < 3; ++round, ++seed) {
+        for (int round = 0; round < rounds; ++round, ++seed) {
             auto fast = MakeSurface(w, h), plain = MakeSurface(w, h);
             FillNoise(*fast, seed);
             FillNoise(*plain, seed);

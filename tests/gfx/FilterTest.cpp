@@ -145,13 +145,28 @@ TEST(FilterReferenceTest, FastLoopsGiveTheSameBytes) {
         ExpectFastMatchesReference("StandardFilter " + std::to_string(type), [type](clsGFX_2D& s) {
             s.Filter_StandardFilter(type, RGB(3, 128, 250));
         });
-    ExpectFastMatchesReference("custom 7 x 7", [](clsGFX_2D& s) {
-        std::vector<std::int32_t> k(49);
-        for (std::size_t i = 0; i < k.size(); ++i)
-            k[i] = static_cast<std::int32_t>(i % 7) - 3;
-        s.Filter_StandardFilterSetCustom(7, k, -5);
-        s.Filter_StandardFilter();
-    });
+    // The rows a kernel still needs move through a ring of half + 1 old rows: every size,
+    // with one tap per entry and as column-times-row factors, over rows and widths across
+    // the vector blocks.
+    const auto custom = [](std::int32_t size, bool separable, std::int32_t weight) {
+        return [=](clsGFX_2D& s) {
+            std::vector<std::int32_t> k(static_cast<std::size_t>(size * size));
+            for (std::int32_t j = 0; j < size; ++j)
+                for (std::int32_t i = 0; i < size; ++i)
+                    k[static_cast<std::size_t>(j * size + i)] =
+                        separable ? (i % 3 - 1) * (j % 2 ? -1 : 1) : (i * 7 + j * 5) % 3 - 1;
+            s.Filter_StandardFilterSetCustom(size, k, weight);
+            s.Filter_StandardFilter(-1, RGB(9, 0, 200));
+        };
+    };
+    for (const std::int32_t size : {3, 5, 7, 9})
+        for (const bool separable : {false, true})
+            ExpectFastMatchesReference("custom " + std::to_string(size) +
+                                           (separable ? " separable" : ""),
+                                       custom(size, separable, separable ? -5 : 3), EdgeSizes(), 1);
+    ExpectFastMatchesReference(
+        "StandardFilter 0, edges", [](clsGFX_2D& s) { s.Filter_StandardFilter(0); }, EdgeSizes(),
+        1);
     ExpectFastMatchesReference("Smoothing cross", [](clsGFX_2D& s) { s.Filter_Smoothing(true); });
     ExpectFastMatchesReference("Smoothing square", [](clsGFX_2D& s) { s.Filter_Smoothing(false); });
     ExpectFastMatchesReference("EdgeDetection", [](clsGFX_2D& s) { s.Filter_EdgeDetection(); });

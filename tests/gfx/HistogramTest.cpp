@@ -169,8 +169,37 @@ TEST(HistogramReferenceTest, FastLoopsGiveTheSameBytes) {
         }
     });
     ExpectFastMatchesReference("Dithering", [](clsGFX_2D& s) { s.Color_Halftone_Dithering(true); });
-    ExpectFastMatchesReference("ErrorDiffusion",
-                               [](clsGFX_2D& s) { s.Color_Halftone_ErrorDiffusion(true); });
+    // Colour and mono walk strips of columns: widths across the strip ends.
+    ExpectFastMatchesReference(
+        "ErrorDiffusion", [](clsGFX_2D& s) { s.Color_Halftone_ErrorDiffusion(true); }, EdgeSizes(),
+        1);
+    ExpectFastMatchesReference(
+        "ErrorDiffusion mono", [](clsGFX_2D& s) { s.Color_Halftone_ErrorDiffusion(false); },
+        EdgeSizes(), 1);
+}
+
+// Saturated areas drive the sums a walk carries to both ends of their range (a white
+// pixel beside black ones, a long run of near-white); the mono walk's table must hold them.
+TEST(HistogramReferenceTest, ErrorDiffusionMonoAtTheEndsOfTheRange) {
+    for (const std::int32_t grey : {0, 1, 7, 8, 120, 127, 128, 135, 247, 248, 254, 255}) {
+        for (const bool stripes : {false, true}) {
+            auto fast = Uniform(300, 9, RGB(grey, grey, grey));
+            auto plain = Uniform(300, 9, RGB(grey, grey, grey));
+            for (auto* s : {fast.get(), plain.get()})
+                for (std::int32_t x = 0; stripes && x < 300; x += 3)
+                    for (std::int32_t y = 0; y < 9; ++y)
+                        SetPixel(*s, x, y, (x + y) % 2 ? RGB(255, 255, 255) : 0);
+            {
+                LoopsAs fastLoops(false);
+                fast->Color_Halftone_ErrorDiffusion(false);
+            }
+            {
+                LoopsAs plainLoops(true);
+                plain->Color_Halftone_ErrorDiffusion(false);
+            }
+            ASSERT_EQ(Bytes(*fast), Bytes(*plain)) << grey << (stripes ? " striped" : "");
+        }
+    }
 }
 
 // The fast diffusion walks strips of columns; surfaces wider than a strip, one column past

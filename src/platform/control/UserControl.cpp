@@ -334,12 +334,18 @@ void UserControl::DoEvents() {
 void UserControl::setBackColor(OLE_COLOR color) {
     backColor_ = color;
     window_->setBackColor(color);
+    RefreshContextState();
     if (autoRedraw_) Cls();
     window_->Invalidate();
 }
 void UserControl::setForeColor(OLE_COLOR color) {
     foreColor_ = color;
     window_->setForeColor(color);
+    RefreshContextState();
+}
+void UserControl::setFontTransparent(bool on) {
+    fontTransparent_ = on;
+    RefreshContextState();
 }
 void UserControl::setEnabled(bool enabled) {
     enabled_ = enabled;
@@ -354,6 +360,20 @@ void UserControl::setFont(std::shared_ptr<gdi::StdFont> font) {
 }
 void UserControl::FontChanged() {
     window_->setFont(*font_);
+    RefreshContextState();
+}
+
+void UserControl::ApplyContextState(gdi::HDC dc) const {
+    gdi::SelectObject(dc, font_->Handle());
+    gdi::SetTextColor(dc, Resolve(foreColor_));
+    gdi::SetBkColor(dc, Resolve(backColor_));
+    gdi::SetBkMode(dc, fontTransparent_ ? gdi::TRANSPARENT : gdi::OPAQUE);
+}
+
+// Only a context already handed out needs updating; a new one is set up when asked for.
+// Asking for the context does not reset it, so what a control selects itself stays.
+void UserControl::RefreshContextState() {
+    if (configuredDC_ && configuredDC_ == window_->CurrentDC()) ApplyContextState(configuredDC_);
 }
 
 void UserControl::setAppearance(std::int16_t appearance) {
@@ -410,7 +430,12 @@ ui::HWND UserControl::hWnd() const noexcept {
     return window_->hWnd();
 }
 gdi::HDC UserControl::hDC() {
-    return window_->hDC();
+    gdi::HDC dc = window_->hDC();
+    if (dc && dc != configuredDC_) {
+        ApplyContextState(dc);
+        configuredDC_ = dc;
+    }
+    return dc;
 }
 
 double UserControl::FromPixels(double pixels) const noexcept {
@@ -496,7 +521,7 @@ gdi::COLORREF UserControl::Resolve(std::int64_t color) const noexcept {
 }
 
 void UserControl::Cls() {
-    gdi::HDC dc = window_->hDC();
+    gdi::HDC dc = hDC();
     if (!dc) return;
     gdi::RECT r = window_->ClientRect();
     gdi::FillBox(dc, 0, 0, r.right - r.left - 1, r.bottom - r.top - 1, Resolve(backColor_));
@@ -504,13 +529,13 @@ void UserControl::Cls() {
 }
 
 void UserControl::Line(double x1, double y1, double x2, double y2, std::int64_t color) {
-    gdi::HDC dc = window_->hDC();
+    gdi::HDC dc = hDC();
     if (!dc) return;
     gdi::DrawLine(dc, ToPixel(x1), ToPixel(y1), ToPixel(x2), ToPixel(y2), Resolve(color));
 }
 
 void UserControl::Box(double x1, double y1, double x2, double y2, std::int64_t color, bool filled) {
-    gdi::HDC dc = window_->hDC();
+    gdi::HDC dc = hDC();
     if (!dc) return;
     if (filled)
         gdi::FillBox(dc, ToPixel(x1), ToPixel(y1), ToPixel(x2), ToPixel(y2), Resolve(color));

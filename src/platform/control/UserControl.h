@@ -232,7 +232,13 @@ class UserControl {
     std::int16_t BorderStyle() const noexcept { return borderStyle_; }
     // 0 none, 1 fixed single; a change resizes the client area and delivers Resize.
     void setBorderStyle(std::int16_t style);
+    // Text drawn through hDC leaves its background alone while this is set (the default).
+    bool FontTransparent() const noexcept { return fontTransparent_; }
+    void setFontTransparent(bool on);
     ui::HWND hWnd() const noexcept;
+    // The surface's drawing context. It carries the surface's font, ForeColor as the text
+    // colour, BackColor as the text background and FontTransparent as the background
+    // mode, and keeps following them when they change.
     gdi::HDC hDC();
     bool AutoRedraw() const noexcept { return autoRedraw_; }
     void setAutoRedraw(bool on) noexcept { autoRedraw_ = on; }
@@ -302,6 +308,8 @@ class UserControl {
     friend class ControlWindow;
     int BorderPixels() const noexcept;
     void FontChanged();
+    void ApplyContextState(gdi::HDC dc) const;
+    void RefreshContextState();
     void BorderChanged();
     void PaintBorder();
     gdi::HDC MeasuringDC() const;
@@ -323,6 +331,8 @@ class UserControl {
     std::int16_t appearance_ = 1;
     std::int16_t borderStyle_ = 0;
     bool autoRedraw_ = false;
+    bool fontTransparent_ = true;
+    gdi::HDC configuredDC_; // the window context last given the surface's state
     ScaleModeKind scaleMode_ = ScaleModeKind::Twips;
     std::string accessKeys_;
     std::shared_ptr<gdi::StdPicture> mouseIcon_;

@@ -130,6 +130,8 @@ class Window : public std::enable_shared_from_this<Window> {
     // window context over its client area (GetDC of the handle), valid until the surface is
     // remade or the window destroyed; drawing through it stays until drawn over.
     HDC hDC();
+    // The window context if one is handed out now (none is made).
+    HDC CurrentDC() const noexcept { return windowDC_; }
     HBITMAP SurfaceBitmap() const noexcept { return surfaceBitmap_; }
     // Pixel memory of the surface: SurfaceHeight() rows of SurfaceWidth() 32-bit pixels
     // (0x00RRGGBB: stored bytes blue, green, red, unused), top row first; nullptr when not

@@ -105,6 +105,64 @@ TEST_F(SurfaceFixture, DrawingFollowsTheClientAreaWhenTheBorderChanges) {
     EXPECT_EQ(Pixel(2, 2), kWhite);
 }
 
+TEST_F(SurfaceFixture, TheDrawingContextCarriesTheSurfaceFontAndColours) {
+    auto& uc = p->UserControl;
+    uc.setAutoRedraw(true);
+    uc.setBackColor(kWhite);
+    gdi::HDC dc = uc.hDC();
+    EXPECT_EQ(gdi::GetCurrentObject(dc, gdi::OBJ_FONT), gdi::HGDIOBJ(uc.Font()->Handle()));
+    EXPECT_EQ(gdi::GetTextColor(dc), gdi::ResolveColor(uc.ForeColor()));
+    EXPECT_EQ(gdi::GetBkMode(dc), gdi::TRANSPARENT);
+
+    // Counts the pixels of the text's box that are in a colour, after drawing "HH".
+    auto drawAndCount = [&](std::int32_t colour) {
+        uc.Cls();
+        gdi::RECT r{0, 0, 100, 60};
+        gdi::DrawTextExA(uc.hDC(), "HH", -1, &r, gdi::DT_LEFT | gdi::DT_TOP, nullptr);
+        int n = 0;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 60; ++x)
+                n += Pixel(x, y) == colour;
+        return n;
+    };
+    uc.setForeColor(kRed);
+    EXPECT_EQ(gdi::GetTextColor(dc), static_cast<gdi::COLORREF>(kRed));
+    EXPECT_GT(drawAndCount(kRed), 0); // the stems are solid ForeColor
+
+    // A new font object, or a change to the one in use, reaches the context handed out.
+    auto big = std::make_shared<gdi::StdFont>();
+    big->setSize(24);
+    uc.setFont(big);
+    EXPECT_EQ(gdi::GetCurrentObject(dc, gdi::OBJ_FONT), gdi::HGDIOBJ(big->Handle()));
+    big->setBold(true);
+    EXPECT_EQ(gdi::GetCurrentObject(uc.hDC(), gdi::OBJ_FONT), gdi::HGDIOBJ(big->Handle()));
+
+    // Transparent text leaves what lies under it; opaque text fills its cell in BackColor.
+    auto blueUnderText = [&] {
+        uc.Cls();
+        uc.setScaleMode(control::ScaleModeKind::Pixels);
+        uc.Box(0, 0, 60, 40, kBlue, true);
+        gdi::RECT r{0, 0, 100, 60};
+        gdi::DrawTextExA(uc.hDC(), "HH", -1, &r, gdi::DT_LEFT | gdi::DT_TOP, nullptr);
+        int n = 0;
+        for (int y = 0; y < 15; ++y)
+            for (int x = 0; x < 15; ++x)
+                n += Pixel(x, y) == kBlue;
+        return n;
+    };
+    EXPECT_GT(blueUnderText(), 0);
+    uc.setFontTransparent(false);
+    EXPECT_EQ(gdi::GetBkMode(dc), gdi::OPAQUE);
+    EXPECT_EQ(blueUnderText(), 0);
+
+    // A context remade after a border change starts with the same state.
+    uc.setBorderStyle(1);
+    gdi::HDC remade = uc.hDC();
+    EXPECT_EQ(gdi::GetCurrentObject(remade, gdi::OBJ_FONT), gdi::HGDIOBJ(big->Handle()));
+    EXPECT_EQ(gdi::GetTextColor(remade), static_cast<gdi::COLORREF>(kRed));
+    EXPECT_EQ(gdi::GetBkMode(remade), gdi::OPAQUE);
+}
+
 TEST_F(SurfaceFixture, TextIsMeasuredInTheScaleMode) {
     auto& uc = p->UserControl;
     uc.setScaleMode(control::ScaleModeKind::Pixels);
