@@ -1,6 +1,7 @@
 // The General page against stand-in controls: its layout, which panel shows, filling and
 // applying in the given order with the user's regional settings, key filtering, and failures
 // that stop an apply half-way.
+#include "../platform/automation/ErrorOf.h"
 #include "support/StandInControl.h"
 #include "support/UiHarness.h"
 
@@ -28,14 +29,7 @@ std::shared_ptr<StandInControl> Make(const char* className) {
 }
 namespace ui = platform::ui;
 
-template <class F> int ErrorOf(F&& call) {
-    try {
-        call();
-    } catch (const RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
+using platform::automation::test_support::ErrorOf;
 
 class GeneralPage : public ::testing::Test {
   protected:

@@ -92,18 +92,12 @@ std::uint32_t ColorPropertyPage::CurrentColor() const {
 
 void ColorPropertyPage::SelectionChanged() {
     values_.clear();
-    ForgetEdits();
-    Filling([this] {
-        const auto names = PropertiesOfType(com::BaseType::OleColor);
-        if (com::Dispatchable* c = PropertyPage.FirstSelected())
-            for (const auto& name : names)
-                values_[name] = static_cast<std::uint32_t>(
-                    com::CoerceTo(PropertyPage::GetProperty(*c, name), com::TypeRef::OleColor())
-                        .ToLong());
-        lstProperties.setItems(names);
-        lstProperties.setListIndex(0);
-        ShowCurrent();
-    });
+    FillProperties(com::BaseType::OleColor, lstProperties,
+                   [this](const std::string& name, const Variant& value) {
+                       values_[name] = static_cast<std::uint32_t>(
+                           com::CoerceTo(value, com::TypeRef::OleColor()).ToLong());
+                   });
+    Filling([this] { ShowCurrent(); });
 }
 
 void ColorPropertyPage::ShowCurrent() {

@@ -76,16 +76,10 @@ gdi::StdFont FontPropertyPage::CurrentFont() const {
 
 void FontPropertyPage::SelectionChanged() {
     fonts_.clear();
-    ForgetEdits();
-    Filling([this] {
-        const auto names = PropertiesOfType(com::BaseType::Font);
-        if (com::Dispatchable* c = PropertyPage.FirstSelected())
-            for (const auto& name : names)
-                if (auto font = com::FontOf(PropertyPage::GetProperty(*c, name)))
-                    fonts_[name] = *font;
-        lstProperties.setItems(names);
-        lstProperties.setListIndex(0);
-    });
+    FillProperties(com::BaseType::Font, lstProperties,
+                   [this](const std::string& name, const Variant& value) {
+                       if (auto font = com::FontOf(value)) fonts_[name] = *font;
+                   });
 }
 
 void FontPropertyPage::ShowFont(const gdi::StdFont& font) {

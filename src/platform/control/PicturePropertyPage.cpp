@@ -36,15 +36,10 @@ PicturePropertyPage::PicturePropertyPage()
 
 void PicturePropertyPage::SelectionChanged() {
     pictures_.clear();
-    ForgetEdits();
-    Filling([this] {
-        const auto names = PropertiesOfType(com::BaseType::Picture);
-        if (com::Dispatchable* c = PropertyPage.FirstSelected())
-            for (const auto& name : names)
-                pictures_[name] = com::PictureOf(PropertyPage::GetProperty(*c, name));
-        lstProperties.setItems(names);
-        lstProperties.setListIndex(0);
-    });
+    FillProperties(com::BaseType::Picture, lstProperties,
+                   [this](const std::string& name, const Variant& value) {
+                       pictures_[name] = com::PictureOf(value);
+                   });
 }
 
 void PicturePropertyPage::ShowCurrent() {

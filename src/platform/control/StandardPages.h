@@ -40,16 +40,28 @@ class StandardPage : public PropertyPageEvents {
     std::vector<std::string> PropertiesOfType(com::BaseType type) const;
     // Writes a value into every selected control that has the property.
     void WriteToSelection(const std::string& property, const Variant& value);
-    // Runs a fill without marking the page changed.
+    // Runs a fill (which may nest) without marking the page changed.
     template <class F> void Filling(F&& fill) {
+        struct Restore {
+            bool& flag;
+            bool was;
+            ~Restore() { flag = was; }
+        } restore{filling_, filling_};
         filling_ = true;
-        try {
-            fill();
-        } catch (...) {
-            filling_ = false;
-            throw;
-        }
-        filling_ = false;
+        fill();
+    }
+    // Lists the first selected control's properties of a type in `list`, the first one
+    // selected, handing each one's value to `read`, without marking the page changed.
+    template <class F> void FillProperties(com::BaseType type, ItemList& list, F&& read) {
+        ForgetEdits();
+        Filling([&] {
+            const auto names = PropertiesOfType(type);
+            if (com::Dispatchable* c = PropertyPage.FirstSelected())
+                for (const auto& name : names)
+                    read(name, PropertyPage::GetProperty(*c, name));
+            list.setItems(names);
+            list.setListIndex(0);
+        });
     }
     bool IsFilling() const noexcept { return filling_; }
     // The properties the user changed, in the order first changed; apply writes them in

@@ -59,35 +59,17 @@ template <class T> class ControlArray {
     int Count() const noexcept { return static_cast<int>(elements_.size()); }
 
     T& Load(int index) {
-        if (index < 0) automation::Raise(automation::ErrorNumber::SubscriptOutOfRange);
-        if (Exists(index))
-            throw automation::RuntimeError(ErrObjectAlreadyLoaded, "Object already loaded");
-        T& templ = *elements_.at(0);
-        Window* parent = templ.Parent() ? templ.Parent() : container_;
-        T& e = parent->Add<T>();
-        e.CopyPropertiesFrom(templ);
-        e.setName(name_);
-        e.setIndex(index);
-        e.setVisible(false);
-        elements_[index] = std::static_pointer_cast<T>(e.shared_from_this());
-        if (wiring_) wiring_(e);
-        return e;
+        return AddElement(index, [](T& element, T& first) {
+            element.CopyPropertiesFrom(first);
+            element.setVisible(false);
+        });
     }
 
     // A member placed at design time: a new control of its own (not a copy of element 0),
     // visible, on the same container as element 0, that cannot be unloaded.
     T& Place(int index) {
-        if (index < 0) automation::Raise(automation::ErrorNumber::SubscriptOutOfRange);
-        if (Exists(index))
-            throw automation::RuntimeError(ErrObjectAlreadyLoaded, "Object already loaded");
-        T& first = *elements_.at(0);
-        Window* parent = first.Parent() ? first.Parent() : container_;
-        T& e = parent->Add<T>();
-        e.setName(name_);
-        e.setIndex(index);
-        elements_[index] = std::static_pointer_cast<T>(e.shared_from_this());
+        T& e = AddElement(index, [](T&, T&) {});
         designTime_.insert(index);
-        if (wiring_) wiring_(e);
         return e;
     }
 
@@ -115,6 +97,21 @@ template <class T> class ControlArray {
     }
 
   private:
+    // A new element at `index` beside element 0, prepared by `prepare` before it is wired.
+    template <class Prepare> T& AddElement(int index, Prepare prepare) {
+        if (index < 0) automation::Raise(automation::ErrorNumber::SubscriptOutOfRange);
+        if (Exists(index))
+            throw automation::RuntimeError(ErrObjectAlreadyLoaded, "Object already loaded");
+        T& first = *elements_.at(0);
+        Window* parent = first.Parent() ? first.Parent() : container_;
+        T& e = parent->Add<T>();
+        prepare(e, first);
+        e.setName(name_);
+        e.setIndex(index);
+        elements_[index] = std::static_pointer_cast<T>(e.shared_from_this());
+        if (wiring_) wiring_(e);
+        return e;
+    }
     auto Find(int index) const {
         if (index < 0) automation::Raise(automation::ErrorNumber::SubscriptOutOfRange);
         auto it = elements_.find(index);

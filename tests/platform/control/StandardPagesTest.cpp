@@ -2,6 +2,7 @@
 // stand-in controls of a small library of their own: each page lists the selection's
 // properties of its kind, writes one by name into every selected control, and the dialog
 // applies, keeps an error visible and enables Apply by the current page's flag.
+#include "../automation/ErrorOf.h"
 #include "support/StandInControl.h"
 #include "support/UiHarness.h"
 
@@ -60,14 +61,7 @@ std::shared_ptr<StandInControl> Swatch(std::vector<std::string> pages = {
     return StandInControl::Make(Library().CoClass("Swatch"), std::move(pages));
 }
 
-template <class F> int ErrorOf(F&& call) {
-    try {
-        call();
-    } catch (const automation::RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
+using automation::test_support::ErrorOf;
 
 // A standard page on the harness form, told a selection.
 template <class Page> class OnForm {

@@ -1,4 +1,5 @@
 // JPEG and GIF pictures: what decodes, to which pixels, and what is refused with error 481.
+#include "../automation/ErrorOf.h"
 #include "SampleImages.h"
 
 #include "platform/automation/RuntimeError.h"
@@ -16,14 +17,7 @@ namespace {
 
 using samples::Bytes;
 
-int ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const automation::RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
+using automation::test_support::ErrorOf;
 
 // 0x00RRGGBB at (x, y) from the top, and the alpha of a 32-bit bitmap.
 std::uint32_t PixelOf(HBITMAP h, int x, int y) {

@@ -1,5 +1,6 @@
 // Constituent controls: their properties and notifications, control arrays, forms, and
 // handlers that unload what they run in.
+#include "../automation/ErrorOf.h"
 #include "support/UiHarness.h"
 
 #include "platform/automation/RuntimeError.h"
@@ -18,6 +19,7 @@
 
 namespace ui = tavelo::platform::ui;
 using tavelo::platform::automation::RuntimeError;
+using tavelo::platform::automation::test_support::ErrorOf;
 using tavelo::testsupport::EventRecorder;
 using tavelo::testsupport::UiHarness;
 
@@ -203,18 +205,10 @@ TEST(Controls, ControlArraysMayStartWithVisibleMembersPlacedAtDesignTime) {
     ui::Frame& two = panels.Load(2); // a loaded copy of element 0 starts invisible
     EXPECT_FALSE(two.Visible());
     EXPECT_EQ(two.Caption(), "first");
-    auto number = [](auto&& f) {
-        try {
-            f();
-        } catch (const RuntimeError& e) {
-            return e.number();
-        }
-        return 0;
-    };
-    EXPECT_EQ(number([&] { panels.Unload(0); }), 362);
-    EXPECT_EQ(number([&] { panels.Unload(1); }), 362); // placed members stay
-    EXPECT_EQ(number([&] { panels.Place(2); }), 360);
-    EXPECT_EQ(number([&] { panels.Place(-1); }), 9);
+    EXPECT_EQ(ErrorOf([&] { panels.Unload(0); }), 362);
+    EXPECT_EQ(ErrorOf([&] { panels.Unload(1); }), 362); // placed members stay
+    EXPECT_EQ(ErrorOf([&] { panels.Place(2); }), 360);
+    EXPECT_EQ(ErrorOf([&] { panels.Place(-1); }), 9);
     panels.Unload(2);
     EXPECT_EQ(panels.UBound(), 1);
     EXPECT_EQ(panels.Count(), 2);
