@@ -98,6 +98,43 @@ TEST_F(GeneralInDialog, APersonEditsEveryCommandBoxFieldAndApplies) {
     EXPECT_EQ(button->Get("Enabled"), Variant(true));
 }
 
+TEST_F(GeneralInDialog, APersonEditsEveryProgressBoxFieldAndApplies) {
+    platform::locale::ScopedLocale locale("it_IT"); // the comma is the decimal separator
+    auto bar = StandInControl::Make(frame::ClassInfo("ProgressBox"));
+    bar->Set("TimerChangedInterval", Variant(250));
+    bar->Set("MaxValue", Variant(100.0));
+    bar->Set("Enabled", Variant(true));
+    PropertyDialog dialog({bar}, LibraryPage);
+    General& page = Page(dialog);
+    h.WhenIdle([&] {
+        EXPECT_FALSE(page.fraGeneral(0).Visible());
+        EXPECT_TRUE(page.fraGeneral(1).Visible());
+        EXPECT_TRUE(page.txtTimerChangedInterval.HasFocus());
+        Retype(page.txtTimerChangedInterval, "1000");
+        Retype(page.txtPercentual, "25");
+        Retype(page.txtMaxValue, "150,5");
+        Retype(page.txtMinValue, "1,25");
+        Click(page.chkShowPercentual);
+        Retype(page.txtValue, "20,75");
+        Click(page.chkEnabledPB);
+        Retype(page.txtTextPB, "Copia: ");
+        Click(dialog.cmdOK);
+    });
+    dialog.Show();
+    EXPECT_FALSE(dialog.Form().IsLoaded());
+    EXPECT_EQ(bar->writes,
+              (std::vector<std::string>{"TimerChangedInterval", "Percentual", "MaxValue",
+                                        "MinValue", "ShowPercentual", "Value", "Enabled", "Text"}));
+    EXPECT_EQ(bar->Get("TimerChangedInterval"), Variant(1000));
+    EXPECT_EQ(bar->Get("Percentual").ToDouble(), 25);
+    EXPECT_EQ(bar->Get("MaxValue").ToDouble(), 150.5);
+    EXPECT_EQ(bar->Get("MinValue").ToDouble(), 1.25);
+    EXPECT_EQ(bar->Get("ShowPercentual"), Variant(true));
+    EXPECT_EQ(bar->Get("Value").ToDouble(), 20.75);
+    EXPECT_EQ(bar->Get("Enabled"), Variant(false));
+    EXPECT_EQ(bar->Get("Text").ToString(), "Copia: ");
+}
+
 TEST_F(GeneralInDialog, TabWalksThePageFieldsInTheirOrderThenTheButtons) {
     auto bar = StandInControl::Make(frame::ClassInfo("ProgressBox"));
     PropertyDialog dialog({bar}, LibraryPage);
