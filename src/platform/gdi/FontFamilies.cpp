@@ -1,6 +1,7 @@
 // The font families fontconfig knows, for pickers: each family once, sorted without regard to
 // ASCII case.
 #include "platform/gdi/Font.h"
+#include "platform/gdi/FontEngine.h"
 
 #include <fontconfig/fontconfig.h>
 
@@ -19,6 +20,7 @@ std::string Lower(std::string s) {
 
 std::vector<std::string> FontFamilies() {
     std::vector<std::string> families;
+    if (!detail::FontconfigReady()) return families;
     FcPattern* pattern = FcPatternCreate();
     FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
     FcFontSet* set = pattern && objects ? FcFontList(nullptr, pattern, objects) : nullptr;
