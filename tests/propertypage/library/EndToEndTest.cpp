@@ -78,12 +78,12 @@ class LoadedLibrary : public ::testing::Test {
             return nullptr;
         }
     }
-    // The field of the General page by name (the page is the dialog's first).
+    // The first field of the General page by that name (the page is the dialog's first).
     template <class T> static T& Field(control::PropertyDialog& d, const std::string& name) {
         T* found = nullptr;
         std::function<void(ui::Window&)> walk = [&](ui::Window& w) {
             for (auto& child : w.Children()) {
-                if (child->Name() == name && dynamic_cast<T*>(child.get()))
+                if (!found && child->Name() == name && dynamic_cast<T*>(child.get()))
                     found = static_cast<T*>(child.get());
                 walk(*child);
             }
@@ -137,10 +137,12 @@ TEST_F(LoadedLibrary, ADialogOnARealCommandBoxChangesItsPropertiesAndPixels) {
     button->Set("Text", Variant(std::string("Save")));
     const std::uint64_t before = Pixels(*button);
     control::PropertyDialog dialog({button->ObjectPtr()});
-    EXPECT_TRUE(Field<ui::Frame>(dialog, "fraGeneral").Visible());
+    EXPECT_TRUE(Field<ui::Frame>(dialog, "fraGeneral").Visible()); // panel 0
+    // Interleave shows in the container's units: 5 pixels are 75 twips.
+    EXPECT_EQ(Field<ui::TextBox>(dialog, "txtInterleave").Text(), "75");
     steps_.push_back([&] {
         QueueRetype(Field<ui::TextBox>(dialog, "txtText"), "Open the file");
-        QueueRetype(Field<ui::TextBox>(dialog, "txtInterleave"), "9");
+        QueueRetype(Field<ui::TextBox>(dialog, "txtInterleave"), "30");
         QueueClick(Field<ui::CheckBox>(dialog, "chkShowFocusRect"));
         QueueClick(Field<ui::CheckBox>(dialog, "chkHighLighted"));
         QueueClick(Field<ui::CheckBox>(dialog, "chkUseMaskColor"));
@@ -150,7 +152,7 @@ TEST_F(LoadedLibrary, ADialogOnARealCommandBoxChangesItsPropertiesAndPixels) {
     dialog.Show();
     EXPECT_FALSE(dialog.Form().IsLoaded());
     EXPECT_EQ(button->Get("Text").ToString(), "Open the file");
-    EXPECT_EQ(button->Get("Interleave").ToLong(), 9);
+    EXPECT_EQ(button->Get("Interleave").ToLong(), 30);
     EXPECT_EQ(button->Get("Enabled").ToBoolean(), false);
     EXPECT_NE(Pixels(*button), before);
 }
@@ -163,17 +165,26 @@ TEST_F(LoadedLibrary, ADialogOnARealProgressBoxChangesItsPropertiesAndPixels) {
     form.Show();
     const std::uint64_t before = Pixels(*bar);
     control::PropertyDialog dialog({bar->ObjectPtr()});
+    const bool showPercentual = bar->Get("ShowPercentual").ToBoolean();
     steps_.push_back([&] {
+        QueueRetype(Field<ui::TextBox>(dialog, "txtTimerChangedInterval"), "500");
+        QueueRetype(Field<ui::TextBox>(dialog, "txtPercentual"), "10");
         QueueRetype(Field<ui::TextBox>(dialog, "txtMaxValue"), "200");
         QueueRetype(Field<ui::TextBox>(dialog, "txtMinValue"), "0");
+        QueueClick(Field<ui::CheckBox>(dialog, "chkShowPercentual"));
         QueueRetype(Field<ui::TextBox>(dialog, "txtValue"), "150");
+        QueueClick(Field<ui::CheckBox>(dialog, "chkEnabledPB"));
         QueueRetype(Field<ui::TextBox>(dialog, "txtTextPB"), "Copying ");
         QueueClick(dialog.cmdOK);
     });
     dialog.Show();
     EXPECT_FALSE(dialog.Form().IsLoaded());
+    EXPECT_EQ(bar->Get("TimerChangedInterval").ToLong(), 500);
     EXPECT_EQ(bar->Get("MaxValue").ToDouble(), 200);
-    EXPECT_EQ(bar->Get("Value").ToDouble(), 150);
+    EXPECT_EQ(bar->Get("MinValue").ToDouble(), 0);
+    EXPECT_EQ(bar->Get("ShowPercentual").ToBoolean(), !showPercentual);
+    EXPECT_EQ(bar->Get("Value").ToDouble(), 150); // written after the percentage
+    EXPECT_EQ(bar->Get("Enabled").ToBoolean(), false);
     EXPECT_EQ(bar->Get("Text").ToString(), "Copying ");
     EXPECT_NE(Pixels(*bar), before);
 }
