@@ -28,16 +28,12 @@ constexpr double PanelLeft = 180, PanelTop = 180, PanelWidth = 4815, PanelHeight
 
 template <class T>
 T& Field(ui::Frame& panel, const char* name, double left, double top, double width, double height) {
-    T& c = panel.Add<T>();
-    c.setName(name);
-    c.Move(left, top, width, height);
-    return c;
+    return control::PlaceOn<T>(panel, name, left, top, width, height);
 }
 
 ui::Label& Caption(ui::Frame& panel, const char* name, const char* caption, double left, double top,
                    double width, double height) {
-    auto& l = Field<ui::Label>(panel, name, left, top, width, height);
-    l.setCaption(caption);
+    auto& l = control::PlaceLabel(panel, name, caption, left, top, width, height);
     l.setAlignment(1); // every label ends just left of its field
     return l;
 }
