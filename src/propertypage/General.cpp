@@ -53,6 +53,21 @@ void SetTabOrder(std::vector<std::pair<ui::Control*, int>> order) {
         order[rank].first->setTabIndex(static_cast<int>(rank));
 }
 
+// The width of a one-line text in a font, in pixels.
+int TextWidth(const platform::gdi::StdFont& font, const std::string& text) {
+    namespace gdi = platform::gdi;
+    const gdi::HDC dc = gdi::CreateCompatibleDC(gdi::HDC{});
+    const gdi::HGDIOBJ old = gdi::SelectObject(dc, font.Handle());
+    gdi::SIZE size{};
+    gdi::GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    gdi::SelectObject(dc, old);
+    gdi::DeleteDC(dc);
+    return static_cast<int>(size.cx);
+}
+
+// Check boxes draw their caption to the right of the box and a gap.
+constexpr int CheckBoxTextLeft = 17;
+
 bool IsChecked(const ui::CheckBox& box) {
     return box.Value() == 1; // grayed counts as not checked
 }
@@ -141,11 +156,39 @@ General::General(PrivateTag)
                  {&chkEnabledPB, 23},
                  {&Label1, 22},
                  {&txtTextPB, 21}});
+    FitFont();
     Wire();
 }
 
 // The panels (and the fields on them) leave the page's window with the control array.
 General::~General() = default;
+
+void General::FitFont() {
+    // The design widths were laid out for a narrower face than this platform's sans family:
+    // the fields share the controls' usual face at the largest size, up to 8 points, at
+    // which every caption fits its width.
+    std::vector<std::pair<std::string, int>> captions;
+    auto room = [](const ui::Control& c, int taken) {
+        return static_cast<int>(c.Width() / ui::TwipsPerPixel) - taken;
+    };
+    for (ui::Label* l : {&lblInterleave, &lblText, &lblValue, &lblMinValue, &lblMaxValue,
+                         &lblPercentual, &lblTimerChangedInterval, &Label1})
+        captions.emplace_back(l->Caption(), room(*l, 0));
+    for (ui::CheckBox* c : {&chkShowFocusRect, &chkUseMaskColor, &chkHighLighted, &chkEnabled,
+                            &chkShowPercentual, &chkEnabledPB})
+        captions.emplace_back(c->Caption(), room(*c, CheckBoxTextLeft));
+    platform::gdi::StdFont font = lblValue.Font();
+    for (double size = 8; size >= 6; size -= 0.25) {
+        font.setSize(size);
+        if (std::all_of(captions.begin(), captions.end(),
+                        [&](const auto& c) { return TextWidth(font, c.first) <= c.second; }))
+            break;
+    }
+    fraGeneral.ForEach([&](ui::Frame& panel) {
+        for (auto& child : panel.Children())
+            if (auto* c = dynamic_cast<ui::Control*>(child.get())) c->setFont(font);
+    });
+}
 
 void General::Wire() {
     // Every edit marks the page changed; the page never clears the flag itself.

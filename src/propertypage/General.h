@@ -75,6 +75,7 @@ class General final : public control::PropertyPageObject<General> {
     ui::TextBox& txtTextPB;
 
   private:
+    void FitFont();
     void Wire();
     // The first selected control when it is of the class named, else nullptr.
     com::Dispatchable* FirstSelectedOf(const char* className) const;

@@ -73,6 +73,8 @@ ColorPropertyPage::ColorPropertyPage()
       picSample(PlaceOn<PaintedBox>(PropertyPage.Window(), "picSample", 2040, 2340, 600, 600)),
       lblValue(PlaceLabel(PropertyPage.Window(), "lblValue", "", 2760, 2340, 2280, 195)) {
     lstSystemColors.setItems(SystemColorNames());
+    lblValue.setUseMnemonic(false); // the value text starts with "&H"
+
     picSample.OnPaint = [this](gdi::HDC dc, int w, int h) {
         gdi::FillBox(dc, 0, 0, w - 1, h - 1, gdi::ResolveColor(CurrentColor()));
         gdi::DrawBox(dc, 0, 0, w - 1, h - 1, gdi::GetSysColor(gdi::COLOR_WINDOWFRAME));

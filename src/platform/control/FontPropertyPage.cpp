@@ -18,16 +18,16 @@ FontPropertyPage::FontPropertyPage()
     : lblProperty(
           PlaceLabel(PropertyPage.Window(), "lblProperty", "Properties:", 120, 120, 1500, 195)),
       lstProperties(PlaceOn<ItemList>(PropertyPage.Window(), "lstProperties", 120, 360, 1500, 900)),
-      lblFace(PlaceLabel(PropertyPage.Window(), "lblFace", "Font:", 1740, 120, 1900, 195)),
-      lstFaces(PlaceOn<ItemList>(PropertyPage.Window(), "lstFaces", 1740, 360, 1900, 1800)),
-      lblSize(PlaceLabel(PropertyPage.Window(), "lblSize", "Size:", 3780, 120, 1200, 195)),
-      txtSize(PlaceOn<ui::TextBox>(PropertyPage.Window(), "txtSize", 3780, 360, 1200, 300)),
-      chkBold(PlaceOn<ui::CheckBox>(PropertyPage.Window(), "chkBold", 3780, 780, 1260, 285)),
-      chkItalic(PlaceOn<ui::CheckBox>(PropertyPage.Window(), "chkItalic", 3780, 1080, 1260, 285)),
+      lblFace(PlaceLabel(PropertyPage.Window(), "lblFace", "Font:", 1740, 120, 1680, 195)),
+      lstFaces(PlaceOn<ItemList>(PropertyPage.Window(), "lstFaces", 1740, 360, 1680, 1800)),
+      lblSize(PlaceLabel(PropertyPage.Window(), "lblSize", "Size:", 3540, 120, 1500, 195)),
+      txtSize(PlaceOn<ui::TextBox>(PropertyPage.Window(), "txtSize", 3540, 360, 1200, 300)),
+      chkBold(PlaceOn<ui::CheckBox>(PropertyPage.Window(), "chkBold", 3540, 780, 1500, 285)),
+      chkItalic(PlaceOn<ui::CheckBox>(PropertyPage.Window(), "chkItalic", 3540, 1080, 1500, 285)),
       chkUnderline(
-          PlaceOn<ui::CheckBox>(PropertyPage.Window(), "chkUnderline", 3780, 1380, 1260, 285)),
+          PlaceOn<ui::CheckBox>(PropertyPage.Window(), "chkUnderline", 3540, 1380, 1500, 285)),
       chkStrikethrough(
-          PlaceOn<ui::CheckBox>(PropertyPage.Window(), "chkStrikethrough", 3780, 1680, 1260, 285)),
+          PlaceOn<ui::CheckBox>(PropertyPage.Window(), "chkStrikethrough", 3540, 1680, 1500, 285)),
       picSample(PlaceOn<PaintedBox>(PropertyPage.Window(), "picSample", 120, 2280, 4920, 1080)) {
     chkBold.setCaption("Bold");
     chkItalic.setCaption("Italic");
