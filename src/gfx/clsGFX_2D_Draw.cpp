@@ -160,10 +160,14 @@ void clsGFX_2D::Draw_Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std
         const std::ptrdiff_t step = static_cast<std::ptrdiff_t>(px) * bpp + py * stride;
         const std::ptrdiff_t extra = static_cast<std::ptrdiff_t>(ex) * bpp + ey * stride;
         const auto run = [&]<int N>() {
+            // The colour bytes in locals: stores through p could alias them otherwise, and
+            // every pixel would read them again.
+            const std::uint8_t b0 = bytes.b[0], b1 = bytes.b[1], b2 = bytes.b[2];
             std::int64_t n = num;
             for (std::int32_t count = den;; --count) {
-                for (int k = 0; k < N; ++k)
-                    p[k] = bytes.b[k];
+                p[0] = b0;
+                if constexpr (N > 1) p[1] = b1;
+                if constexpr (N > 2) p[2] = b2;
                 if (count == 0) break;
                 n += numadd;
                 if (n >= den) {

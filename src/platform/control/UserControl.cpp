@@ -49,6 +49,12 @@ class ControlWindow final : public ui::Control {
         if (host_) host_->PaintBorder();
     }
 
+    // A retained surface starts blank when its window is made, also for a control that drew
+    // its persistent image before (while loaded but not yet shown): it draws it again now.
+    void OnCreated() override {
+        if (host_ && host_->AutoRedraw()) Guard([](UserControl& h) { h.Notifications().Paint(); });
+    }
+
     void RaiseClick() override {
         Guard([](UserControl& h) { h.Notifications().Click(); });
         ui::Control::RaiseClick();

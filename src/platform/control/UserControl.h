@@ -240,6 +240,8 @@ class UserControl {
     // colour, BackColor as the text background and FontTransparent as the background
     // mode, and keeps following them when they change.
     gdi::HDC hDC();
+    // With AutoRedraw on, drawing stays on the surface and Paint runs only once, when the
+    // window is made (its new surface is blank), so the control can draw its image there.
     bool AutoRedraw() const noexcept { return autoRedraw_; }
     void setAutoRedraw(bool on) noexcept { autoRedraw_ = on; }
     // The surface's colours as pixels (system colours resolved).

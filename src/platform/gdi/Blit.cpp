@@ -178,11 +178,23 @@ void ReferenceRow(unsigned table, std::uint8_t* d, const std::uint8_t* s, const 
     }
 }
 
+bool TrueColorPair(int fromBpp, int toBpp) {
+    return (fromBpp == 24 && toBpp == 32) || (fromBpp == 32 && toBpp == 24);
+}
+
 // The common window-surface case, 24 to 32 bits and back, without the detour through
 // colour values. False for other pairs.
 bool CopyTrueColor(int fromBpp, const std::uint8_t* from, int toBpp, std::uint8_t* to, int count) {
     if (fromBpp == 24 && toBpp == 32) {
-        for (int i = 0; i < count; ++i, from += 3, to += 4) {
+        // Four bytes read and one word written per pixel; the last pixel is read byte by
+        // byte, since its fourth byte may lie past the end of the bitmap.
+        for (int i = 0; i + 1 < count; ++i, from += 3, to += 4) {
+            std::uint32_t v;
+            std::memcpy(&v, from, 4);
+            v &= 0xFFFFFFu;
+            std::memcpy(to, &v, 4);
+        }
+        if (count > 0) {
             to[0] = from[0];
             to[1] = from[1];
             to[2] = from[2];
@@ -272,11 +284,15 @@ BOOL Transfer(HDC destHandle, int x, int y, int width, int height, HDC srcHandle
     const bool overlap = src == &dest;
     const bool reference = ReferenceRasterOps();
 
+    // A plain copy between the two true-colour depths converts each row in place and needs
+    // no row buffers (the common copy of a 24-bit picture onto a window).
+    const bool trueColorCopy = usesS && !same && table == 0xCC && !reference &&
+                               TrueColorPair(src->bitsPerPixel, dest.bitsPerPixel);
     std::vector<std::uint8_t> pattern, sourceBytes;
     std::vector<std::uint32_t> colors;
     if (usesP) FillPattern(dest, brush, pattern, rowBytes);
-    if (usesS && (!same || overlap)) sourceBytes.resize(rowBytes + 8);
-    if (usesS && !same) colors.resize(static_cast<std::size_t>(w));
+    if (usesS && (!same || overlap) && !trueColorCopy) sourceBytes.resize(rowBytes + 8);
+    if (usesS && !same && !trueColorCopy) colors.resize(static_cast<std::size_t>(w));
 
     // A plain copy of whole, unpadded rows between bitmaps stored the same way is one block.
     if (table == 0xCC && same && !reference && sx.dest == 0 && sx.src == 0 &&
