@@ -53,18 +53,6 @@ void SetTabOrder(std::vector<std::pair<ui::Control*, int>> order) {
         order[rank].first->setTabIndex(static_cast<int>(rank));
 }
 
-// The width of a one-line text in a font, in pixels.
-int TextWidth(const platform::gdi::StdFont& font, const std::string& text) {
-    namespace gdi = platform::gdi;
-    const gdi::HDC dc = gdi::CreateCompatibleDC(gdi::HDC{});
-    const gdi::HGDIOBJ old = gdi::SelectObject(dc, font.Handle());
-    gdi::SIZE size{};
-    gdi::GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    gdi::SelectObject(dc, old);
-    gdi::DeleteDC(dc);
-    return static_cast<int>(size.cx);
-}
-
 // Check boxes draw their caption to the right of the box and a gap.
 constexpr int CheckBoxTextLeft = 17;
 
@@ -180,8 +168,9 @@ void General::FitFont() {
     platform::gdi::StdFont font = lblValue.Font();
     for (double size = 8; size >= 6; size -= 0.25) {
         font.setSize(size);
-        if (std::all_of(captions.begin(), captions.end(),
-                        [&](const auto& c) { return TextWidth(font, c.first) <= c.second; }))
+        if (std::all_of(captions.begin(), captions.end(), [&](const auto& c) {
+                return platform::gdi::TextWidth(font, c.first) <= c.second;
+            }))
             break;
     }
     fraGeneral.ForEach([&](ui::Frame& panel) {

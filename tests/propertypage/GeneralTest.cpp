@@ -123,26 +123,18 @@ TEST_F(GeneralPage, FieldsLieAtTheirDesignPositionsWithTheirCaptions) {
 }
 
 TEST_F(GeneralPage, EveryCaptionFitsItsDesignWidthInTheFontItIsDrawnIn) {
-    namespace gdi = platform::gdi;
-    auto width = [](const gdi::StdFont& font, const std::string& text) {
-        const gdi::HDC dc = gdi::CreateCompatibleDC(gdi::HDC{});
-        const gdi::HGDIOBJ old = gdi::SelectObject(dc, font.Handle());
-        gdi::SIZE size{};
-        gdi::GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
-        gdi::SelectObject(dc, old);
-        gdi::DeleteDC(dc);
-        return static_cast<int>(size.cx);
-    };
+    using platform::gdi::TextWidth;
     int checked = 0;
     page->fraGeneral.ForEach([&](ui::Frame& panel) {
         for (auto& child : panel.Children()) {
             const auto* c = dynamic_cast<ui::Control*>(child.get());
             const int room = c ? c->PixelWidth() : 0;
             if (auto* l = dynamic_cast<ui::Label*>(child.get())) {
-                EXPECT_LE(width(l->Font(), l->Caption()), room) << l->Name();
+                EXPECT_LE(TextWidth(l->Font(), l->Caption()), room) << l->Name();
                 ++checked;
             } else if (auto* k = dynamic_cast<ui::CheckBox*>(child.get())) {
-                EXPECT_LE(width(k->Font(), k->Caption()) + 17, room) << k->Name(); // after the box
+                EXPECT_LE(TextWidth(k->Font(), k->Caption()) + 17, room)
+                    << k->Name(); // after the box
                 ++checked;
             }
             if (c) {

@@ -190,19 +190,13 @@ void TabStrip::setCurrent(int index) {
 
 gdi::RECT TabStrip::TabRect(int index) {
     // Each tab is as wide as its caption plus a margin.
-    const gdi::HDC dc = gdi::CreateCompatibleDC(gdi::HDC{});
-    const gdi::HGDIOBJ old = gdi::SelectObject(dc, Font().Handle());
     int x = 0;
     gdi::RECT r{};
     for (int i = 0; i <= index && i < static_cast<int>(captions_.size()); ++i) {
-        gdi::SIZE size{};
-        const std::string& c = captions_[static_cast<std::size_t>(i)];
-        gdi::GetTextExtentPoint32A(dc, c.c_str(), static_cast<int>(c.size()), &size);
-        r = gdi::RECT{x, 0, x + static_cast<int>(size.cx) + 16, PixelHeight()};
+        const int w = gdi::TextWidth(Font(), captions_[static_cast<std::size_t>(i)]);
+        r = gdi::RECT{x, 0, x + w + 16, PixelHeight()};
         x = r.right;
     }
-    gdi::SelectObject(dc, old);
-    gdi::DeleteDC(dc);
     return r;
 }
 

@@ -4,6 +4,8 @@
 // person's clicks and keys edit the page and apply; the control's properties and pixels then
 // change. Only the shared platform library is linked, so the window system and the registry
 // are the ones the loaded library uses.
+#include "support/LoadedLibrary.h"
+
 #include "platform/automation/RuntimeError.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/Registry.h"
@@ -19,17 +21,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <deque>
-#include <dlfcn.h>
-#include <filesystem>
 #include <functional>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-namespace fs = std::filesystem;
 namespace com = tavelo::platform::com;
 namespace control = tavelo::platform::control;
 namespace ui = tavelo::platform::ui;
@@ -39,12 +36,7 @@ using tavelo::platform::automation::Variant;
 class LoadedLibrary : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("tavelo-page-e2e-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        if (const char* old = std::getenv("TAVELO_REGISTRY")) oldRegistry_ = old;
-        ::setenv("TAVELO_REGISTRY", (dir_ / "registry.json").c_str(), 1);
-        ui::ResetWindowSystem(1024, 768);
+        ASSERT_TRUE(library_.Register(TAVELO_LIBRARY_FILE));
         ui::SetIdleHook([this] {
             if (steps_.empty()) return false;
             auto step = std::move(steps_.front());
@@ -52,22 +44,8 @@ class LoadedLibrary : public ::testing::Test {
             step();
             return true;
         });
-        void* library = ::dlopen(fs::canonical(TAVELO_LIBRARY_FILE).c_str(), RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(library, nullptr) << ::dlerror();
-        auto registerServer =
-            reinterpret_cast<com::DllRegisterServerFn>(::dlsym(library, "DllRegisterServer"));
-        ASSERT_NE(registerServer, nullptr);
-        ASSERT_EQ(registerServer(), com::S_OK);
     }
-    void TearDown() override {
-        ui::SetIdleHook({});
-        if (oldRegistry_.empty())
-            ::unsetenv("TAVELO_REGISTRY");
-        else
-            ::setenv("TAVELO_REGISTRY", oldRegistry_.c_str(), 1);
-        fs::remove_all(dir_);
-        // The library stays loaded: the window system may still hold objects of its classes.
-    }
+    void TearDown() override { ui::SetIdleHook({}); }
 
     // A real control on the form, or nullptr while this build carries no factory for it.
     control::SitedControl* Site(control::Container& form, const char* progId, const char* name) {
@@ -113,8 +91,7 @@ class LoadedLibrary : public ::testing::Test {
         return sum;
     }
 
-    fs::path dir_;
-    std::string oldRegistry_;
+    tavelo::testsupport::LoadedLibrary library_{"page-e2e"};
     std::deque<std::function<void()>> steps_;
 };
 
