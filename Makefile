@@ -29,8 +29,11 @@ bench: build
 	@for b in build/default/bench/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done; true
 	@echo "== bench/gfx_halftone_peer.py" && /usr/bin/python3 bench/gfx_halftone_peer.py build/default; true
 
+# Only the source folders present in this tree.
+FORMAT_DIRS := $(wildcard src tests bench fuzz apps)
+
 format:
-	@find src tests bench fuzz apps -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	@find $(FORMAT_DIRS) \( -name '*.cpp' -o -name '*.h' \) -print | xargs clang-format -i
 
 clean:
 	rm -rf build

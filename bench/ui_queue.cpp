@@ -132,4 +132,21 @@ BENCHMARK(BM_KeyFrameDirtyRect);
 
 } // namespace
 
+// Adopting n controls onto one window, as a date pattern of n fields does: the time per
+// child should not grow with the number of siblings already there.
+void BM_AdoptChildren(benchmark::State& state) {
+    ui::ResetWindowSystem();
+    const auto n = state.range(0);
+    for (auto _ : state) {
+        auto parent = std::make_shared<ui::Window>("Parent");
+        for (std::int64_t i = 0; i < n; ++i)
+            benchmark::DoNotOptimize(parent->Add<ui::Label>().TabIndex());
+        state.PauseTiming();
+        parent.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_AdoptChildren)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
+
 BENCHMARK_MAIN();

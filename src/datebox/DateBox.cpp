@@ -252,7 +252,7 @@ void DateBox::ValidateLimits() {
 }
 
 void DateBox::ApplyDateFormat() {
-    m_Fields = ParseFormat(m_DateFormat);
+    m_Fields = ParseFormatChecked(m_DateFormat);
     MeasureFields();
     CreateFieldControls();
     SizeFieldControls();
@@ -337,6 +337,7 @@ void DateBox::setMaxDate(Date d) {
 }
 
 void DateBox::setDateFormat(const std::string& s) {
+    ParseFormatChecked(s); // a pattern too long is refused before anything changes
     m_DateFormat = s;
     ApplyDateFormat();
     ArrangeControls();
@@ -403,6 +404,21 @@ void DateBox::SelectChar(int Index, int position) {
 void DateBox::txtData_GotFocus(int Index) {
     SelectField(Index);
     site_->HideCaret(Index);
+    // The focused box holds the control's one tab stop, so that Shift+Tab from any box
+    // leaves the control backwards instead of stepping to box 1, as Tab leaves it forwards.
+    if (Index >= 1) MoveTabStop(Index);
+}
+
+void DateBox::txtData_LostFocus(int Index) {
+    if (Index >= 1) MoveTabStop(1); // the control is entered at box 1 again
+}
+
+void DateBox::MoveTabStop(int box) {
+    if (box == m_TabStopBox || box > site_->UBound(ElementArray::txtData)) return;
+    if (m_TabStopBox <= site_->UBound(ElementArray::txtData))
+        site_->SetTabStop(m_TabStopBox, false);
+    site_->SetTabStop(box, true);
+    m_TabStopBox = box;
 }
 
 void DateBox::txtData_KeyDown(int Index, std::int16_t& KeyCode, std::int16_t Shift) {
@@ -928,6 +944,10 @@ void DateBox::CreateFieldControls() {
         site_->Unload(ElementArray::lblSeparator, k);
     for (int k = txtLoaded; k > txtCount; --k)
         site_->Unload(ElementArray::txtData, k);
+    if (m_TabStopBox > txtCount) {
+        m_TabStopBox = 1; // the box that held it is gone
+        if (txtCount >= 1) site_->SetTabStop(1, true);
+    }
 }
 
 void DateBox::SizeFieldControls() {

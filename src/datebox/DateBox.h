@@ -120,6 +120,7 @@ class DateBox : public platform::com::DispatchObject<DateBox>,
 
     // Field box notifications (Index is the txtData element).
     void txtData_GotFocus(int Index);
+    void txtData_LostFocus(int Index);
     void txtData_KeyDown(int Index, std::int16_t& KeyCode, std::int16_t Shift);
     void txtData_KeyPress(int Index, std::int16_t& KeyAscii);
     void txtData_KeyUp(int Index, std::int16_t& KeyCode, std::int16_t Shift);
@@ -168,6 +169,8 @@ class DateBox : public platform::com::DispatchObject<DateBox>,
     void ApplyDateFormat();
     std::string FormatOrEmpty(Date d, const std::string& format) const;
 
+    Date ReadValidDate(const platform::persist::PropertyBag& bag, const char* name, Date def);
+
     // Keyboard editing.
     void SelectField(int Index);
     void SelectChar(int Index, int position);
@@ -177,6 +180,7 @@ class DateBox : public platform::com::DispatchObject<DateBox>,
     void TypeDigit(int Index, const FieldInfo& rec, char digit);
     void StepField(const FieldInfo& rec, std::int64_t step);
     void ShowToday(int Index);
+    void MoveTabStop(int box);
     void HandleKey(int Index, std::int16_t KeyCode, std::int16_t Shift, std::int32_t w);
     const FieldInfo& RecordOfBox(int box) const;
     int BoxCount() const;
@@ -211,6 +215,7 @@ class DateBox : public platform::com::DispatchObject<DateBox>,
     Date m_MaxDate{DefaultMaxDate};
     std::string m_DateFormat = DefaultDateFormat;
     bool m_Ready = true;
+    int m_TabStopBox = 1; // the one field box in the tab order
     std::int32_t m_SmallChange = 1;
     std::int32_t m_LargeChange = 10;
     bool m_Locked = false;

@@ -62,9 +62,6 @@ OLE_COLOR ReadColor(const persist::PropertyBag& bag, const char* name, OLE_COLOR
 Date ReadDate(const persist::PropertyBag& bag, const char* name, Date def) {
     return Read(bag, name, Variant(def), [](const Variant& v) { return v.ToDate(); });
 }
-std::string ReadString(const persist::PropertyBag& bag, const char* name, const char* def) {
-    return Read(bag, name, Variant(def), [](const Variant& v) { return v.ToString(); });
-}
 
 Variant Color(OLE_COLOR c) {
     return Variant(static_cast<std::int32_t>(c));
@@ -90,6 +87,7 @@ std::shared_ptr<DateBox> DateBox::Create() {
     uc.setBackColor(DefaultBackColor);
     uc.setForeColor(DefaultForeColor);
     uc.setBorderStyle(DefaultBorderStyle);
+    uc.setDefaultSize(1200, 330); // twips, for a DateBox placed new
     box->host_ = std::make_unique<DateBoxHost>(uc);
     box->host_->txtData(0).setFont(*uc.Font());
     box->host_->lblSeparator(0).setFont(*uc.Font());
@@ -271,17 +269,20 @@ void DateBox::ReadProperties(persist::PropertyBag& bag) {
     uc.setFont(font);
     uc.setBorderStyle(ReadInteger(bag, "BorderStyle", DefaultBorderStyle));
 
-    m_Value = ReadDate(bag, "Value", Date{});
-    if (!std::isfinite(m_Value.value())) m_Value = Date{};
+    m_Value = ReadValidDate(bag, "Value", Date{});
     m_Alignment = ReadLong(bag, "Alignment", 0);
-    m_DateFormat = ReadString(bag, "DateFormat", DefaultDateFormat);
+    m_DateFormat = Read(bag, "DateFormat", Variant(DefaultDateFormat), [](const Variant& v) {
+        std::string pattern = v.ToString();
+        ParseFormatChecked(pattern); // a pattern of too many fields fails the load
+        return pattern;
+    });
     m_SmallChange = ReadLong(bag, "SmallChange", 1);
     m_LargeChange = ReadLong(bag, "LargeChange", 10);
     m_Nullable = ReadBoolean(bag, "Nullable", true);
     m_CalendarButton = ReadBoolean(bag, "CalendarButton", true);
     site_->SetButtonVisible(m_CalendarButton);
-    m_MinDate = ReadDate(bag, "MinDate", Date{DefaultMinDate});
-    m_MaxDate = ReadDate(bag, "MaxDate", Date{DefaultMaxDate});
+    m_MinDate = ReadValidDate(bag, "MinDate", Date{DefaultMinDate});
+    m_MaxDate = ReadValidDate(bag, "MaxDate", Date{DefaultMaxDate});
 
     frame::modControls::RaiseChangeOnPartChange = true;
     frame::modControls::ForceChangeEvent = false;
@@ -290,6 +291,16 @@ void DateBox::ReadProperties(persist::PropertyBag& bag) {
     ValidateLimits();
     ApplyDateFormat();
     ArrangeControls();
+}
+
+// A stored date that is no valid date (infinite, NaN, outside 1 January 100 to 31 December
+// 9999) could never be read back; it loads as the property's default, and the load reports
+// that property changed, as it reports a limit it corrects.
+Date DateBox::ReadValidDate(const persist::PropertyBag& bag, const char* name, Date def) {
+    const Date stored = ReadDate(bag, name, def);
+    if (stored.IsValid()) return stored;
+    site_->PropertyChanged(name);
+    return def;
 }
 
 void DateBox::WriteProperties(persist::PropertyBag& bag) {

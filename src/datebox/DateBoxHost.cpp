@@ -94,6 +94,7 @@ void DateBoxHost::Wire(DateBox& box) {
     txtData.SetWiring([guard](ui::TextBox& e) {
         const int i = e.Index();
         e.OnGotFocus = [guard, i] { guard([&](DateBox& b) { b.txtData_GotFocus(i); }); };
+        e.OnLostFocus = [guard, i] { guard([&](DateBox& b) { b.txtData_LostFocus(i); }); };
         e.OnKeyDown = [guard, i](int& KeyCode, int Shift) {
             guard([&](DateBox& b) {
                 auto code = static_cast<std::int16_t>(KeyCode);

@@ -1,5 +1,7 @@
 #include "datebox/DateFormat.h"
 
+#include "platform/automation/RuntimeError.h"
+
 namespace tavelo::datebox {
 
 namespace {
@@ -60,10 +62,8 @@ std::int32_t LastFieldPart(const std::vector<FieldInfo>& fields) {
     return -1;
 }
 
-} // namespace
-
-void AddFormatToken(std::vector<FieldInfo>& fields, std::string_view token) {
-    const std::int32_t prev = LastFieldPart(fields);
+// Appends the record of one token; `prev` is the part of the last field before it.
+void AddToken(std::vector<FieldInfo>& fields, std::string_view token, std::int32_t prev) {
     FieldInfo& r = fields.emplace_back();
     r.Format = std::string(token);
 
@@ -110,6 +110,12 @@ void AddFormatToken(std::vector<FieldInfo>& fields, std::string_view token) {
     }
 }
 
+} // namespace
+
+void AddFormatToken(std::vector<FieldInfo>& fields, std::string_view token) {
+    AddToken(fields, token, LastFieldPart(fields));
+}
+
 std::vector<FieldInfo> ParseFormat(std::string_view pattern) {
     std::string s = ToLower(pattern);
 
@@ -127,6 +133,11 @@ std::vector<FieldInfo> ParseFormat(std::string_view pattern) {
     ReplaceAll(s, FormatMarker, "&t");
 
     std::vector<FieldInfo> fields;
+    std::int32_t lastPart = -1; // kept as we go: a search per token would be quadratic
+    auto add = [&](std::string_view token) {
+        AddToken(fields, token, lastPart);
+        if (!fields.back().IsLiteral) lastPart = fields.back().Part;
+    };
     std::string token;
     std::string_view previous; // the previous character; empty before the first
     const std::string_view view(s);
@@ -134,14 +145,23 @@ std::vector<FieldInfo> ParseFormat(std::string_view pattern) {
         const std::size_t n = CharLength(view, i);
         const std::string_view ch = view.substr(i, n);
         if (!previous.empty() && previous != ch && previous != "&") {
-            AddFormatToken(fields, token);
+            add(token);
             token.clear();
         }
         token.append(ch);
         previous = ch;
         i += n;
     }
-    AddFormatToken(fields, token);
+    add(token);
+    return fields;
+}
+
+std::vector<FieldInfo> ParseFormatChecked(std::string_view pattern) {
+    std::vector<FieldInfo> fields = ParseFormat(pattern);
+    if (fields.size() > MaxFormatFields)
+        platform::automation::Raise(platform::automation::ErrorNumber::InvalidPropertyValue,
+                                    "the date pattern makes " + std::to_string(fields.size()) +
+                                        " fields, more than " + std::to_string(MaxFormatFields));
     return fields;
 }
 

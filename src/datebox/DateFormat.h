@@ -46,10 +46,19 @@ struct FieldInfo {
 // Protects an escaped letter while the named formats are expanded.
 inline constexpr std::string_view FormatMarker = "@#°ç*§";
 
+// The most records (field boxes and separator labels together) a DateBox pattern may make.
+// Every record is a constituent control, so a longer pattern is refused with error 380
+// (invalid property value) and changes nothing.
+inline constexpr std::size_t MaxFormatFields = 256;
+
 // The records of a pattern, in pattern order. The pattern is lower-cased first, so literal
 // letters show in lower case; "c", "ddddd", "dddddd" and "ttttt" are expanded; "&x" is the
 // letter x and "&&" an ampersand.
 std::vector<FieldInfo> ParseFormat(std::string_view pattern);
+
+// ParseFormat for a DateBox: a pattern of more than MaxFormatFields records raises
+// RuntimeError 380 naming the count and the limit.
+std::vector<FieldInfo> ParseFormatChecked(std::string_view pattern);
 
 // Appends the record of one token to fields.
 void AddFormatToken(std::vector<FieldInfo>& fields, std::string_view token);

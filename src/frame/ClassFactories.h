@@ -29,7 +29,9 @@ com::ClassFactory* FindClassFactory(const com::CLSID& clsid) noexcept;
 com::ModuleCounts& LibraryCounts() noexcept;
 
 // What the four entry points hand to the registration service: the type library, every
-// class with its registration data and its factory (if any), and the counts.
+// class with its registration data and its factory (if any), and the counts. Registration
+// writes exactly the classes that have a factory at that moment, so a control is listed as
+// soon as it registers its factory.
 com::ServerModule LibraryServerModule();
 
 } // namespace tavelo::frame

@@ -6,6 +6,7 @@
 #include "gfx/PixelRows.h"
 
 #include "gfx/ColorModel.h"
+#include "gfx/ReferenceMode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,8 +50,7 @@ inline void TablePixel(std::uint8_t* p, Mask mask, const ChannelTables& t) {
 #define GFX_AVX2 __attribute__((target("avx2")))
 
 bool HasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
+    return WideVectors();
 }
 
 // Byte j of source vector s holds channel (s + j) mod 3, so each channel takes a different
@@ -312,7 +312,42 @@ GFX_AVX2 inline HlsLanes RgbToHls8(__m256 r, __m256 g, __m256 b) {
     return {_mm256_min_ps(h, k255), _mm256_min_ps(s, k255), _mm256_min_ps(l, k255)};
 }
 
+// Eight bytes (the low half) over 255 in single precision. For every byte x the double
+// product x * (1 / 255) rounded to single is exactly the single quotient x / 255, so the
+// slow division is not needed; the colour tests check all 256 values in every channel.
+GFX_AVX2 inline __m256 Over255(__m128i bytes) {
+    const __m256i ints = _mm256_cvtepu8_epi32(bytes);
+    const __m256d inverse = _mm256_set1_pd(1.0 / 255.0);
+    const __m128 lo =
+        _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(ints)), inverse));
+    const __m128 hi = _mm256_cvtpd_ps(
+        _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(ints, 1)), inverse));
+    return _mm256_set_m128(hi, lo);
+}
+
+// The lightness alone of eight pixels, by the same single-precision steps as in RgbToHls8.
+GFX_AVX2 inline __m256 Lightness8(__m128i r, __m128i g, __m128i b) {
+    const __m256 k255 = _mm256_set1_ps(255.0f);
+    const __m256 rf = Over255(r), gf = Over255(g), bf = Over255(b);
+    const __m256 lum = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(gf, _mm256_set1_ps(0.59f)),
+                                                   _mm256_mul_ps(rf, _mm256_set1_ps(0.3f))),
+                                     _mm256_mul_ps(bf, _mm256_set1_ps(0.11f)));
+    return _mm256_min_ps(_mm256_mul_ps(lum, k255), k255);
+}
+// Sixteen pixels' lightness as bytes.
+GFX_AVX2 inline __m128i Lightness16(const Planes& q) {
+    const Floats l{
+        Lightness8(q.r, q.g, q.b),
+        Lightness8(_mm_srli_si128(q.r, 8), _mm_srli_si128(q.g, 8), _mm_srli_si128(q.b, 8))};
+    return RoundBytes(l);
+}
+
 GFX_AVX2 std::int32_t ComponentAvx2(std::uint8_t* row, std::int32_t blocks, int code) {
+    if (code == 16) { // hue and saturation cost most and are not wanted
+        for (std::int32_t n = 0; n < blocks; ++n, row += 48)
+            WeaveGrey(row, Lightness16(Split(row)));
+        return blocks;
+    }
     for (std::int32_t n = 0; n < blocks; ++n, row += 48) {
         const Planes q = Split(row);
         const Floats r = ToFloats(q.r), g = ToFloats(q.g), b = ToFloats(q.b);
@@ -321,6 +356,13 @@ GFX_AVX2 std::int32_t ComponentAvx2(std::uint8_t* row, std::int32_t blocks, int 
                            ? RoundBytes({lo.h, hi.h})
                            : (code == 8 ? RoundBytes({lo.s, hi.s}) : RoundBytes({lo.l, hi.l})));
     }
+    return blocks;
+}
+
+GFX_AVX2 std::int32_t LightnessAvx2(const std::uint8_t* row, std::int32_t blocks,
+                                    std::uint8_t* out) {
+    for (std::int32_t n = 0; n < blocks; ++n, row += 48, out += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), Lightness16(Split(row)));
     return blocks;
 }
 
@@ -507,6 +549,17 @@ void Channel(std::uint8_t* row, std::int32_t width, int k) {
 void Component(std::uint8_t* row, std::int32_t width, int code) {
     ForRow(row, width, GFX_KERNEL(ComponentAvx2(r, n, code)),
            [&](std::uint8_t* p) { ComponentPixel(p, code); });
+}
+
+void LightnessInto(const std::uint8_t* row, std::int32_t width, std::uint8_t* out) {
+    std::int32_t x = 0;
+#ifdef GFX_ROWS_X86
+    if (HasAvx2()) x = LightnessAvx2(row, width / 16, out) * 16;
+#endif
+    for (; x < width; ++x) {
+        const std::uint8_t* p = row + 3 * static_cast<std::ptrdiff_t>(x);
+        out[x] = RoundToByte(RgbToHls(p[2], p[1], p[0]).l);
+    }
 }
 
 void RgbToHsl(std::uint8_t* row, std::int32_t width) {

@@ -18,6 +18,8 @@ void Gray(std::uint8_t* row, std::int32_t width, Mask mask, bool standard);
 void Channel(std::uint8_t* row, std::int32_t width, int k);
 // Hue (4), saturation (8) or lightness (16), rounded, into all three bytes.
 void Component(std::uint8_t* row, std::int32_t width, int code);
+// The lightness Component(.., 16) would write, one byte per pixel into out; the row stays.
+void LightnessInto(const std::uint8_t* row, std::int32_t width, std::uint8_t* out);
 // Hue into red, saturation into green, lightness into blue; and back.
 void RgbToHsl(std::uint8_t* row, std::int32_t width);
 void HslToRgb(std::uint8_t* row, std::int32_t width);

@@ -13,17 +13,40 @@ void PixelView::OutOfRange() {
 }
 
 namespace {
+bool EnvironmentSays(const char* name) noexcept {
+    const char* value = std::getenv(name);
+    return value && std::strcmp(value, "1") == 0;
+}
 // Read once, on first use, so a static initialiser elsewhere sees the environment too.
 bool& ReferenceFlag() noexcept {
-    static bool flag = [] {
-        const char* value = std::getenv("TAVELO_GFX_REFERENCE");
-        return value && std::strcmp(value, "1") == 0;
-    }();
+    static bool flag = EnvironmentSays("TAVELO_GFX_REFERENCE");
     return flag;
+}
+bool& NarrowFlag() noexcept {
+    static bool flag = EnvironmentSays("TAVELO_GFX_NARROW");
+    return flag;
+}
+bool ProcessorHasAvx2() noexcept {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+#else
+    return false;
+#endif
 }
 } // namespace
 
-bool ReferenceLoops() noexcept { return ReferenceFlag(); }
-void SetReferenceLoops(bool on) noexcept { ReferenceFlag() = on; }
+bool ReferenceLoops() noexcept {
+    return ReferenceFlag();
+}
+void SetReferenceLoops(bool on) noexcept {
+    ReferenceFlag() = on;
+}
+bool WideVectors() noexcept {
+    return ProcessorHasAvx2() && !NarrowFlag();
+}
+void SetNarrowVectors(bool on) noexcept {
+    NarrowFlag() = on;
+}
 
 } // namespace tavelo::gfx

@@ -2,6 +2,9 @@
 // Every raster operation with a fast loop keeps the plain step-by-step loop beside it.
 // The plain loops run when TAVELO_GFX_REFERENCE=1 is in the environment at start-up, or
 // when a test switches them on to compare both paths byte for byte.
+// Loops with a 256-bit form pick it at run time where the processor has one; the 128-bit
+// form stays for processors without, and runs everywhere when TAVELO_GFX_NARROW=1 is in the
+// environment at start-up or a test asks for it, so both forms can be compared on one machine.
 
 namespace tavelo::gfx {
 
@@ -9,5 +12,11 @@ namespace tavelo::gfx {
 bool ReferenceLoops() noexcept;
 // Forces (true) or releases (false) the step-by-step loops for the whole process.
 void SetReferenceLoops(bool on) noexcept;
+
+// True when the fast loops may use 256-bit vectors: the processor has them and the narrow
+// form is not forced.
+bool WideVectors() noexcept;
+// Forces (true) or releases (false) the 128-bit form of the fast loops for the whole process.
+void SetNarrowVectors(bool on) noexcept;
 
 } // namespace tavelo::gfx

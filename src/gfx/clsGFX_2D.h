@@ -169,6 +169,8 @@ class clsGFX_2D {
                      std::int32_t lngFireAttenuation, clsGFX_2D& clsMask, std::int32_t lngMaskColor,
                      clsGFX_2D& clsTrueFire, clsGFX_2D* clsOriginal = nullptr,
                      bool blnOriginal = false);
+    // cOriginal must be another surface with no session open; otherwise the frame is
+    // refused through Get_LastError.
     void Effect_Water(clsGFX_2D& cOriginal, std::int32_t lngX, std::int32_t lngY,
                       double dblFrequency, double dblAttenuation = 2.0);
     // ---- (end) ----

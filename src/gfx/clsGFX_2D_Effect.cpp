@@ -412,6 +412,17 @@ void clsGFX_2D::Effect_Water(clsGFX_2D& cOriginal, std::int32_t lngX, std::int32
         if (!fits)
             Raise(ErrorNumber::SubscriptOutOfRange, "Effect_Water: the centre or the surfaces do "
                                                     "not match the tables of Effect_CalculateDist");
+        // The original is read through Data_Get, which an open session refuses; and a surface
+        // that is its own original would read pixels it has already moved, so the frame would
+        // depend on the visiting order. Both are refused before anything changes.
+        if (&cOriginal == this) {
+            Error_Set("Effect_Water: a surface cannot be its own original");
+            return;
+        }
+        if (cOriginal.m_Session) {
+            Error_Set("Effect_Water: the original has a drawing session open");
+            return;
+        }
     }
     m_WaterPhase = checked::Add(m_WaterPhase, 1);
     if (dblFrequency == 0) return;
@@ -436,8 +447,7 @@ void clsGFX_2D::Effect_Water(clsGFX_2D& cOriginal, std::int32_t lngX, std::int32
 
     SessionBracket bracket(*this);
     PixelView source;
-    const bool own = cOriginal.Data_Get(source);
-    if (!own) source = cOriginal.Surface_View(); // its owner holds a session: read alongside
+    cOriginal.Data_Get(source); // cannot refuse: its session was found closed above
     const std::int32_t maxX = m_WaterWidth - 1, maxY = m_WaterHeight - 1;
     const std::int32_t x1 = GFX2D_Clamp(checked::Sub(lngX, reach), 0, maxX);
     const std::int32_t x2 = GFX2D_Clamp(checked::Add(lngX, reach), 0, maxX);
@@ -462,7 +472,7 @@ void clsGFX_2D::Effect_Water(clsGFX_2D& cOriginal, std::int32_t lngX, std::int32
             }
         }
     }
-    if (own) cOriginal.Data_Release(source);
+    cOriginal.Data_Release(source);
 }
 
 } // namespace tavelo::gfx

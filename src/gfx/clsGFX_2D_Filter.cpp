@@ -2,7 +2,9 @@
 // The plain loops follow the steps through checked views (the convolution reads a copy made
 // as a picture, with checked 32-bit sums); the fast loops give the same bytes.
 #include "gfx/Checked.h"
+#include "gfx/MedianWavefront.h"
 #include "gfx/ReferenceMode.h"
+#include "gfx/SortingNetworks.h"
 #include "gfx/clsGFX_2D.h"
 
 #include <algorithm>
@@ -19,6 +21,8 @@
 namespace tavelo::gfx {
 
 namespace {
+
+using namespace sorting;
 
 using platform::automation::ErrorNumber;
 using platform::automation::Raise;
@@ -46,61 +50,22 @@ constexpr StandardKernel kStandard[9] = {
 constexpr const char* kNoKernel = "Filter_StandardFilter: no kernel set; choose a filter type from "
                                   "0 to 8 or call Filter_StandardFilterSetCustom";
 
-// Sixteen channel bytes side by side, or one; the sorting networks below run on either.
-inline std::uint8_t Min(std::uint8_t a, std::uint8_t b) {
-    return a < b ? a : b;
-}
-inline std::uint8_t Max(std::uint8_t a, std::uint8_t b) {
-    return a < b ? b : a;
-}
-#if defined(__SSE2__)
-struct Bytes16 {
-    __m128i v;
-};
-inline Bytes16 Min(Bytes16 a, Bytes16 b) {
-    return {_mm_min_epu8(a.v, b.v)};
-}
-inline Bytes16 Max(Bytes16 a, Bytes16 b) {
-    return {_mm_max_epu8(a.v, b.v)};
-}
-inline Bytes16 Load16(const std::uint8_t* p) {
-    return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))};
-}
-inline void Store(std::uint8_t* p, Bytes16 b) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), b.v);
+#if defined(TAVELO_SORTING_AVX2)
+// The cross's seven known values, thirty-two bytes at a time; returns how many it did.
+__attribute__((target("avx2"))) std::int32_t
+CrossKnownAvx2(const std::uint8_t* b2, const std::uint8_t* b1, const std::uint8_t* c0,
+               const std::uint8_t* a1, const std::uint8_t* a2, std::uint8_t* lo, std::uint8_t* mid,
+               std::uint8_t* hi, std::int32_t count) {
+    std::int32_t n = 0;
+    for (; n + 32 <= count; n += 32) {
+        Bytes32 k3, k4, k5;
+        Middle3Of7(Load32(b2 + n), Load32(b1 + n), Load32(c0 + n), Load32(a1 + n), Load32(a2 + n),
+                   Load32(c0 + n + 3), Load32(c0 + n + 6), k3, k4, k5);
+        Store(lo + n, k3), Store(mid + n, k4), Store(hi + n, k5);
+    }
+    return n;
 }
 #endif
-
-// A compare-exchange that leaves the smaller value in a.
-template <class T> inline void Order(T& a, T& b) {
-    const T lo = Min(a, b), hi = Max(a, b);
-    a = lo;
-    b = hi;
-}
-
-// The third, fourth and fifth smallest of seven values.
-template <class T>
-inline void Middle3Of7(T v0, T v1, T v2, T v3, T v4, T v5, T v6, T& k3, T& k4, T& k5) {
-    Order(v0, v6), Order(v2, v3), Order(v4, v5);
-    Order(v0, v2), Order(v1, v4), Order(v3, v6);
-    Order(v0, v1), Order(v2, v5), Order(v3, v4);
-    Order(v1, v2), Order(v4, v6);
-    Order(v2, v3), Order(v4, v5);
-    Order(v1, v2), Order(v3, v4), Order(v5, v6);
-    k3 = v2, k4 = v3, k5 = v4;
-}
-
-// The fourth and fifth smallest of eight values.
-template <class T>
-inline void Middle2Of8(T v0, T v1, T v2, T v3, T v4, T v5, T v6, T v7, T& s4, T& s5) {
-    Order(v0, v2), Order(v1, v3), Order(v4, v6), Order(v5, v7);
-    Order(v0, v4), Order(v1, v5), Order(v2, v6), Order(v3, v7);
-    Order(v0, v1), Order(v2, v3), Order(v4, v5), Order(v6, v7);
-    Order(v2, v4), Order(v3, v5);
-    Order(v1, v4), Order(v3, v6);
-    Order(v1, v2), Order(v3, v4), Order(v5, v6);
-    s4 = v3, s5 = v4;
-}
 
 // Splits a kernel into whole-number factors, K(i, j) = a(i) * b(j), when it has them.
 bool Separable(const std::vector<std::int32_t>& kernel, std::int32_t size,
@@ -449,17 +414,13 @@ void clsGFX_2D::Filter_Smoothing_Reference(bool blnLinePreserve) {
     }
 }
 
-// In place, the median at a pixel sees the new values of the pixels visited before it. Both
-// neighbourhoods need only one or two of those from the pixel's own walk; everything else is
-// known before the walk starts. So the order statistics of the known values are computed for
-// a whole line at once, and the walk itself only folds in the fresh values:
-//  - the cross sees two fresh values u, v (the two before it on its line) and seven known
-//    ones k1 <= .. <= k7; the median of all nine is clamp(median3(u, v, k4), k3, k5);
-//  - the square sees one fresh value v (the pixel below it) and eight known ones; the median
-//    is clamp(v, s4, s5), s4 and s5 the middle two of the eight.
-// The cross only looks along its own row and column, so its result does not change when the
-// rows are walked instead of the columns; that keeps its lines contiguous. The square needs
-// the column order (the whole column to its left is already new).
+// In place, the median at a pixel sees the new values of the pixels visited before it. The
+// cross needs only two of those from the pixel's own walk (the two before it on its line);
+// the seven others are known before the walk starts, so their order statistics are computed
+// for a whole line at once and the walk folds in the fresh values: with k1 <= .. <= k7 the
+// median of all nine is clamp(median3(u, v, k4), k3, k5). The cross only looks along its own
+// row and column, so its result does not change when the rows are walked instead of the
+// columns; that keeps its lines contiguous. The square runs as a wavefront of columns.
 void clsGFX_2D::Filter_Smoothing_Fast(bool blnLinePreserve) {
     const std::int32_t width = Get_Width(), height = Get_Height();
     if (width < 5 || height < 5) return;
@@ -472,7 +433,7 @@ void clsGFX_2D::Filter_Smoothing_Fast(bool blnLinePreserve) {
         const std::int32_t count = (width - 4) * 3; // bytes from x = 2 to width - 3
         // One spare byte at the end of each line for the vector walk's four-byte steps.
         std::vector<std::uint8_t> lo(static_cast<std::size_t>(count) + 1), mid(lo.size()),
-            hi(lo.size()), line(lo.size());
+            hi(lo.size());
         for (std::int32_t y = 2; y <= height - 3; ++y) {
             // The seven known values: the two below (new), the pixel, the two above and the
             // two to the right (all still old).
@@ -482,6 +443,10 @@ void clsGFX_2D::Filter_Smoothing_Fast(bool blnLinePreserve) {
             const std::uint8_t* a1 = row(y + 1) + 6;
             const std::uint8_t* a2 = row(y + 2) + 6;
             std::int32_t n = 0;
+#if defined(TAVELO_SORTING_AVX2)
+            if (WideVectors())
+                n = CrossKnownAvx2(b2, b1, c0, a1, a2, lo.data(), mid.data(), hi.data(), count);
+#endif
 #if defined(__SSE2__)
             for (; n + 16 <= count; n += 16) {
                 Bytes16 k3, k4, k5;
@@ -493,13 +458,17 @@ void clsGFX_2D::Filter_Smoothing_Fast(bool blnLinePreserve) {
             for (; n < count; ++n)
                 Middle3Of7(b2[n], b1[n], c0[n], a1[n], a2[n], c0[n + 3], c0[n + 6], lo[n], mid[n],
                            hi[n]);
-                // The walk: the two values to the left of each channel are the ones just written.
+                // The walk. With u the value two before and v the one just before,
+                // median3(u, v, k4) = clamp(v, min(u, k4), max(u, k4)), and a clamp of a clamp is
+                // one clamp with both bounds clamped; as k3 <= k4 <= k5 that gives
+                // v' = clamp(v, clamp(u, k3, k4), clamp(u, k4, k5)). The bounds need only u,
+                // known a step early, so the chain from one pixel to the next is one maximum
+                // and one minimum.
 #if defined(__SSE2__)
-            // The three channels of a pixel side by side in the low bytes of one register, so
-            // the chain from one pixel to the next is six byte-wise minima and maxima. Four
-            // bytes move per step (the lines carry a spare byte at the end); the fourth lands
-            // on the next pixel, which the next step writes again. The walk writes to a line
-            // of its own, copied back once: it never reads the row after the start.
+            // The three channels of a pixel side by side in the low bytes of one register.
+            // Four bytes move per step; the fourth lands on the next pixel, which the next
+            // step writes again, so only the last pixel stores its three bytes alone. The
+            // walk never reads the row it writes: the known values are in the lines.
             const auto four = [](const std::uint8_t* at) {
                 std::int32_t v;
                 std::memcpy(&v, at, 4);
@@ -509,28 +478,32 @@ void clsGFX_2D::Filter_Smoothing_Fast(bool blnLinePreserve) {
             std::memcpy(&first2, c0 - 6, 3);
             std::memcpy(&first1, c0 - 3, 3);
             __m128i before2 = _mm_cvtsi32_si128(first2), before1 = _mm_cvtsi32_si128(first1);
-            for (std::int32_t i = 0; i < count; i += 3) {
-                const __m128i m = _mm_max_epu8(
-                    _mm_min_epu8(before2, before1),
-                    _mm_min_epu8(_mm_max_epu8(before2, before1), four(mid.data() + i)));
-                const __m128i v =
-                    _mm_min_epu8(_mm_max_epu8(m, four(lo.data() + i)), four(hi.data() + i));
-                const std::int32_t bytes = _mm_cvtsi128_si32(v);
-                std::memcpy(line.data() + i, &bytes, 4);
+            const auto step = [&](std::int32_t i) {
+                const __m128i k3 = four(lo.data() + i), k4 = four(mid.data() + i),
+                              k5 = four(hi.data() + i);
+                const __m128i low = _mm_min_epu8(_mm_max_epu8(before2, k3), k4);
+                const __m128i high = _mm_min_epu8(_mm_max_epu8(before2, k4), k5);
+                const __m128i v = _mm_min_epu8(_mm_max_epu8(before1, low), high);
                 before2 = before1;
                 before1 = v;
+                return _mm_cvtsi128_si32(v);
+            };
+            std::int32_t i = 0;
+            for (; i + 3 < count; i += 3) {
+                const std::int32_t bytes = step(i);
+                std::memcpy(c0 + i, &bytes, 4);
             }
-            std::memcpy(c0, line.data(), static_cast<std::size_t>(count));
+            const std::int32_t bytes = step(i);
+            std::memcpy(c0 + i, &bytes, 3);
 #else
             // Each channel's two values stay in registers.
             std::int32_t blue2 = c0[-6], green2 = c0[-5], red2 = c0[-4];
             std::int32_t blue1 = c0[-3], green1 = c0[-2], red1 = c0[-1];
             auto walk = [&](std::int32_t& before2, std::int32_t& before1, std::size_t i) {
-                const std::int32_t m =
-                    std::max(std::min(before2, before1),
-                             std::min(std::max(before2, before1), std::int32_t{mid[i]}));
-                const std::int32_t v =
-                    std::min(std::max(m, std::int32_t{lo[i]}), std::int32_t{hi[i]});
+                const std::int32_t k3 = lo[i], k4 = mid[i], k5 = hi[i];
+                const std::int32_t low = std::clamp(before2, k3, k4);
+                const std::int32_t high = std::clamp(before2, k4, k5);
+                const std::int32_t v = std::min(std::max(before1, low), high);
                 c0[i] = static_cast<std::uint8_t>(v);
                 before2 = before1;
                 before1 = v;
@@ -545,55 +518,7 @@ void clsGFX_2D::Filter_Smoothing_Fast(bool blnLinePreserve) {
         return;
     }
 
-    // The square: the three channels of a column gathered into contiguous lines in one pass
-    // down the column, and the new column written back in one pass.
-    const std::size_t h = static_cast<std::size_t>(height);
-    std::array<std::vector<std::uint8_t>, 3> prev, cur, next, s4, s5;
-    for (std::int32_t c = 0; c < 3; ++c)
-        prev[c].resize(h), cur[c].resize(h), next[c].resize(h), s4[c].resize(h), s5[c].resize(h);
-    auto gather = [&](std::array<std::vector<std::uint8_t>, 3>& lines, std::int32_t x) {
-        const std::uint8_t* p = base + x * 3;
-        for (std::size_t y = 0; y < h; ++y, p += stride)
-            lines[0][y] = p[0], lines[1][y] = p[1], lines[2][y] = p[2];
-    };
-    gather(prev, 1);
-    gather(cur, 2);
-    for (std::int32_t x = 2; x <= width - 3; ++x) {
-        gather(next, x + 1);
-        // The eight known values: the column to the left (new), the pixel and the one above
-        // it (old), the column to the right (old).
-        for (std::int32_t c = 0; c < 3; ++c) {
-            const std::uint8_t* l = prev[c].data();
-            const std::uint8_t* m = cur[c].data();
-            const std::uint8_t* r = next[c].data();
-            std::int32_t y = 2;
-#if defined(__SSE2__)
-            for (; y + 16 <= height - 2; y += 16) {
-                Bytes16 fourth, fifth;
-                Middle2Of8(Load16(l + y - 1), Load16(l + y), Load16(l + y + 1), Load16(m + y),
-                           Load16(m + y + 1), Load16(r + y - 1), Load16(r + y), Load16(r + y + 1),
-                           fourth, fifth);
-                Store(&s4[c][y], fourth), Store(&s5[c][y], fifth);
-            }
-#endif
-            for (; y <= height - 3; ++y)
-                Middle2Of8(l[y - 1], l[y], l[y + 1], m[y], m[y + 1], r[y - 1], r[y], r[y + 1],
-                           s4[c][y], s5[c][y]);
-        }
-        // The walk: the pixel below is the one just written.
-        std::uint8_t* out = base + x * 3 + 2 * static_cast<std::ptrdiff_t>(stride);
-        std::uint8_t blue = cur[0][1], green = cur[1][1], red = cur[2][1];
-        for (std::size_t y = 2; y + 2 < h; ++y, out += stride) {
-            blue = Min(Max(blue, s4[0][y]), s5[0][y]);
-            green = Min(Max(green, s4[1][y]), s5[1][y]);
-            red = Min(Max(red, s4[2][y]), s5[2][y]);
-            cur[0][y] = out[0] = blue;
-            cur[1][y] = out[1] = green;
-            cur[2][y] = out[2] = red;
-        }
-        std::swap(prev, cur);
-        std::swap(cur, next);
-    }
+    if (!SquareMedianInPlace(base, stride, width, height)) Filter_Smoothing_Reference(false);
 }
 
 void clsGFX_2D::Filter_EdgeDetection() {

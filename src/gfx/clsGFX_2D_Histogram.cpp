@@ -2,6 +2,7 @@
 // walks the checked pixel view exactly as the steps read, beside a fast loop over raw rows
 // that gives the same bytes; ReferenceLoops() picks the plain one.
 #include "gfx/Checked.h"
+#include "gfx/PixelRows.h"
 #include "gfx/ReferenceMode.h"
 #include "gfx/clsGFX_2D.h"
 
@@ -13,6 +14,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
 #endif
 
 namespace tavelo::gfx {
@@ -54,58 +58,151 @@ Diffused Diffuse(std::int32_t value) {
     return {255, checked::RoundToInt32(static_cast<double>(value - 255) / 16.0)};
 }
 
-// Error diffusion of a surface whose three channels are equal in every pixel: each channel
-// goes the same way, so one is walked and its result written to all three. A strip of
-// columns is moved into a column-major byte buffer (a guard row at each end and a spare
+#if defined(__x86_64__) || defined(__i386__)
+#define TAVELO_HALFTONE_BLOCKS 1
+#define TAVELO_AVX2 __attribute__((target("avx2")))
+
+// Transposes a 16 x 16 byte block: four rounds of interleaving row i with row i + 8.
+inline void Transpose16(__m128i (&v)[16]) {
+    for (int round = 0; round < 4; ++round) {
+        __m128i o[16];
+        for (int i = 0; i < 8; ++i) {
+            o[2 * i] = _mm_unpacklo_epi8(v[i], v[i + 8]);
+            o[2 * i + 1] = _mm_unpackhi_epi8(v[i], v[i + 8]);
+        }
+        for (int i = 0; i < 16; ++i)
+            v[i] = o[i];
+    }
+}
+
+// Sixteen rows of `columns` bytes (a multiple of 16), `from` apart, into a column-major
+// buffer: byte j of row i to column[j * step + i].
+inline void TransposeRows(const std::uint8_t* from, std::ptrdiff_t apart, std::uint8_t* column,
+                          std::ptrdiff_t step, std::int32_t columns) {
+    for (std::int32_t j0 = 0; j0 < columns; j0 += 16) {
+        __m128i v[16];
+        for (int i = 0; i < 16; ++i)
+            v[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i * apart + j0));
+        Transpose16(v);
+        for (int k = 0; k < 16; ++k)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(column + (j0 + k) * step), v[k]);
+    }
+}
+
+// The way back: every byte of the column-major buffer into all three bytes of its pixel.
+TAVELO_AVX2 void ScatterToPixels(std::uint8_t* base, std::ptrdiff_t stride,
+                                 const std::uint8_t* column, std::ptrdiff_t step,
+                                 std::int32_t columns, std::int32_t rows) {
+    const __m128i r0 = _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5);
+    const __m128i r1 = _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10);
+    const __m128i r2 =
+        _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15);
+    for (std::int32_t y0 = 0; y0 < rows; y0 += 16)
+        for (std::int32_t j0 = 0; j0 < columns; j0 += 16) {
+            __m128i v[16];
+            for (int k = 0; k < 16; ++k)
+                v[k] = _mm_loadu_si128(
+                    reinterpret_cast<const __m128i*>(column + (j0 + k) * step + y0));
+            Transpose16(v);
+            for (int i = 0; i < 16; ++i) {
+                auto* p = reinterpret_cast<__m128i*>(base + (y0 + i) * stride + j0 * 3);
+                _mm_storeu_si128(p, _mm_shuffle_epi8(v[i], r0));
+                _mm_storeu_si128(p + 1, _mm_shuffle_epi8(v[i], r1));
+                _mm_storeu_si128(p + 2, _mm_shuffle_epi8(v[i], r2));
+            }
+        }
+}
+#undef TAVELO_AVX2
+#endif
+
+// Mono error diffusion: the lightness that Color_ChannelComponent(16) would write to all
+// three channels, then one channel walked and its result written to all three, since equal
+// channels go the same way. The lightness of a strip of columns goes straight into a
+// column-major byte buffer, never through the surface (a guard row at each end and a spare
 // column take the spreads that fall outside); every stored sum is clamped to a byte, as in
-// the surface, so bytes are enough. The walk's chain from one pixel to the next is one add
-// and one table load: the table gives the pure value and the error for every sum the chain
-// can reach (a byte plus at most seven times an error of at most 8 either way). False when
-// the buffer would outgrow what is sensible for a very tall surface.
-bool DiffuseMono(std::uint8_t* base, std::ptrdiff_t stride, std::int32_t width,
-                 std::int32_t height) {
+// the surface, so bytes are enough. The walk's chain from one pixel to the next is one table
+// load: the table gives the pure value, the error and the table row of the next step for
+// every sum the chain can reach (a byte plus at most seven times an error of at most 8 either
+// way). False, touching nothing, when the buffer would outgrow what is sensible for a very
+// tall surface.
+bool DiffuseLightness(std::uint8_t* base, std::ptrdiff_t stride, std::int32_t width,
+                      std::int32_t height) {
     constexpr std::int32_t kStrip = 256, kReach = 7 * 8;
     const std::ptrdiff_t column = static_cast<std::ptrdiff_t>(height) + 2;
     const std::int32_t columns = std::min(kStrip, width) + 1;
     if (column * columns > std::ptrdiff_t{64} << 20) return false;
-    struct Step {
-        std::int16_t carry; // 7 e, spread along the walk
+    // Each entry of the table points at the row of the table the next step reads: the one
+    // shifted by the 7 e this step carries, so the chain is one eight-byte load after
+    // another. The pure value and the error sit in a table beside it, off the chain.
+    struct Link {
+        const Link* next;
+    };
+    struct Result {
         std::int8_t error;
         std::uint8_t pure;
     };
-    std::array<Step, 256 + 2 * kReach> steps{};
+    std::array<Link, 256 + 2 * kReach> links{};
+    std::array<Result, 256 + 2 * kReach> results{};
+    Link* const link0 = links.data() + kReach;
     for (std::int32_t s = -kReach; s < 256 + kReach; ++s) {
         const Diffused r = Diffuse(std::clamp(s, 0, 255));
-        steps[static_cast<std::size_t>(s + kReach)] = {static_cast<std::int16_t>(7 * r.error),
-                                                       static_cast<std::int8_t>(r.error), r.value};
+        link0[s].next = link0 + 7 * r.error;
+        results[static_cast<std::size_t>(s + kReach)] = {static_cast<std::int8_t>(r.error),
+                                                         r.value};
     }
-    const Step* step0 = steps.data() + kReach;
     const auto clampByte = [](std::int32_t v) {
         return static_cast<std::uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
     };
     std::vector<std::uint8_t> strip(static_cast<std::size_t>(column * columns));
+    constexpr std::int32_t kLightRow = (kStrip + 1 + 15) / 16 * 16;
+    std::vector<std::uint8_t> light(16 * kLightRow), carried(static_cast<std::size_t>(height));
     // The errors of the column just walked, a zero at each end for the steps outside.
     std::vector<std::int16_t> errors(static_cast<std::size_t>(column));
     for (std::int32_t x0 = 0; x0 < width; x0 += kStrip) {
         const std::int32_t loaded = std::min(kStrip + 1, width - x0);
         const std::int32_t walked = x0 + kStrip >= width ? loaded : kStrip;
-        for (std::int32_t y = 0; y < height; ++y) {
-            const std::uint8_t* p = base + y * stride + x0 * 3;
-            std::uint8_t* q = strip.data() + y + 1;
-            for (std::int32_t j = 0; j < loaded; ++j, p += 3, q += column)
-                *q = *p;
+        // The lightness of sixteen rows at a time, moved into the strip in 16 x 16 block
+        // transposes. The first column of a strip after the first is the spare column of the
+        // one before, which already holds the spreads it received.
+        for (std::int32_t y0 = 0; y0 < height; y0 += 16) {
+            const std::int32_t count = std::min(16, height - y0);
+            for (std::int32_t i = 0; i < count; ++i) {
+#if defined(__SSE2__)
+                // The rows are far apart: ask for the next group's while this one is worked.
+                if (y0 + 16 + i < height) {
+                    const std::uint8_t* ahead = base + (y0 + 16 + i) * stride + x0 * 3;
+                    for (std::int32_t b = 0; b < loaded * 3; b += 64)
+                        _mm_prefetch(reinterpret_cast<const char*>(ahead + b), _MM_HINT_T0);
+                }
+#endif
+                rows::LightnessInto(base + (y0 + i) * stride + x0 * 3, loaded,
+                                    light.data() + i * kLightRow);
+            }
+            std::int32_t from = 0;
+#if defined(__SSE2__)
+            if (count == 16) {
+                from = loaded / 16 * 16;
+                TransposeRows(light.data(), kLightRow, strip.data() + y0 + 1, column, from);
+            }
+#endif
+            for (std::int32_t i = 0; i < count; ++i)
+                for (std::int32_t j = from; j < loaded; ++j)
+                    strip[static_cast<std::size_t>(j * column + y0 + i + 1)] =
+                        light[static_cast<std::size_t>(i * kLightRow + j)];
         }
+        if (x0 > 0) std::memcpy(strip.data() + 1, carried.data(), carried.size());
         for (std::int32_t j = 0; j < walked; ++j) {
             const bool upward = (x0 + j) % 2 == 0;
             const std::ptrdiff_t d = upward ? 1 : -1;
             std::uint8_t* p = strip.data() + j * column + (upward ? 1 : height);
             std::int16_t* e = errors.data() + (upward ? 1 : height);
-            std::int32_t carry = 0;
+            const Link* row = link0;
             for (std::int32_t n = 0; n < height; ++n, p += d, e += d) {
-                const Step& t = step0[*p + carry];
-                *p = t.pure;
-                *e = t.error;
-                carry = t.carry;
+                const std::uint8_t v = *p;
+                const Result r = results[static_cast<std::size_t>(row - links.data()) + v];
+                row = row[v].next;
+                *p = r.pure;
+                *e = r.error;
             }
             // The pixel of the next column beside a step receives 1 e of the step before,
             // 5 e of its own and 3 e of the step after, each sum clamped. Those no longer
@@ -139,10 +236,21 @@ bool DiffuseMono(std::uint8_t* base, std::ptrdiff_t stride, std::int32_t width,
                 q[y] = clampByte(clampByte(clampByte(q[y] + before[y]) + 5 * beside[y]) +
                                  3 * after[y]);
         }
+        if (walked < loaded)
+            std::memcpy(carried.data(), strip.data() + walked * column + 1, carried.size());
+        std::int32_t blockColumns = 0, blockRows = 0;
+#if defined(TAVELO_HALFTONE_BLOCKS)
+        if (WideVectors()) {
+            blockColumns = walked / 16 * 16, blockRows = height / 16 * 16;
+            ScatterToPixels(base + x0 * 3, stride, strip.data() + 1, column, blockColumns,
+                            blockRows);
+        }
+#endif
         for (std::int32_t y = 0; y < height; ++y) {
-            std::uint8_t* p = base + y * stride + x0 * 3;
-            const std::uint8_t* q = strip.data() + y + 1;
-            for (std::int32_t j = 0; j < loaded; ++j, p += 3, q += column)
+            const std::int32_t from = y < blockRows ? blockColumns : 0;
+            std::uint8_t* p = base + y * stride + (x0 + from) * 3;
+            const std::uint8_t* q = strip.data() + from * column + y + 1;
+            for (std::int32_t j = from; j < walked; ++j, p += 3, q += column)
                 p[0] = p[1] = p[2] = *q;
         }
     }
@@ -384,17 +492,18 @@ void clsGFX_2D::Color_Halftone_ErrorDiffusion(bool blnColor) {
         return;
     }
     SessionBracket bracket(*this);
+    // After the lightness every pixel's three channels are equal, so the fast mono walk
+    // takes the lightness itself and diffuses one channel.
+    const std::int32_t width = Get_Width(), height = Get_Height();
+    if (!blnColor && !ReferenceLoops() && width > 0 && height > 0) {
+        std::uint8_t* base = Surface_Row(0);
+        (void)Surface_Row(height - 1); // the whole block lies inside the view
+        if (DiffuseLightness(base, Get_BytesPerScanLine(), width, height)) return;
+    }
     if (!blnColor) Color_ChannelComponent(16);
     if (ReferenceLoops()) {
         Halftone_ErrorDiffusion_Reference();
         return;
-    }
-    // After the lightness every pixel's three channels are equal.
-    const std::int32_t width = Get_Width(), height = Get_Height();
-    if (!blnColor && width > 0 && height > 0) {
-        std::uint8_t* base = Surface_Row(0);
-        (void)Surface_Row(height - 1); // the whole block lies inside the view
-        if (DiffuseMono(base, Get_BytesPerScanLine(), width, height)) return;
     }
     Halftone_ErrorDiffusion_Fast();
 }

@@ -97,8 +97,7 @@ __attribute__((target("avx2"))) std::size_t ResampleFirstAvx2(const std::uint8_t
 }
 
 bool HasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
+    return WideVectors();
 }
 #endif
 

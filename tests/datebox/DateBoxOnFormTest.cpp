@@ -6,9 +6,14 @@
 #include "frame/TypeLibrary.h"
 #include "platform/com/StdObjects.h"
 #include "platform/gdi/SysColors.h"
+#include "platform/persist/FormFile.h"
 #include "platform/ui/Window.h"
 
 #include <cmath>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <unistd.h>
 
 namespace tavelo::datebox::testing {
 namespace {
@@ -306,6 +311,107 @@ TEST_F(DateBoxOnForm, BadlyTypedStoredPropertyNamesItself) {
         FAIL() << "loaded a text as SmallChange";
     } catch (const std::exception& e) {
         EXPECT_NE(std::string(e.what()).find("SmallChange"), std::string::npos) << e.what();
+    }
+}
+
+// A pattern of `pairs` day fields, each followed by a separator: 2 × pairs records.
+std::string FieldPairs(std::size_t pairs) {
+    std::string p;
+    for (std::size_t i = 0; i < pairs; ++i)
+        p += "d/";
+    return p;
+}
+
+int ErrorNumberOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const automation::RuntimeError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+// Every record is a constituent control: a pattern of more than MaxFormatFields records is
+// refused with error 380 and changes nothing, from a script and from a stored form alike.
+TEST_F(DateBoxOnForm, APatternOfTooManyFieldsIsRefused) {
+    const std::string most = FieldPairs(MaxFormatFields / 2);
+    const std::string tooMany = most + "d";
+    EXPECT_EQ(ErrorNumberOf([&] { sited->Set("DateFormat", Variant(tooMany)); }), 380);
+    EXPECT_EQ(sited->Get("DateFormat").ToString(), "dd/mm/yyyy");
+    EXPECT_EQ(box->Fields().size(), 5u);
+    EXPECT_EQ(box->Controls()->txtData.UBound(), 3);
+    changed.clear();
+    sited->Set("DateFormat", Variant(most));
+    EXPECT_EQ(box->Fields().size(), MaxFormatFields);
+    EXPECT_EQ(changed, (std::vector<std::string>{"DateFormat"}));
+
+    for (const std::string& stored : {tooMany, FieldPairs(10000)}) {
+        SCOPED_TRACE(stored.size());
+        persist::FormRecord saved = form.Save();
+        saved.controls.at(0).properties.Put("DateFormat", Variant(stored));
+        const std::filesystem::path file =
+            std::filesystem::temp_directory_path() /
+            ("tavelo-datebox-pattern-" + std::to_string(::getpid()) + ".frm");
+        persist::WriteFormFile(file, saved);
+        control::Container again("Form2");
+        CreatesDateBoxes(again);
+        again.AddControl(DateBox::Create(), "Tavelo.DateBox", "Kept");
+        try {
+            again.LoadFile(file);
+            ADD_FAILURE() << "loaded a pattern of " << stored.size() << " letters";
+        } catch (const automation::RuntimeError& e) {
+            EXPECT_EQ(e.number(), 380);
+            EXPECT_NE(std::string(e.what()).find("DateFormat"), std::string::npos) << e.what();
+        }
+        std::filesystem::remove(file);
+        ASSERT_EQ(again.Controls().size(), 1u); // the form as it was
+        EXPECT_EQ(again.Controls()[0]->Name(), "Kept");
+    }
+}
+
+// A stored date that is no valid date loads as the property's default, readable again,
+// and the load reports the property it replaced.
+TEST_F(DateBoxOnForm, AnInvalidStoredDateLoadsAsItsDefault) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* property;
+        double stored;
+        double loaded;
+    } cases[] = {
+        {"MinDate", inf, -657434},
+        {"MinDate", -inf, -657434},
+        {"MinDate", 1e300, -657434},
+        {"MinDate", std::nan(""), -657434},
+        {"MaxDate", inf, Ymd(9980, 12, 31).value()},
+        {"MaxDate", -1e300, Ymd(9980, 12, 31).value()},
+        {"MaxDate", 3e6, Ymd(9980, 12, 31).value()},
+        {"Value", inf, 0},
+        {"Value", -1e300, 0},
+        {"Value", std::nan(""), 0},
+        {"Value", -657435, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.property) + " " + std::to_string(c.stored));
+        persist::FormRecord saved = form.Save();
+        saved.controls.at(0).properties.Put(c.property, Variant(automation::Date(c.stored)));
+        control::Container again("Form2");
+        Watch(again);
+        CreatesDateBoxes(again);
+        again.Show();
+        changed.clear();
+        again.Load(saved);
+        auto& loaded = *again.Controls()[0];
+        for (const char* name : {"Value", "MinDate", "MaxDate"})
+            EXPECT_EQ(ErrorNumberOf([&] { loaded.Get(name); }), 0) << name;
+        EXPECT_EQ(loaded.Get(c.property).ToDate().value(), c.loaded);
+        EXPECT_NE(std::find(changed.begin(), changed.end(), c.property), changed.end())
+            << ::testing::PrintToString(changed);
+        // The control still takes keys.
+        auto dateBox = std::dynamic_pointer_cast<DateBox>(loaded.ObjectPtr());
+        harness.ClickOn(dateBox->Controls()->txtData(1), 2, 2);
+        harness.Key('0');
+        harness.Key('5');
+        EXPECT_EQ(dateBox->Controls()->txtData(1).Text(), "05");
     }
 }
 

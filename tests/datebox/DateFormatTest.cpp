@@ -1,5 +1,6 @@
 // Pattern parsing: a pattern becomes one record per token, in pattern order.
 #include "datebox/DateFormat.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"hhh", "L'hhh'"}, ParseCase{"tt", "L'tt'"}, ParseCase{"", "L''"},
         // A multi-byte literal stays one whole character.
         ParseCase{"dd°mm", "F(dd,D,2) L'°' F(mm,M,2)"},
-        ParseCase{"yyyy-mm-dd", "F(yyyy,Y,4) L'-' F(mm,M,2) L'-' F(dd,D,2)"}));
+        ParseCase{"yyyy-mm-dd", "F(yyyy,Y,4) L'-' F(mm,M,2) L'-' F(dd,D,2)"}),
+    testsupport::NamedBy([](const ParseCase& c) { return std::string(c.pattern); }));
 
 TEST(AddFormatToken, MinutesFollowOnlyTheLastField) {
     std::vector<FieldInfo> fields;

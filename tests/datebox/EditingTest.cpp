@@ -1,6 +1,7 @@
 // Keyboard editing, stepping, commit and clamp, driven by real keys and clicks on a DateBox
 // sited on a headless form.
 #include "FormFixture.h"
+#include "support/CaseName.h"
 
 #include "platform/ui/TextBox.h"
 
@@ -69,7 +70,10 @@ INSTANTIATE_TEST_SUITE_P(
         TypingCase{"hh:nn", 1, {'7', Enter, '0', Enter}, "07|:|00", 7.0 / 24, 2},
         // A single field: the last digit commits and selects the field again, so the next
         // digit starts a new year instead of growing the text.
-        TypingCase{"yyyy", 1, {'2', '0', '2', '4', '1', '9'}, "19__", Ymd(2019, 1, 1).value(), 6}));
+        TypingCase{"yyyy", 1, {'2', '0', '2', '4', '1', '9'}, "19__", Ymd(2019, 1, 1).value(), 6}),
+    testsupport::NamedBy([](const TypingCase& c) {
+        return std::string(c.pattern) + "_from_box_" + std::to_string(c.startBox);
+    }));
 
 TEST_F(Editing, DigitsInANamedFieldDoNothing) {
     Pattern("ddd dd");
@@ -197,7 +201,11 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"dd mmmm yyyy", 2, Up, Ymd(2004, 1, 1).value(), Ymd(2004, 2, 1).value()},
         // Past the maximum (31 December 9999) nothing changes and nothing escapes.
         StepCase{"dd/mm/yyyy", 3, Up, Ymd(9999, 6, 1).value(), Ymd(9999, 6, 1).value()},
-        StepCase{"dd/mm/yyyy", 1, Down, Ymd(100, 1, 1).value(), Ymd(100, 1, 1).value()}));
+        StepCase{"dd/mm/yyyy", 1, Down, Ymd(100, 1, 1).value(), Ymd(100, 1, 1).value()}),
+    testsupport::NamedBy([](const StepCase& c) {
+        return std::string(c.pattern) + "_box_" + std::to_string(c.box) + "_key_" +
+               std::to_string(c.key);
+    }));
 
 TEST_F(Editing, StepBeyondMaxDateChangesNothing) {
     box->setMaxDate(Ymd(2004, 3, 5));
@@ -308,6 +316,32 @@ TEST_F(Editing, TabLeavesTheControlAfterCommittingTheField) {
     Key(ui::VK_TAB); // an empty field cannot be left
     EXPECT_EQ(Focused(), 2);
     EXPECT_FALSE(other.HasFocus());
+}
+
+// Only box 1 is in the tab order: Tab and Shift+Tab from any field box leave the control,
+// and whichever way the control is entered again, the focus lands in box 1.
+TEST_F(Editing, TabAndShiftTabFromAnyFieldLeaveTheControl) {
+    ui::TextBox& before = form.Form().Add<ui::TextBox>();
+    before.Move(150, 1200, 1200, 300);
+    before.setVisible(true);
+    before.setTabIndex(0);
+    ui::TextBox& after = form.Form().Add<ui::TextBox>();
+    after.Move(150, 1600, 1200, 300);
+    after.setVisible(true);
+    for (const int shift : {0, ui::vbShiftMask}) {
+        ui::TextBox& left = shift ? before : after;
+        for (int from : {1, 2, 3}) {
+            SCOPED_TRACE("from box " + std::to_string(from) + (shift ? " backwards" : ""));
+            Focus(from);
+            events.clear();
+            Key(ui::VK_TAB, shift);
+            EXPECT_TRUE(left.HasFocus());
+            EXPECT_EQ(Focused(), 0);
+            EXPECT_TRUE(events.empty()) << events.front(); // no key-up of Tab from box 1
+            Key(ui::VK_TAB, shift ^ ui::vbShiftMask);
+            EXPECT_EQ(Focused(), 1);
+        }
+    }
 }
 
 TEST_F(Editing, ClickSelectsTheFieldAndReportsSurfaceCoordinates) {

@@ -1,6 +1,7 @@
 // Layout: field boxes and separator labels edge to edge in pattern order, vertically
 // centred, the calendar button at the right edge; elements follow the pattern.
 #include "ScriptedSite.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -125,7 +126,10 @@ INSTANTIATE_TEST_SUITE_P(Heights, ButtonFont,
                                            ButtonFontCase{330, 9}, ButtonFontCase{350, 10},
                                            ButtonFontCase{0, 1},
                                            // "\" rounds its operands first, halves to even
-                                           ButtonFontCase{69.5, 2}, ButtonFontCase{104.5, 2}));
+                                           ButtonFontCase{69.5, 2}, ButtonFontCase{104.5, 2}),
+                         testsupport::NamedBy([](const ButtonFontCase& c) {
+                             return "height_" + ::testing::PrintToString(c.height);
+                         }));
 
 TEST(LayoutBeforeLoad, ResizeWaitsForTheProperties) {
     ScriptedSite site;

@@ -1,6 +1,7 @@
 // The value model: what a pattern shows for a value, what Value reads back, limits and the
 // empty date.
 #include "ScriptedSite.h"
+#include "support/CaseName.h"
 
 #include "frame/modControls.h"
 #include "platform/dates/Dates.h"
@@ -73,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
         ShowCase{"dd/mm/yyyy hh:nn", -1.25, "29|/|12|/|1899| |06|:|00", -1.25},
         ShowCase{"dddd dd mmmm", Ymd(2004, 3, 5).value(), "Friday| |05| |March",
                  Ymd(100, 3, 5).value()},
-        ShowCase{"dd/mm/yyyy", 0, "__|/|__|/|____", 0}));
+        ShowCase{"dd/mm/yyyy", 0, "__|/|__|/|____", 0}),
+    testsupport::NamedBy([](const ShowCase& c) { return std::string(c.pattern); }));
 
 TEST_F(ValueModel, ValueOutsideLimitsIsIgnoredSilently) {
     box.setMinDate(Ymd(2000, 1, 1));

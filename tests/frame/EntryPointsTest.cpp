@@ -45,51 +45,68 @@ std::string Key(const com::CLSID& clsid, const char* sub = nullptr) {
     return k;
 }
 
-TEST_F(EntryPoints, RegisterWritesEveryClassAndUnregisterRemovesIt) {
+struct Row {
+    const char* cls;
+    com::CLSID clsid;
+    bool control;
+    const char* misc; // decimal, as the registry keeps it
+    const char* bitmap;
+};
+const Row rows[] = {
+    {"DateBox", CLSID_DateBox, true, "131473", ", 30002"},
+    {"CommandBox", CLSID_CommandBox, true, "201105", ", 30001"},
+    {"ProgressBox", CLSID_ProgressBox, true, "147857", ", 30000"},
+    {"General", CLSID_General, false, nullptr, nullptr},
+};
+
+// A container lists exactly the classes it can create: those with a factory when the
+// library registers, whichever they are at that moment.
+TEST_F(EntryPoints, RegisterWritesExactlyTheCreatableClassesAndUnregisterRemovesThem) {
     ASSERT_EQ(DllRegisterServer(), com::S_OK);
     auto store = Store();
-    struct Row {
-        const char* cls;
-        com::CLSID clsid;
-        bool control;
-        const char* misc; // decimal, as the registry keeps it
-        const char* bitmap;
-    };
-    const Row rows[] = {
-        {"DateBox", CLSID_DateBox, true, "131473", ", 30002"},
-        {"CommandBox", CLSID_CommandBox, true, "201105", ", 30001"},
-        {"ProgressBox", CLSID_ProgressBox, true, "147857", ", 30000"},
-        {"General", CLSID_General, false, nullptr, nullptr},
-    };
+    int creatable = 0;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.cls);
         const std::string progId = std::string("Tavelo.") + row.cls;
-        EXPECT_EQ(store.GetString(Key(row.clsid)), row.cls);
-        EXPECT_EQ(store.GetString(Key(row.clsid, "ProgID")), progId);
-        EXPECT_EQ(store.GetString(progId + "\\CLSID"), row.clsid.ToString());
-        EXPECT_EQ(store.GetString(Key(row.clsid, "InprocServer32"), "ThreadingModel"), "Apartment");
-        EXPECT_EQ(store.KeyExists(Key(row.clsid, "Control")), row.control);
-        if (row.misc) {
-            EXPECT_EQ(store.GetString(Key(row.clsid, "MiscStatus\\1")), row.misc);
-            auto bitmap = store.GetString(Key(row.clsid, "ToolboxBitmap32"));
-            ASSERT_TRUE(bitmap.has_value());
-            EXPECT_TRUE(bitmap->ends_with(row.bitmap)) << *bitmap;
-        }
-        EXPECT_EQ(store.GetString(Key(row.clsid, "TypeLib")), LIBID_Tavelo.ToString());
-
-        auto record = com::FindClass(progId);
-        ASSERT_TRUE(record.has_value());
-        EXPECT_EQ(record->clsid, row.clsid);
-        EXPECT_EQ(record->isControl, row.control);
-        EXPECT_FALSE(record->serverPath.empty());
+        void* out = nullptr;
+        const bool hasFactory =
+            DllGetClassObject(&row.clsid, &com::IID_IClassFactory, &out) == com::S_OK;
+        creatable += hasFactory;
+        EXPECT_EQ(store.KeyExists(Key(row.clsid)), hasFactory);
+        EXPECT_EQ(store.KeyExists(progId), hasFactory);
+        EXPECT_EQ(com::FindClass(progId).has_value(), hasFactory);
     }
+    EXPECT_LT(creatable, 4) << "this program links no control; at least General has no factory";
+
+    // A control that registers its factory later is listed by the next registration.
+    ASSERT_TRUE(
+        RegisterClassFactory(CLSID_DateBox, [] { return std::make_shared<Probe>("DateBox"); }));
+    ASSERT_EQ(DllRegisterServer(), com::S_OK);
+    const Row& row = rows[0];
+    const std::string progId = "Tavelo.DateBox";
+    EXPECT_EQ(store.GetString(Key(row.clsid)), row.cls);
+    EXPECT_EQ(store.GetString(Key(row.clsid, "ProgID")), progId);
+    EXPECT_EQ(store.GetString(progId + "\\CLSID"), row.clsid.ToString());
+    EXPECT_EQ(store.GetString(Key(row.clsid, "InprocServer32"), "ThreadingModel"), "Apartment");
+    EXPECT_TRUE(store.KeyExists(Key(row.clsid, "Control")));
+    EXPECT_EQ(store.GetString(Key(row.clsid, "MiscStatus\\1")), row.misc);
+    auto bitmap = store.GetString(Key(row.clsid, "ToolboxBitmap32"));
+    ASSERT_TRUE(bitmap.has_value());
+    EXPECT_TRUE(bitmap->ends_with(row.bitmap)) << *bitmap;
+    EXPECT_EQ(store.GetString(Key(row.clsid, "TypeLib")), LIBID_Tavelo.ToString());
+    auto record = com::FindClass(progId);
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->clsid, row.clsid);
+    EXPECT_TRUE(record->isControl);
+    EXPECT_FALSE(record->serverPath.empty());
+    EXPECT_FALSE(store.KeyExists(Key(CLSID_General))); // still no factory
     EXPECT_EQ(store.GetString("TypeLib\\" + LIBID_Tavelo.ToString() + "\\2.1"),
               "Morvane - Controlli avanzati Windows");
 
     ASSERT_EQ(DllUnregisterServer(), com::S_OK);
-    for (const auto& row : rows) {
-        EXPECT_FALSE(store.KeyExists(Key(row.clsid))) << row.cls;
-        EXPECT_FALSE(com::FindClass(std::string("Tavelo.") + row.cls).has_value()) << row.cls;
+    for (const auto& r : rows) {
+        EXPECT_FALSE(store.KeyExists(Key(r.clsid))) << r.cls;
+        EXPECT_FALSE(com::FindClass(std::string("Tavelo.") + r.cls).has_value()) << r.cls;
     }
     EXPECT_FALSE(store.KeyExists("TypeLib\\" + LIBID_Tavelo.ToString()));
 }

@@ -1,6 +1,6 @@
 // Colour operations and conversions: results on chosen pixels, messages, and the fast loops
 // against the plain ones on seeded noise.
-#include "SurfaceTesting.h"
+#include "EffectTestSupport.h"
 
 #include "gfx/ReferenceMode.h"
 
@@ -106,6 +106,7 @@ TEST(ColorFadeTo, WeightsOutsideTheRangeRaiseBeforeChangingAnything) {
     // Only pixels that are faded can fail: a surface of the mask colour is left alone.
     Strip masked{RGB(5, 5, 5)};
     EXPECT_EQ(ErrorOf([&] { masked.s.Color_FadeTo(RGB(5, 5, 5), RGB(255, 255, 255), -1.0); }), 0);
+    EXPECT_EQ(masked[0], RGB(5, 5, 5));
 }
 
 TEST(ColorInvert, ChosenChannelsOnly) {
@@ -187,6 +188,45 @@ TEST(ColorChannelComponent, ChannelsAndComponents) {
             EXPECT_EQ(strip[0], c.expected) << "channel " << c.channel;
         }
     SetReferenceLoops(false);
+}
+
+// The vector lightness divides each channel by 255 without a division; every value of
+// every channel, beside others that move the sum across rounding boundaries, must give the
+// plain loop's byte, for the lightness itself and for mono error diffusion built on it.
+TEST(ColorChannelComponent, LightnessOfEveryChannelValueMatchesThePlainLoop) {
+    // What the vector loop relies on, for every byte.
+    for (std::int32_t x = 0; x < 256; ++x)
+        ASSERT_EQ(static_cast<float>(static_cast<double>(x) * (1.0 / 255.0)),
+                  static_cast<float>(x) / 255.0f)
+            << x;
+    const auto make = [] {
+        auto s = MakeSurface(256, 6);
+        PixelView view;
+        EXPECT_TRUE(s->Data_Get(view));
+        for (std::int32_t x = 0; x < 256; ++x)
+            for (std::int32_t y = 0; y < 6; ++y)
+                for (std::int32_t c = 0; c < 3; ++c) {
+                    const std::int32_t other = y < 3 ? 255 - x : (x * 7 + 3 * c) % 256;
+                    view(3 * x + c, y) = static_cast<std::uint8_t>(c == y % 3 ? x : other);
+                }
+        s->Data_Release(view);
+        return s;
+    };
+    for (const bool mono : {false, true}) {
+        auto plain = make();
+        {
+            LoopsAs loops(true);
+            mono ? plain->Color_Halftone_ErrorDiffusion(false) : plain->Color_ChannelComponent(16);
+        }
+        for (const bool narrow : {false, true}) {
+            auto fast = make();
+            LoopsAs loops(false);
+            VectorsAs vectors(narrow);
+            mono ? fast->Color_Halftone_ErrorDiffusion(false) : fast->Color_ChannelComponent(16);
+            EXPECT_EQ(Bytes(*fast), Bytes(*plain))
+                << (mono ? "diffusion" : "lightness") << (narrow ? ", narrow" : ", wide");
+        }
+    }
 }
 
 TEST(ColorConversions, SinglePrecisionValues) {

@@ -9,6 +9,7 @@
 #include <random>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace tavelo::gfx {
 namespace {
@@ -120,6 +121,14 @@ TEST(DrawPixel, DepthsAndBounds) {
     {
         Canvas c(3, 2); // three padding bytes per row
         EXPECT_EQ(ErrorOf([&] { c.s.Draw_Pixel(3, 0, kInk); }), 0);
+        EXPECT_TRUE(c.Lit().empty()); // it landed in row 0's padding, bytes 9 to 11
+        c.s.Draw_EndSession();
+        std::vector<std::size_t> written;
+        const auto bytes = Bytes(c.s);
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            if (bytes[i] != 0) written.push_back(i);
+        EXPECT_EQ(written, (std::vector<std::size_t>{9, 10, 11}));
+        c.s.Draw_StartSession();
         EXPECT_EQ(ErrorOf([&] { c.s.Draw_Pixel(0, 2, kInk); }), 9);
         EXPECT_EQ(ErrorOf([&] { c.s.Draw_Pixel(-1, 0, kInk); }), 9);
         EXPECT_EQ(ErrorOf([&] { c.s.Draw_Pixel(INT32_MAX, 0, kInk); }),
@@ -137,8 +146,10 @@ TEST(DrawPixel, DepthsAndBounds) {
     // A depth the primitives do not write touches no view: no error even without a session.
     clsGFX_2D wide;
     ASSERT_TRUE(wide.Create(2, 2, 32));
+    const auto untouched = Bytes(wide);
     EXPECT_EQ(ErrorOf([&] { wide.Draw_Pixel(0, 0, kInk); }), 0);
     EXPECT_EQ(ErrorOf([&] { wide.Draw_Line(0, 0, 1, 1, kInk); }), 0);
+    EXPECT_EQ(Bytes(wide), untouched);
 }
 
 TEST(DrawPixelRGB, WritesOnlyTwentyFourBitSurfaces) {

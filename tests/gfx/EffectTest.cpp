@@ -183,6 +183,34 @@ TEST(EffectTest, WaterTablesAndTheCopyOnlyWhenTheCentreMoves) {
     EXPECT_EQ(Bytes(*s), before);
 }
 
+// The original is read through Data_Get: an original whose session is open, or the surface
+// itself, is refused with the last-error text, and nothing changes (the phase included).
+TEST(EffectTest, WaterRefusesAnOriginalItCannotReadSoundly) {
+    auto original = MakeSurface(12, 10);
+    FillNoise(*original, 5);
+    auto s = Uniform(12, 10, 0);
+    s->Effect_CalculateDist(*original);
+    auto reference = Uniform(12, 10, 0);
+    reference->Effect_CalculateDist(*original);
+
+    original->Draw_StartSession();
+    const auto before = Bytes(*s);
+    s->Effect_Water(*original, 4, 4, 0.8);
+    EXPECT_EQ(s->Get_LastError(), "Effect_Water: the original has a drawing session open");
+    EXPECT_EQ(Bytes(*s), before);
+    original->Draw_EndSession();
+
+    s->Effect_Water(*s, 4, 4, 0.8);
+    EXPECT_EQ(s->Get_LastError(), "Effect_Water: a surface cannot be its own original");
+    EXPECT_EQ(Bytes(*s), before);
+
+    // Neither refusal counted the phase: the next frame matches a surface that never saw them.
+    s->Effect_Water(*original, 4, 4, 0.8);
+    reference->Effect_Water(*original, 4, 4, 0.8);
+    EXPECT_EQ(Bytes(*s), Bytes(*reference));
+    EXPECT_NE(Bytes(*s), before);
+}
+
 TEST(EffectTest, WaterMovesPixelsAlongTheDiagonalWithinTheReach) {
     // Phase 1, frequency 1.5, attenuation 0: W = 30, 0, -30, -4, 29, ... by distance, and the
     // reach is 3 (W(1) is the last zero after a non-zero). Pixel (x, y) shows the original at

@@ -48,6 +48,16 @@ class LoopsAs {
     bool before_;
 };
 
+// Runs the 128-bit form of the fast loops (true) or lets them widen where they can (false)
+// while it lives.
+class VectorsAs {
+  public:
+    explicit VectorsAs(bool narrow) { SetNarrowVectors(narrow); }
+    ~VectorsAs() { SetNarrowVectors(false); }
+    VectorsAs(const VectorsAs&) = delete;
+    VectorsAs& operator=(const VectorsAs&) = delete;
+};
+
 using Sizes = std::vector<std::pair<std::int32_t, std::int32_t>>;
 
 // Small surfaces of every shape the loops treat apart, and a few of moderate size.
@@ -58,48 +68,56 @@ inline const Sizes& SmallSizes() {
 }
 
 // Every width and height from 1 to 9, widths on both sides of the vector blocks (16 and 32
-// pixels, 48 and 96 bytes) and of the strips of columns (128 and 256), and heights across
-// the 16-row blocks of a column.
+// pixels, 48 and 96 bytes), of the strips of columns (128 and 256) and of the median's
+// 62-column wavefront strips (66 and 130), heights across the 16-row blocks of a column,
+// and a few surfaces past 16 x 16 blocks both ways.
 inline const Sizes& EdgeSizes() {
     static const Sizes sizes = [] {
         Sizes all;
         for (std::int32_t w = 1; w <= 9; ++w)
             for (std::int32_t h = 1; h <= 9; ++h)
                 all.emplace_back(w, h);
-        for (std::int32_t w : {15,  16,  17,  21,  31,  32,  33,  37,  47,  48, 49,
-                               127, 128, 129, 130, 255, 256, 257, 258, 385, 513})
+        for (std::int32_t w : {15, 16, 17,  18,  19,  21,  31,  32,  33,  37,  45,  46, 47,
+                               48, 49, 127, 128, 129, 130, 255, 256, 257, 258, 385, 513})
             all.emplace_back(w, 7);
         for (std::int32_t h : {15, 16, 17, 18, 19, 20, 21, 33, 34, 35})
             all.emplace_back(11, h);
+        // Both sides past a 16 x 16 block, and wide enough for strips and wavefronts too.
+        for (auto [w, h] :
+             {std::pair{16, 16}, {17, 17}, {33, 47}, {48, 35}, {130, 33}, {258, 20}, {67, 66}})
+            all.emplace_back(w, h);
         return all;
     }();
     return sizes;
 }
 
-// Runs `op` on two identical noisy surfaces of each size, once with the fast loops and once
-// with the plain ones, and expects the same bytes and the same last error.
+// Runs `op` on identical noisy surfaces of each size: with the plain loops, with the fast
+// ones, and with the fast ones held to 128-bit vectors where the processor has wider ones;
+// expects the same bytes and the same last error from all of them.
 inline void ExpectFastMatchesReference(const std::string& name,
                                        const std::function<void(clsGFX_2D&)>& op,
                                        const Sizes& sizes = SmallSizes(), int rounds = 3) {
     std::uint32_t seed = 7;
+    const auto run = [&](std::int32_t w, std::int32_t h, bool reference, bool narrow) {
+        auto s = MakeSurface(w, h);
+        FillNoise(*s, seed);
+        s->GFX2D_SetRandomSeed(static_cast<float>(seed));
+        LoopsAs loops(reference);
+        VectorsAs vectors(narrow);
+        op(*s);
+        return s;
+    };
+    const char* forms[] = {"wide", "narrow"};
     for (auto [w, h] : sizes) {
         for (int round = 0; round < rounds; ++round, ++seed) {
-            auto fast = MakeSurface(w, h), plain = MakeSurface(w, h);
-            FillNoise(*fast, seed);
-            FillNoise(*plain, seed);
-            fast->GFX2D_SetRandomSeed(static_cast<float>(seed));
-            plain->GFX2D_SetRandomSeed(static_cast<float>(seed));
-            {
-                LoopsAs fastLoops(false);
-                op(*fast);
+            const auto plain = run(w, h, true, false);
+            for (bool narrow : {false, true}) {
+                const auto fast = run(w, h, false, narrow);
+                ASSERT_EQ(Bytes(*fast), Bytes(*plain))
+                    << name << " (" << forms[narrow] << " vectors) on " << w << " x " << h
+                    << ", seed " << seed;
+                ASSERT_EQ(fast->Get_LastError(), plain->Get_LastError()) << name;
             }
-            {
-                LoopsAs plainLoops(true);
-                op(*plain);
-            }
-            ASSERT_EQ(Bytes(*fast), Bytes(*plain))
-                << name << " on " << w << " x " << h << ", seed " << seed;
-            ASSERT_EQ(fast->Get_LastError(), plain->Get_LastError()) << name;
         }
     }
 }

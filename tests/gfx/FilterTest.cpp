@@ -167,8 +167,10 @@ TEST(FilterReferenceTest, FastLoopsGiveTheSameBytes) {
     ExpectFastMatchesReference(
         "StandardFilter 0, edges", [](clsGFX_2D& s) { s.Filter_StandardFilter(0); }, EdgeSizes(),
         1);
-    ExpectFastMatchesReference("Smoothing cross", [](clsGFX_2D& s) { s.Filter_Smoothing(true); });
-    ExpectFastMatchesReference("Smoothing square", [](clsGFX_2D& s) { s.Filter_Smoothing(false); });
+    ExpectFastMatchesReference(
+        "Smoothing cross", [](clsGFX_2D& s) { s.Filter_Smoothing(true); }, EdgeSizes(), 1);
+    ExpectFastMatchesReference(
+        "Smoothing square", [](clsGFX_2D& s) { s.Filter_Smoothing(false); }, EdgeSizes(), 1);
     ExpectFastMatchesReference("EdgeDetection", [](clsGFX_2D& s) { s.Filter_EdgeDetection(); });
 }
 

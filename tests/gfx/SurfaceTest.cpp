@@ -77,7 +77,9 @@ TEST(SurfaceCreate, RefusesSizesItCannotHold) {
         // No operation finds pixels that are not there.
         s.Draw_StartSession();
         s.Color_Fill(RGB(1, 2, 3));
-        EXPECT_EQ(ErrorOf([&] { s.Draw_Pixel(0, 0, 0); }), 0); // nothing to write at depth 0
+        // Nothing to write at depth 0, and nothing to read back.
+        EXPECT_EQ(ErrorOf([&] { s.Draw_Pixel(0, 0, RGB(9, 9, 9)); }), 0);
+        EXPECT_EQ(s.Draw_ReadPixel(0, 0), 0);
         EXPECT_EQ(ErrorOf([&] { s.Draw_Clear(); }), 9);
         s.Draw_EndSession();
     }

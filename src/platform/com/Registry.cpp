@@ -1,19 +1,25 @@
 #include "platform/com/Registry.h"
 
 #include "platform/automation/RuntimeError.h"
+#include "platform/files/AtomicFile.h"
 
 #include <nlohmann/json.hpp>
 
-#include <atomic>
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace tavelo::platform::com {
@@ -35,8 +41,39 @@ std::vector<std::string_view> SplitPath(std::string_view path) {
     return parts;
 }
 
+std::chrono::milliseconds& LockTimeout() {
+    static std::chrono::milliseconds timeout = DefaultRegistryLockTimeout;
+    return timeout;
+}
+
+// The process holding a lock on the file open as `fd`, from the kernel's table of locks
+// (/proc/locks: "1: FLOCK  ADVISORY  WRITE 4711 08:01:123456 0 EOF"); 0 when unknown.
+long HolderOf(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return 0;
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line)) {
+        std::istringstream in(line);
+        std::string index, kind, mode, access, device; // "1:", "FLOCK", "ADVISORY", "WRITE"
+        long pid = 0;
+        if (!(in >> index >> kind)) continue;
+        if (kind == "->") continue; // a waiter, listed under the lock it waits for
+        if (!(in >> mode >> access >> pid >> device) || kind != "FLOCK") continue;
+        unsigned major = 0, minor = 0;
+        unsigned long long inode = 0;
+        if (std::sscanf(device.c_str(), "%x:%x:%llu", &major, &minor, &inode) != 3) continue;
+        if (inode == st.st_ino && major == ::major(st.st_dev) && minor == ::minor(st.st_dev) &&
+            pid > 0)
+            return pid;
+    }
+    return 0;
+}
+
 // An exclusive (or shared) lock on "<store>.lock" for as long as it lives. flock locks
-// belong to the open file, so two openers in one process exclude each other too.
+// belong to the open file, so two openers in one process exclude each other too, and the
+// kernel drops them when their holder dies. A holder that is stopped is waited for only
+// so long: then the lock, and who holds it, is named in the error.
 class FileLock {
   public:
     FileLock(const fs::path& store, bool exclusive) {
@@ -51,11 +88,25 @@ class FileLock {
             throw RegistryError("registry: cannot open lock file " + lockPath.string() + ": " +
                                 std::strerror(errno));
         }
-        while (::flock(fd_, exclusive ? LOCK_EX : LOCK_SH) != 0) {
-            if (errno != EINTR) {
+        const auto timeout = LockTimeout();
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        auto pause = std::chrono::milliseconds(1);
+        while (::flock(fd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+            if (errno == EINTR) continue;
+            if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+                const int err = errno;
+                const long holder = err == EWOULDBLOCK ? HolderOf(fd_) : 0;
                 ::close(fd_);
-                throw RegistryError("registry: cannot lock " + lockPath.string());
+                if (err != EWOULDBLOCK)
+                    throw RegistryError("registry: cannot lock " + lockPath.string() + ": " +
+                                        std::strerror(err));
+                throw RegistryError(
+                    "registry: the lock " + lockPath.string() + " is held by " +
+                    (holder > 0 ? "process " + std::to_string(holder) : "another process") +
+                    "; gave up after " + std::to_string(timeout.count()) + " ms");
             }
+            std::this_thread::sleep_for(pause);
+            pause = std::min(pause * 2, std::chrono::milliseconds(50));
         }
     }
     ~FileLock() {
@@ -245,30 +296,10 @@ void Save(const fs::path& file, const RegistryKey& root) {
         throw RegistryError("registry: a key or value is not valid UTF-8");
     }
 
-    static std::atomic<unsigned> counter{0};
-    fs::path temp = file;
-    temp += ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        throw RegistryError("registry: cannot write " + temp.string() + ": " +
-                            std::strerror(errno));
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ::close(fd);
-            ::unlink(temp.c_str());
-            throw RegistryError("registry: cannot write " + temp.string());
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    ::fsync(fd);
-    ::close(fd);
-    if (::rename(temp.c_str(), file.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        throw RegistryError("registry: cannot replace " + file.string() + ": " +
-                            std::strerror(errno));
+    try {
+        files::ReplaceFileAtomically(file, text);
+    } catch (const files::FileWriteError& e) {
+        throw RegistryError(std::string("registry: ") + e.what());
     }
 }
 
@@ -296,6 +327,14 @@ fs::path DefaultRegistryPath() {
 
 void SetDefaultRegistryPath(fs::path path) {
     CodeOverride() = std::move(path);
+}
+
+std::chrono::milliseconds RegistryLockTimeout() {
+    return LockTimeout();
+}
+
+void SetRegistryLockTimeout(std::chrono::milliseconds timeout) {
+    LockTimeout() = std::max(timeout, std::chrono::milliseconds(0));
 }
 
 RegistryStore RegistryStore::Default() {
@@ -399,6 +438,13 @@ HRESULT RegisterServer(const ServerModule& module, RegistryStore store) {
                 if (!c.coclass)
                     throw RegistryError("registration table: a class without type information");
                 std::string clsid = c.coclass->Clsid().ToString();
+                if (!c.factory) {
+                    // Not creatable (yet): a container must not list it, also not from an
+                    // earlier registration of this library.
+                    root.Remove("CLSID\\" + clsid);
+                    if (!c.progId.empty()) root.Remove(c.progId);
+                    continue;
+                }
                 RegistryKey& key = root.Create("CLSID\\" + clsid);
                 key.Set("", c.coclass->Name());
                 RegistryKey& inproc = key.Create("InprocServer32");

@@ -8,17 +8,19 @@
 // The store is one JSON file: by default $XDG_CONFIG_HOME/tavelo/registry.json (or
 // ~/.config/tavelo/registry.json), overridden by the environment variable TAVELO_REGISTRY
 // and, above both, in code (SetDefaultRegistryPath). Every operation is a transaction on the
-// file: it takes an exclusive lock on "<file>.lock", reads the file, and — for changes —
-// writes a temporary file beside it and renames it over the old one. Two writers (two
-// processes, or two copies of this code in one process) never lose each other's keys, and
-// a crash mid-write leaves the previous file. A store file that cannot be read as a
-// registry raises RegistryError and is left untouched. Key paths use '\' between names
+// file: it takes an exclusive lock on "<file>.lock" (waiting a bounded time, see
+// SetRegistryLockTimeout), reads the file, and — for changes — replaces it atomically
+// (files/AtomicFile.h: mode, owner and symbolic links kept, stale temporaries removed). Two writers
+// (two processes, or two copies of this code in one process) never lose each other's keys, and a
+// crash mid-write leaves the previous file. A store file that cannot be read as a registry raises
+// RegistryError and is left untouched. Key paths use '\' between names
 // ("CLSID\{…}\InprocServer32"), compare without regard to ASCII case and keep their case
 // as first written. The value name "" is the key's default value.
 #include "platform/com/ClassFactory.h"
 #include "platform/com/Guid.h"
 #include "platform/com/TypeInfo.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -101,6 +103,13 @@ class RegistryStore {
 std::filesystem::path DefaultRegistryPath();
 void SetDefaultRegistryPath(std::filesystem::path path);
 
+// How long an operation waits for the store's lock before it raises RegistryError naming the
+// lock file and the process that holds it (a holder that was stopped, say). A holder that
+// dies releases the lock at once.
+inline constexpr std::chrono::milliseconds DefaultRegistryLockTimeout{10000};
+std::chrono::milliseconds RegistryLockTimeout();
+void SetRegistryLockTimeout(std::chrono::milliseconds timeout);
+
 // ---- the class-registration service ----
 
 // One class of a server library, as its registration table lists it.
@@ -109,7 +118,7 @@ struct ServerClass {
     std::string progId;                   // "Library.Class"
     std::uint32_t miscStatus = 0;         // OLEMISC bits (controls)
     int toolboxBitmap = 0;                // resource id of the toolbox bitmap, 0 = none
-    ClassFactory* factory = nullptr;      // nullptr: registered, but not creatable yet
+    ClassFactory* factory = nullptr;      // nullptr: not creatable yet, so not registered
 };
 
 // What a library's entry points hand through: its type library, its classes, its counts,
@@ -122,7 +131,9 @@ struct ServerModule {
     std::string threadingModel = "Apartment";
 };
 
-// The keys the service writes (and removes again) for a module at `serverPath`:
+// The keys the service writes (and removes again) for a module at `serverPath`, for each
+// class that has a factory (a class without one is left out, and keys an earlier
+// registration wrote for it are removed):
 //   CLSID\{clsid}                      = class name ("" default value)
 //     InprocServer32                   = server path; "ThreadingModel" = threading model
 //     ProgID                           = programmatic identifier

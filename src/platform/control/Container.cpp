@@ -4,6 +4,11 @@
 #include "platform/com/Registry.h"
 #include "platform/ui/Screen.h"
 
+#include <cmath>
+#include <limits>
+#include <string>
+#include <unordered_set>
+
 namespace tavelo::platform::control {
 
 using automation::ErrorNumber;
@@ -73,9 +78,13 @@ void SitedControl::OnPropertyChanged(std::string_view persistedName) {
 const AmbientValues& SitedControl::Ambient() const {
     auto& self = const_cast<SitedControl&>(*this);
     self.ambient_ = form_->ambient_;
-    self.ambient_.displayAsDefault = form_->default_ == this;
+    self.ambient_.displayAsDefault = displayAsDefault_;
     self.ambient_.displayName = extender_.name;
     return ambient_;
+}
+
+void SitedControl::OnFocusChanged() {
+    form_->UpdateDisplayAsDefault();
 }
 
 void SitedControl::OnExtenderChanged() {
@@ -121,11 +130,81 @@ void Container::SetUserMode(bool runMode) {
 }
 
 void Container::SetDefaultButton(SitedControl* control) {
-    SitedControl* old = default_;
-    if (old == control) return;
+    if (default_ == control) return;
     default_ = control;
-    if (old && old->host_) old->host_->NotifyAmbientChanged("DisplayAsDefault");
-    if (control && control->host_) control->host_->NotifyAmbientChanged("DisplayAsDefault");
+    form_->setDefaultButton(control && control->host_ ? control->host_->WindowPtr()
+                                                      : std::shared_ptr<ui::Control>());
+    UpdateDisplayAsDefault();
+}
+
+void Container::SetCancelButton(SitedControl* control) {
+    cancel_ = control;
+    form_->setCancelButton(control && control->host_ ? control->host_->WindowPtr()
+                                                     : std::shared_ptr<ui::Control>());
+}
+
+void Container::UpdateDisplayAsDefault() {
+    // A focused control that can be a default button shows as default in place of the
+    // form's default button.
+    SitedControl* focused = nullptr;
+    for (const auto& c : controls_)
+        if (c->host_ && c->host_->DefaultCancel() && c->host_->Window().HasFocus())
+            focused = c.get();
+    std::vector<SitedControl*> off, on;
+    for (const auto& c : controls_) {
+        const bool display = focused ? c.get() == focused : c.get() == default_;
+        if (display == c->displayAsDefault_) continue;
+        c->displayAsDefault_ = display;
+        (display ? on : off).push_back(c.get());
+    }
+    // Those losing the look hear it first. A handler may remove controls: each is looked
+    // up again before it is told.
+    auto tell = [this](SitedControl* c) {
+        for (const auto& present : controls_)
+            if (present.get() == c && c->host_) {
+                c->host_->NotifyAmbientChanged("DisplayAsDefault");
+                return;
+            }
+    };
+    for (SitedControl* c : off)
+        tell(c);
+    for (SitedControl* c : on)
+        tell(c);
+}
+
+namespace {
+// Places in a form record are twips; a pixel form shows them in pixels (15 twips each).
+std::int32_t TwipsTo(ui::ScaleMode mode, std::int32_t twips) noexcept {
+    if (mode == ui::ScaleMode::Twips) return twips;
+    return static_cast<std::int32_t>(std::nearbyint(twips / 15.0));
+}
+std::int32_t ToTwipsFrom(ui::ScaleMode mode, std::int32_t units) noexcept {
+    if (mode == ui::ScaleMode::Twips) return units;
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(std::int64_t{units} * 15, std::numeric_limits<std::int32_t>::min(),
+                                 std::numeric_limits<std::int32_t>::max()));
+}
+} // namespace
+
+void Container::setScaleMode(ui::ScaleMode mode) {
+    const ui::ScaleMode old = ScaleMode();
+    if (mode == old) return;
+    form_->setScaleMode(mode); // the windows stay where they are
+    for (const auto& c : controls_) {
+        auto& e = c->extender_;
+        for (std::int32_t* v : {&e.left, &e.top, &e.width, &e.height})
+            *v = TwipsTo(mode, ToTwipsFrom(old, *v));
+    }
+    ambient_.scaleUnits = mode == ui::ScaleMode::Pixels ? "Pixel" : "Twip";
+    NotifyAmbient("ScaleUnits");
+}
+
+std::int32_t Container::FromTwips(std::int32_t twips) const noexcept {
+    return TwipsTo(ScaleMode(), twips);
+}
+
+std::int32_t Container::ToTwips(std::int32_t units) const noexcept {
+    return ToTwipsFrom(ScaleMode(), units);
 }
 
 void Container::CheckName(std::string_view name) const {
@@ -164,7 +243,8 @@ std::unique_ptr<SitedControl> Container::BringUp(com::DispatchPtr object, std::s
 }
 
 void Container::TearDown(SitedControl& control) {
-    if (default_ == &control) default_ = nullptr;
+    if (default_ == &control) SetDefaultButton(nullptr);
+    if (cancel_ == &control) SetCancelButton(nullptr);
     if (control.host_) control.host_->RunTerminate();
 }
 
@@ -181,6 +261,13 @@ SitedControl& Container::AddControl(com::DispatchPtr object, std::string progId,
                                     std::int32_t left, std::int32_t top, std::int32_t width,
                                     std::int32_t height) {
     CheckName(name);
+    if (width == DefaultSize || height == DefaultSize) {
+        const UserControl* host = object ? HostOf(*object) : nullptr;
+        const UserControl::DesignSize size =
+            host && host->DefaultSize() ? *host->DefaultSize() : UserControl::DesignSize{1200, 375};
+        if (width == DefaultSize) width = FromTwips(size.width);
+        if (height == DefaultSize) height = FromTwips(size.height);
+    }
     ExtenderValues placement;
     placement.name = std::move(name);
     placement.left = left;
@@ -194,20 +281,18 @@ SitedControl& Container::AddControl(com::DispatchPtr object, std::string progId,
     return *controls_.back();
 }
 
-namespace {
-ExtenderValues PlacementOf(const persist::ControlRecord& record) {
+ExtenderValues Container::PlacementOf(const persist::ControlRecord& record) const {
     ExtenderValues p;
     p.name = record.name;
-    p.left = record.extender.left;
-    p.top = record.extender.top;
-    p.width = record.extender.width;
-    p.height = record.extender.height;
+    p.left = FromTwips(record.extender.left);
+    p.top = FromTwips(record.extender.top);
+    p.width = FromTwips(record.extender.width);
+    p.height = FromTwips(record.extender.height);
     p.visible = record.extender.visible;
     p.tabIndex = record.extender.tabIndex;
     p.tabStop = record.extender.tabStop;
     return p;
 }
-} // namespace
 
 SitedControl& Container::LoadControl(const persist::ControlRecord& record) {
     CheckName(record.name);
@@ -265,7 +350,8 @@ persist::FormRecord Container::Save() {
         r.progId = c->progId_;
         r.name = c->extender_.name;
         const auto& e = c->extender_;
-        r.extender = {e.left, e.top, e.width, e.height, e.visible, e.tabIndex, e.tabStop};
+        r.extender = {ToTwips(e.left), ToTwips(e.top), ToTwips(e.width), ToTwips(e.height),
+                      e.visible,       e.tabIndex,     e.tabStop};
         if (c->host_) c->host_->RunWriteProperties(r.properties);
         form.controls.push_back(std::move(r));
     }
@@ -277,12 +363,12 @@ void Container::Load(const persist::FormRecord& form) {
     // Bring every control of the record up beside the present ones; only when all came up
     // do they replace the present ones.
     std::vector<std::unique_ptr<SitedControl>> staged;
+    std::unordered_set<std::string> names; // ASCII lower case: no scan of the staged ones
     try {
         for (const auto& record : form.controls) {
-            for (const auto& s : staged)
-                if (com::EqualsNoCase(s->Name(), record.name))
-                    throw RuntimeError(ErrorNumber::InvalidProcedureCall,
-                                       "a second control named " + record.name);
+            if (!names.insert(com::LowerAscii(record.name)).second)
+                throw RuntimeError(ErrorNumber::InvalidProcedureCall,
+                                   "a second control named " + record.name);
             com::DispatchPtr object =
                 creator_ ? creator_(record.progId) : com::CreateObject(record.progId);
             persist::PropertyBag bag = record.properties;

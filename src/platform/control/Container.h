@@ -1,15 +1,18 @@
 #pragma once
 // The container side: a form that sites controls. Each sited control gets an extender
-// (Name, Left, Top, Width, Height, Visible, TabIndex, TabStop; twips), the form's ambient
-// properties (Font, DisplayAsDefault, UserMode, colours), and a sink on its events that
-// forwards them to the container's handlers. A control is brought up as a new one
-// (Initialize, InitProperties, placed — Resize —, Show) or from a stored record
-// (Initialize, ReadProperties, placed, Show); WriteProperties runs whenever the form is
-// saved, Terminate when the control is removed or the form unloaded. Design mode and run
-// mode are the ambient UserMode; switching it, or moving the default button, tells the
-// controls concerned through AmbientChanged. Loading a form file is all or nothing: the
-// whole file is read and every control created before the form's present controls are
-// replaced; a failure leaves the form as it was.
+// (Name, Left, Top, Width, Height, Visible, TabIndex, TabStop; in the form's scale units,
+// twips by default or pixels, while form records keep twips), the form's ambient properties
+// (Font, DisplayAsDefault, UserMode, colours), and a sink on its events that forwards them
+// to the container's handlers. A control is brought up as a new one (Initialize,
+// InitProperties, placed — Resize —, Show) or from a stored record (Initialize,
+// ReadProperties, placed, Show); WriteProperties runs whenever the form is saved, Terminate
+// when the control is removed or the form unloaded. Design mode and run mode are the ambient
+// UserMode; switching it, or moving the default button, tells the controls concerned
+// through AmbientChanged. A control that can be a default button (DefaultCancel) is
+// displayed as default while it has the focus, the default button while no such control
+// has it. Loading a form file is all or nothing: the whole file is read and every control
+// created before the form's present controls are replaced; a failure leaves the form as it
+// was.
 #include "platform/automation/Variant.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/Events.h"
@@ -43,8 +46,8 @@ class SitedControl final : public ControlSite {
     UserControl* Host() const noexcept { return host_; }
     const ExtenderValues& ExtenderProperties() const noexcept { return extender_; }
 
-    // Extender properties set by the container (twips); moving delivers Resize on a change
-    // of size.
+    // Extender properties set by the container (its scale units); moving delivers Resize on
+    // a change of size.
     void Move(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height);
     void setVisible(bool visible);
     void setTabIndex(std::int32_t index);
@@ -61,6 +64,7 @@ class SitedControl final : public ControlSite {
     const AmbientValues& Ambient() const override;
     ExtenderValues& Extender() override { return extender_; }
     void OnExtenderChanged() override;
+    void OnFocusChanged() override;
 
   private:
     friend class Container;
@@ -72,6 +76,7 @@ class SitedControl final : public ControlSite {
     AmbientValues ambient_; // the form's ambient values, DisplayAsDefault of this control
     com::ConnectionPoint* point_ = nullptr;
     std::uint32_t cookie_ = 0;
+    bool displayAsDefault_ = false;
 };
 
 class Container {
@@ -101,17 +106,27 @@ class Container {
     // False), each told by AmbientChanged("DisplayAsDefault"). nullptr: no default button.
     void SetDefaultButton(SitedControl* control);
     SitedControl* DefaultButton() const noexcept { return default_; }
+    // The cancel button: Escape anywhere on the form reaches it as AccessKeyPress(27).
+    void SetCancelButton(SitedControl* control);
+    SitedControl* CancelButton() const noexcept { return cancel_; }
+
+    // The units of the extender properties and of the form's scale: twips (the default) or
+    // pixels. Switching keeps the controls where they are.
+    ui::ScaleMode ScaleMode() const noexcept { return form_->ScaleUnits(); }
+    void setScaleMode(ui::ScaleMode mode);
 
     // ---- controls ----
     // A new control by programmatic identifier or "{clsid}" (through the registry), or from
     // an object already made. Name: the extender name (unique on the form; a duplicate is
-    // refused with RuntimeError 5).
+    // refused with RuntimeError 5). Place and size in the form's scale units; a size left
+    // out (DefaultSize) is the class's design size, or 1200 x 375 twips for a class without one.
+    static constexpr std::int32_t DefaultSize = -1;
     SitedControl& AddControl(std::string_view progIdOrClsid, std::string name,
-                             std::int32_t left = 0, std::int32_t top = 0, std::int32_t width = 1200,
-                             std::int32_t height = 375);
+                             std::int32_t left = 0, std::int32_t top = 0,
+                             std::int32_t width = DefaultSize, std::int32_t height = DefaultSize);
     SitedControl& AddControl(com::DispatchPtr object, std::string progId, std::string name,
-                             std::int32_t left = 0, std::int32_t top = 0, std::int32_t width = 1200,
-                             std::int32_t height = 375);
+                             std::int32_t left = 0, std::int32_t top = 0,
+                             std::int32_t width = DefaultSize, std::int32_t height = DefaultSize);
     // A stored control: created, ReadProperties from the record's bag, placed, shown.
     SitedControl& LoadControl(const persist::ControlRecord& record);
     SitedControl& LoadControl(com::DispatchPtr object, const persist::ControlRecord& record);
@@ -159,6 +174,12 @@ class Container {
     void CheckName(std::string_view name) const;
     void DeliverEvent(SitedControl& control, const com::FuncInfo& event, std::span<Variant> args);
     void NotifyAmbient(std::string_view name);
+    // Recomputes which control is displayed as default; those whose value changed hear it.
+    void UpdateDisplayAsDefault();
+    // Twips of a form record and the form's own units, both ways.
+    std::int32_t FromTwips(std::int32_t twips) const noexcept;
+    std::int32_t ToTwips(std::int32_t units) const noexcept;
+    ExtenderValues PlacementOf(const persist::ControlRecord& record) const;
 
     std::string name_;
     std::string caption_;
@@ -166,6 +187,7 @@ class Container {
     std::int32_t widthTwips_ = 4800, heightTwips_ = 3600;
     AmbientValues ambient_;
     SitedControl* default_ = nullptr;
+    SitedControl* cancel_ = nullptr;
     std::vector<std::unique_ptr<SitedControl>> controls_;
     ObjectCreator creator_;
     EventHandler eventHandler_;

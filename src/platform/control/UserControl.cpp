@@ -49,12 +49,6 @@ class ControlWindow final : public ui::Control {
         if (host_) host_->PaintBorder();
     }
 
-    // A retained surface starts blank when its window is made, also for a control that drew
-    // its persistent image before (while loaded but not yet shown): it draws it again now.
-    void OnCreated() override {
-        if (host_ && host_->AutoRedraw()) Guard([](UserControl& h) { h.Notifications().Paint(); });
-    }
-
     void RaiseClick() override {
         Guard([](UserControl& h) { h.Notifications().Click(); });
         ui::Control::RaiseClick();
@@ -66,10 +60,27 @@ class ControlWindow final : public ui::Control {
     void RaiseGotFocus() override {
         Guard([](UserControl& h) { h.Notifications().GotFocus(); });
         ui::Control::RaiseGotFocus();
+        Guard([](UserControl& h) {
+            if (h.Site()) h.Site()->OnFocusChanged();
+        });
     }
     void RaiseLostFocus() override {
         Guard([](UserControl& h) { h.Notifications().LostFocus(); });
         ui::Control::RaiseLostFocus();
+        Guard([](UserControl& h) {
+            if (h.Site()) h.Site()->OnFocusChanged();
+        });
+    }
+    bool ActsAsButton() const noexcept override { return host_ && host_->DefaultCancel(); }
+    void RaiseDefaultKey(int key) override {
+        Guard([key](UserControl& h) { h.NotifyAccessKey(static_cast<std::int16_t>(key)); });
+    }
+    // The size in twips, from the size in the container's units.
+    double TwipsWidth() const noexcept {
+        return Width() * kTwipsPerPixel / ContainerUnitsPerPixel();
+    }
+    double TwipsHeight() const noexcept {
+        return Height() * kTwipsPerPixel / ContainerUnitsPerPixel();
     }
     void RaiseEnterFocus() override {
         Guard([](UserControl& h) { h.Notifications().EnterFocus(); });
@@ -130,6 +141,17 @@ class ControlWindow final : public ui::Control {
     float PixelsToEventUnitsY(int y) const noexcept override {
         return host_ ? static_cast<float>(host_->FromPixels(y))
                      : ui::Control::PixelsToEventUnitsY(y);
+    }
+
+  protected:
+    // A retained surface starts blank when its window is made, also for a control that drew
+    // its image before (loaded but not yet shown): the control lays itself out and draws on
+    // it again as for a new size.
+    void OnCreated() override {
+        ui::Control::OnCreated();
+        Guard([](UserControl& h) {
+            if (h.AutoRedraw() && h.placed_) h.Notifications().Resize();
+        });
     }
 
   private:
@@ -485,10 +507,10 @@ double UserControl::ScaleHeight() const noexcept {
     return FromPixels(r.bottom - r.top);
 }
 std::int32_t UserControl::Width() const noexcept {
-    return static_cast<std::int32_t>(std::lround(window_->Width()));
+    return static_cast<std::int32_t>(std::lround(window_->TwipsWidth()));
 }
 std::int32_t UserControl::Height() const noexcept {
-    return static_cast<std::int32_t>(std::lround(window_->Height()));
+    return static_cast<std::int32_t>(std::lround(window_->TwipsHeight()));
 }
 
 gdi::HDC UserControl::MeasuringDC() const {

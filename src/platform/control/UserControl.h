@@ -7,12 +7,13 @@
 // "KeyDown", KeyCode, Shift), UserControl.Ambient().Font(), UserControl.TextWidth("_").
 //
 // Units: the control's own scale mode (twips, the default, or pixels) for ScaleWidth,
-// ScaleHeight, TextWidth, TextHeight, Line and Box; the container's units (twips) for the
-// extender's Left/Top/Width/Height. Colours are OLE colours, resolved when drawn. Drawing
-// stays on the retained surface until cleared (Cls) or drawn over; with AutoRedraw off the
-// surface is cleared and the control's Paint notification runs whenever the window needs
-// repainting. A host without a site (no container) still works: PropertyChanged goes
-// nowhere, Ambient gives the defaults, RaiseEvent reaches any sinks connected directly.
+// ScaleHeight, TextWidth, TextHeight, Line and Box; the container's units (twips or pixels)
+// for the extender's Left/Top/Width/Height; twips for Width and Height. Colours are OLE
+// colours, resolved when drawn. Drawing stays on the retained surface until cleared (Cls) or
+// drawn over; with AutoRedraw off the surface is cleared and the control's Paint
+// notification runs whenever the window needs repainting. A host without a site (no container)
+// still works: PropertyChanged goes nowhere, Ambient gives the defaults, RaiseEvent reaches any
+// sinks connected directly.
 #include "platform/automation/OleColor.h"
 #include "platform/automation/Variant.h"
 #include "platform/com/Dispatch.h"
@@ -27,6 +28,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -95,7 +97,7 @@ struct AmbientValues {
     std::string scaleUnits = "Twip";
 };
 
-// The extender: the container's own properties of a sited control (container units, twips).
+// The extender: the container's own properties of a sited control (container units).
 struct ExtenderValues {
     std::string name;
     std::int32_t left = 0, top = 0, width = 0, height = 0;
@@ -112,6 +114,8 @@ class ControlSite {
     virtual const AmbientValues& Ambient() const = 0;
     virtual ExtenderValues& Extender() = 0;
     virtual void OnExtenderChanged() = 0; // Left/Top/Width/Height/Visible set by the control
+    // The control's surface gained or lost the keyboard focus (after the control heard it).
+    virtual void OnFocusChanged() {}
 };
 
 // The ambient properties as the control reads them.
@@ -252,9 +256,24 @@ class UserControl {
     // The client area in the scale mode (twips: pixels * 15).
     double ScaleWidth() const noexcept;
     double ScaleHeight() const noexcept;
-    // The control's size in container units (twips).
+    // The control's size in twips, whatever units its container uses.
     std::int32_t Width() const noexcept;
     std::int32_t Height() const noexcept;
+
+    // The size a new control of this class is given when placed without one (twips), or
+    // none: the container's own default then applies.
+    struct DesignSize {
+        std::int32_t width = 0, height = 0;
+    };
+    std::optional<DesignSize> DefaultSize() const noexcept { return defaultSize_; }
+    void setDefaultSize(std::int32_t width, std::int32_t height) noexcept {
+        defaultSize_ = DesignSize{width, height};
+    }
+    // Whether the control can be its form's default or cancel button: it then answers
+    // Enter itself while focused, is displayed as default while it has the focus, and
+    // hears Enter (13) or Escape (27) through AccessKeyPress when the form hands it them.
+    bool DefaultCancel() const noexcept { return defaultCancel_; }
+    void setDefaultCancel(bool on) noexcept { defaultCancel_ = on; }
     // Text measured in the surface's font, in the scale mode; TextHeight of any text is
     // the font's line height.
     double TextWidth(std::string_view text);
@@ -343,6 +362,8 @@ class UserControl {
     bool rightToLeft_ = false;
     std::vector<std::string> propertyPages_;
     std::int16_t lastAccessKey_ = 0;
+    std::optional<DesignSize> defaultSize_;
+    bool defaultCancel_ = false;
 
     mutable gdi::HDC measureDC_;
     bool initialized_ = false, placed_ = false, terminated_ = false;

@@ -149,10 +149,19 @@ Date AddDays(Date d, long long count) {
     return Date::FromDayAndTime(static_cast<double>(n), d.TimeOfDay());
 }
 
+// Steps on the time axis in whole milliseconds, then composes the day and the time of day as
+// DateSerial and TimeSerial do, so the result is bit for bit the date a composed limit has
+// (a plain sum of doubles lands one unit in the last place away before 30 December 1899).
 Date AddSeconds(Date d, long long count) {
     Checked(d);
-    double serialSeconds = std::round(d.Serial() * SecondsPerDay * 1000.0) / 1000.0;
-    return Checked(Date::FromSerial((serialSeconds + static_cast<double>(count)) / SecondsPerDay));
+    constexpr long long MillisecondsPerDay = SecondsPerDay * 1000LL;
+    const long long start = std::llround(d.Serial() * static_cast<double>(MillisecondsPerDay));
+    const long long total = start + count * 1000;
+    const long long dayNumber = FloorDiv(total, MillisecondsPerDay);
+    if (dayNumber < MinDay || dayNumber > MaxDay) OutOfRange();
+    const long long rest = total - dayNumber * MillisecondsPerDay;
+    return Checked(Date::FromDayAndTime(static_cast<double>(dayNumber),
+                                        static_cast<double>(rest) / MillisecondsPerDay));
 }
 
 // The interval names of DateAdd, DatePart and DateDiff.

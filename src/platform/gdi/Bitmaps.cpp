@@ -3,9 +3,9 @@
 #include "platform/gdi/GdiObjects.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <new>
 
 namespace tavelo::platform::gdi {
 namespace detail {
@@ -30,7 +30,7 @@ std::unique_ptr<BitmapObj> MakeBitmap(int width, int height, int bitsPerPixel, b
     b->bitsPerPixel = bitsPerPixel;
     b->stride = static_cast<int>(rowBytes);
     b->byteCount = static_cast<std::size_t>(total);
-    b->storage.reset(new (std::nothrow) std::uint8_t[b->byteCount]());
+    b->storage.reset(static_cast<std::uint8_t*>(std::calloc(b->byteCount, 1)));
     if (!b->storage) return nullptr;
     b->pixels = b->storage.get();
     if (bitsPerPixel == 8) {

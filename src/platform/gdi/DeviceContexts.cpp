@@ -46,16 +46,22 @@ void FillDeviceRect(BitmapObj& b, const RECT& r, std::uint32_t xrgb) {
                 row[2 * x + 1] = static_cast<std::uint8_t>(stored >> 8);
             }
             break;
-        case 24:
-        case 32: {
-            // Clears and fills of whole windows run through here: copy the pixel's bytes
-            // directly instead of deciding the format once per pixel.
-            const int size = b.bitsPerPixel / 8;
-            const std::uint8_t px[4] = {static_cast<std::uint8_t>(xrgb),
+        case 24: {
+            const std::uint8_t px[3] = {static_cast<std::uint8_t>(xrgb),
                                         static_cast<std::uint8_t>(xrgb >> 8),
-                                        static_cast<std::uint8_t>(xrgb >> 16), 0};
-            std::uint8_t* p = row + std::ptrdiff_t{r.left} * size;
-            for (int x = 0; x < count; ++x, p += size) std::memcpy(p, px, static_cast<std::size_t>(size));
+                                        static_cast<std::uint8_t>(xrgb >> 16)};
+            std::uint8_t* p = row + std::ptrdiff_t{r.left} * 3;
+            for (int x = 0; x < count; ++x, p += 3)
+                std::memcpy(p, px, 3);
+            break;
+        }
+        case 32: {
+            // Clears and fills of whole windows run through here: whole words, which the
+            // compiler turns into wide stores.
+            const std::uint32_t word = xrgb & 0xFFFFFFu;
+            std::uint8_t* p = row + std::ptrdiff_t{r.left} * 4;
+            for (int x = 0; x < count; ++x, p += 4)
+                std::memcpy(p, &word, 4);
             break;
         }
         default:

@@ -3,6 +3,7 @@
 // drawing target a context resolves to. Other layers use Gdi.h only.
 #include "platform/gdi/Gdi.h"
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,13 @@ struct Object {
     bool pendingDelete = false; // DeleteObject while selected: freed when released
 };
 
+// Bitmap bytes come from calloc: a new bitmap is all zero (black), and a large block arrives
+// as fresh zero pages the allocator need not clear again, so the first writer touches each
+// page once.
+struct FreeBytes {
+    void operator()(std::uint8_t* p) const noexcept { std::free(p); }
+};
+
 struct BitmapObj : Object {
     BitmapObj() : Object(Kind::Bitmap) {}
     int width = 0;
@@ -27,7 +35,7 @@ struct BitmapObj : Object {
     int bitsPerPixel = 0;
     int stride = 0;                 // bytes per row, a multiple of 4
     std::uint8_t* pixels = nullptr; // inside storage
-    std::unique_ptr<std::uint8_t[]> storage;
+    std::unique_ptr<std::uint8_t[], FreeBytes> storage;
     std::size_t byteCount = 0;
     std::vector<RGBQUAD> palette; // 8 bits only
     std::uint32_t selectedBy = 0; // context holding it (not for stock bitmaps)

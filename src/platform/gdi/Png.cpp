@@ -1,5 +1,6 @@
-// PNG through libpng's simplified interface: export of any bitmap as 8-bit RGB, top row
-// first, and decoding for icons with PNG images and for tests that read screenshots back.
+// PNG through libpng: export of any bitmap as 8-bit RGB, top row first (simplified
+// interface), and decoding for icons with PNG images and for tests that read screenshots
+// back (the full reader, so that 16-bit samples are not taken for linear light).
 #include "platform/gdi/Png.h"
 
 #include "platform/automation/RuntimeError.h"
@@ -8,6 +9,7 @@
 
 #include <png.h>
 
+#include <cstring>
 #include <fstream>
 
 namespace tavelo::platform::gdi {
@@ -76,29 +78,98 @@ bool SavePng(HDC dc, const std::filesystem::path& path) {
     return Write(EncodePng(dc), path);
 }
 
+namespace {
+
+// The reader's state behind libpng's callbacks: the bytes still to read and the reason of a
+// failure. libpng reports errors by longjmp, so nothing with a destructor lives in the frame
+// that calls setjmp.
+struct PngSource {
+    std::span<const std::uint8_t> bytes;
+    std::size_t at = 0;
+    const char* failure = nullptr;
+};
+
+void ReadBytes(png_structp png, png_bytep out, png_size_t count) {
+    auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (count > source->bytes.size() - source->at) {
+        source->failure = "corrupt PNG image";
+        png_error(png, "truncated");
+    }
+    std::memcpy(out, source->bytes.data() + source->at, count);
+    source->at += count;
+}
+
+void OnError(png_structp png, png_const_charp) {
+    auto* source = static_cast<PngSource*>(png_get_error_ptr(png));
+    if (!source->failure) source->failure = "corrupt PNG image";
+    png_longjmp(png, 1);
+}
+
+void OnWarning(png_structp, png_const_charp) {}
+
+// Decodes into `b` once its size is known (made by `make`). Samples of 16 bits keep their
+// high byte and no gamma is applied unless the file names one; the result is BGRA with
+// alpha 255 where the image has none.
+bool ReadPng(PngSource& source, std::unique_ptr<BitmapObj>& b,
+             std::unique_ptr<BitmapObj> (*make)(int, int)) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, OnError, OnWarning);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_set_read_fn(png, &source, ReadBytes);
+    png_read_info(png, info);
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    if (width == 0 || height == 0 || std::int64_t{width} * height > kMaxDecodedPixels) {
+        source.failure = "PNG image too large";
+        png_error(png, "too large");
+    }
+    png_set_expand(png); // palette to RGB, gray below 8 bits to 8, transparency to alpha
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_bgr(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    double fileGamma = 0;
+    if (png_get_gAMA(png, info, &fileGamma)) png_set_gamma(png, PNG_DEFAULT_sRGB, fileGamma);
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != std::size_t{width} * 4) png_error(png, "unexpected format");
+    b = make(static_cast<int>(width), static_cast<int>(height));
+    if (!b) {
+        source.failure = "PNG image too large";
+        png_error(png, "too large");
+    }
+    // Bottom-up storage: the top row of the image is the last row of the bitmap.
+    for (int pass = 0; pass < passes; ++pass)
+        for (png_uint_32 y = 0; y < height; ++y)
+            png_read_row(png,
+                         b->pixels + static_cast<std::size_t>(height - 1 - y) *
+                                         static_cast<std::size_t>(b->stride),
+                         nullptr);
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+} // namespace
+
 HBITMAP DecodePng(std::span<const std::uint8_t> bytes) {
     using automation::ErrorNumber;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (bytes.empty() || !png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
+    if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0)
         automation::Raise(ErrorNumber::InvalidPicture, "not a PNG image");
-    }
-    if (image.width == 0 || image.height == 0 ||
-        std::int64_t{image.width} * image.height > kMaxDecodedPixels) {
-        png_image_free(&image);
-        automation::Raise(ErrorNumber::InvalidPicture, "PNG image too large");
-    }
-    image.format = PNG_FORMAT_BGRA;
-    auto b = MakeBitmap(static_cast<int>(image.width), static_cast<int>(image.height), 32, false);
-    if (!b) {
-        png_image_free(&image);
-        automation::Raise(ErrorNumber::InvalidPicture, "PNG image too large");
-    }
-    // Bottom-up storage: with a negative row stride libpng puts the top row last.
-    if (!png_image_finish_read(&image, nullptr, b->pixels, -b->stride, nullptr)) {
-        png_image_free(&image);
-        automation::Raise(ErrorNumber::InvalidPicture, "corrupt PNG image");
-    }
+    PngSource source{bytes};
+    std::unique_ptr<BitmapObj> b;
+    const bool ok = ReadPng(source, b, [](int w, int h) { return MakeBitmap(w, h, 32, false); });
+    if (!ok || !b)
+        automation::Raise(ErrorNumber::InvalidPicture,
+                          source.failure ? source.failure : "corrupt PNG image");
     return HBITMAP{Register(std::move(b))};
 }
 

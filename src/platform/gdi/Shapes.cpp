@@ -100,6 +100,18 @@ BOOL DrawLine(HDC dc, int x1, int y1, int x2, int y2, COLORREF color) {
     const std::int64_t adx = std::llabs(std::int64_t{x2} - x1),
                        ady = std::llabs(std::int64_t{y2} - y1);
     const int stepX = x2 >= x1 ? 1 : -1, stepY = y2 >= y1 ? 1 : -1;
+    // Level and upright lines, the frames of every control, are runs: the same pixels as
+    // the stepping below, filled a row or a column at a time.
+    if (ady == 0 && adx > 0) {
+        const std::int64_t from = stepX > 0 ? x : x - adx + 1;
+        FillLogical(t, from, y, from + adx, y + 1, c);
+        return TRUE;
+    }
+    if (adx == 0 && ady > 0) {
+        const std::int64_t from = stepY > 0 ? y : y - ady + 1;
+        FillLogical(t, x, from, x + 1, from + ady, c);
+        return TRUE;
+    }
     if (adx >= ady) {
         std::int64_t error = 2 * ady - adx;
         for (std::int64_t i = 0; i < adx; ++i) {

@@ -2,21 +2,16 @@
 
 #include "platform/automation/RuntimeError.h"
 #include "platform/com/StdObjects.h"
+#include "platform/files/AtomicFile.h"
 
 #include <nlohmann/json.hpp>
 
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <set>
 #include <sstream>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace tavelo::platform::persist {
 
@@ -663,32 +658,10 @@ FormRecord ReadFormFile(const fs::path& path) {
 
 void WriteFormFile(const fs::path& path, const FormRecord& form) {
     const std::string text = SerializeForm(form); // fails before anything is touched
-    fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    std::string pattern = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int fd = ::mkstemp(name.data());
-    if (fd < 0)
-        throw FormFileError("cannot write in " + dir.string() + ": " + std::strerror(errno), 0, 0);
-    auto fail = [&](const std::string& why) {
-        ::close(fd);
-        ::unlink(name.data());
-        throw FormFileError(why, 0, 0);
-    };
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) fail("cannot write " + path.string() + ": " + std::strerror(errno));
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0) fail("cannot write " + path.string() + ": " + std::strerror(errno));
-    ::fchmod(fd, 0644);
-    ::close(fd);
-    if (::rename(name.data(), path.c_str()) != 0) {
-        int err = errno;
-        ::unlink(name.data());
-        throw FormFileError("cannot replace " + path.string() + ": " + std::strerror(err), 0, 0);
+    try {
+        files::ReplaceFileAtomically(path, text);
+    } catch (const files::FileWriteError& e) {
+        throw FormFileError(e.what(), 0, 0);
     }
 }
 

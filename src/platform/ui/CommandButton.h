@@ -21,6 +21,7 @@ class CommandButton : public Control {
     char AccessKey() const noexcept override;
     void RaiseAccessKey() override;
     bool CanTakeFocus() const noexcept override { return true; }
+    bool ActsAsButton() const noexcept override { return true; }
     void CopyPropertiesFrom(const Control& other) override;
     void Paint(HDC dc) override;
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;

@@ -111,6 +111,15 @@ class Control : public Window {
     // Whether the control takes typed characters itself (then plain letters never act as
     // access keys while it has the focus).
     virtual bool WantsCharacters() const noexcept { return false; }
+    // Whether the control behaves as a push button: it answers Enter itself while focused,
+    // so the form's default button does not take that key from it.
+    virtual bool ActsAsButton() const noexcept { return false; }
+    // Enter (13) or Escape (27) reached the control as the form's default or cancel button;
+    // by default it acts as its access key would.
+    virtual void RaiseDefaultKey(int key) {
+        (void)key;
+        RaiseAccessKey();
+    }
 
     // ---- Notifications --------------------------------------------------------------------
     std::function<void()> OnClick;

@@ -88,6 +88,21 @@ void Form::setCaption(std::string caption) {
     Invalidate();
 }
 
+std::shared_ptr<Control> Form::ButtonForKey(const Window* focused, int key) const {
+    std::shared_ptr<Control> button;
+    if (key == VK_RETURN) {
+        auto* control = dynamic_cast<const Control*>(focused);
+        if (control && control->ActsAsButton()) return nullptr;
+        button = defaultButton_.lock();
+    } else if (key == VK_ESCAPE) {
+        button = cancelButton_.lock();
+    }
+    if (!button || !button->IsCreated() || !button->IsShownOnScreen() ||
+        !button->IsEnabledForInput() || button->TopLevel() != this)
+        return nullptr;
+    return button;
+}
+
 void Form::setScaleMode(ScaleMode mode) {
     if (mode == ContainerScale()) return;
     setContainerScale(mode);
@@ -118,6 +133,12 @@ RECT Form::ClientRect() const noexcept {
     return RECT{left, top, std::max(left, w - kBorder), std::max(top, h - kBorder)};
 }
 
+RECT Form::CaptionBarRect() const noexcept {
+    const int w = PixelWidth(), h = PixelHeight();
+    if (borderStyle_ == 0 || w <= 2 * kBorder || h <= kBorder) return RECT{};
+    return RECT{kBorder, kBorder, w - kBorder, std::min(h, kBorder + kCaption)};
+}
+
 bool Form::CanTakeFocus() const noexcept {
     std::vector<Control*> inside;
     System().CollectTabOrder(*const_cast<Form*>(this), inside, false);
@@ -143,7 +164,7 @@ void Form::Paint(HDC) {
     FillSurface(*this, RECT{2, h - kBorder, w - 2, h - 2},
                 automation::SystemColor(gdi::COLOR_BTNFACE));
     const bool active = IsCreated() && System().active == hWnd();
-    const RECT bar{kBorder, kBorder, w - kBorder, kBorder + kCaption};
+    const RECT bar = CaptionBarRect();
     FillSurface(
         *this, bar,
         automation::SystemColor(active ? gdi::COLOR_ACTIVECAPTION : gdi::COLOR_INACTIVECAPTION));

@@ -40,6 +40,16 @@ class Form : public Control {
     bool KeyPreview() const noexcept { return keyPreview_; }
     void setKeyPreview(bool v) noexcept { keyPreview_ = v; }
 
+    // The default button takes Enter unless the focused control is a button itself; the
+    // cancel button takes Escape wherever the focus is. Either reaches the button through
+    // RaiseDefaultKey, and neither key then reaches the focused control. A button that is
+    // hidden, disabled or gone takes nothing.
+    void setDefaultButton(std::weak_ptr<Control> button) { defaultButton_ = std::move(button); }
+    void setCancelButton(std::weak_ptr<Control> button) { cancelButton_ = std::move(button); }
+    // The button that takes `key` (VK_RETURN or VK_ESCAPE) while `focused` has the focus,
+    // or nullptr when the key goes to the focused control as usual.
+    std::shared_ptr<Control> ButtonForKey(const Window* focused, int key) const;
+
     // The scale of the client area (twips by default, or pixels), for the positions of the
     // form's controls and the coordinates of its mouse notifications.
     ScaleMode ScaleUnits() const noexcept { return ContainerScale(); }
@@ -64,6 +74,8 @@ class Form : public Control {
     virtual void RaiseResize();
 
     RECT ClientRect() const noexcept override;
+    // The caption bar in window pixels; empty without a frame.
+    RECT CaptionBarRect() const noexcept;
     bool CanTakeFocus() const noexcept override;
     void Paint(HDC dc) override;
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -84,6 +96,7 @@ class Form : public Control {
     bool unloading_ = false;
     int modalDepth_ = 0;
     HWND lastFocus_;
+    std::weak_ptr<Control> defaultButton_, cancelButton_;
 };
 
 } // namespace tavelo::platform::ui

@@ -1,7 +1,7 @@
 #pragma once
 // The headless backend: a virtual screen (1024 x 768 pixels unless told otherwise), a virtual
-// clock that only Advance moves, no input of its own (tests inject it through Input.h), and the
-// presented frames kept for pixel reads and PNG screenshots.
+// clock that only Advance moves, no input of its own (tests inject it through Input.h), the
+// presented frames kept for pixel reads and PNG screenshots, and a clipboard in memory.
 #include "platform/ui/Backend.h"
 
 #include <string>
@@ -25,6 +25,8 @@ class HeadlessBackend final : public Backend {
     void WaitForEvents(int) override {}
     int ScreenWidth() const noexcept override { return width_; }
     int ScreenHeight() const noexcept override { return height_; }
+    void SetClipboardText(std::string_view utf8) override { clipboard_ = utf8; }
+    std::string ClipboardText() override { return clipboard_; }
 
     // Moves the virtual clock (the window system's AdvanceClock fires timers on the way).
     void SetNow(std::uint64_t milliseconds) noexcept { now_ = milliseconds; }
@@ -35,6 +37,7 @@ class HeadlessBackend final : public Backend {
     std::uint64_t startOfDay_;
     std::uint64_t now_ = 0;
     std::size_t presents_ = 0;
+    std::string clipboard_;
 };
 
 } // namespace tavelo::platform::ui

@@ -1,10 +1,15 @@
 // Input as data: injected events join the queue; a key down also queues the character it types.
 #include "platform/ui/Input.h"
 
+#include "platform/gdi/CodePage.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/WindowSystemState.h"
 
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
+
 #include <cctype>
+#include <unordered_map>
 
 namespace tavelo::platform::ui {
 
@@ -12,14 +17,41 @@ namespace {
 
 // The character a key types with the given shift state, 0 for none (US keyboard layout).
 int CharacterOf(int vk, int shift) {
-    if (shift & (vbCtrlMask | vbAltMask)) return 0;
+    if (shift & (vbCtrlMask | vbAltMask)) return ControlCharacterOf(vk, shift);
     const bool shifted = (shift & vbShiftMask) != 0;
     if (vk >= 'A' && vk <= 'Z') return shifted ? vk : vk - 'A' + 'a';
     if (vk >= '0' && vk <= '9') return shifted ? ")!@#$%^&*("[vk - '0'] : vk;
     if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9) return '0' + (vk - VK_NUMPAD0);
+    if (vk == VK_SPACE) return ' ';
+    return ControlCharacterOf(vk, shift);
+}
+
+InputEvent Event(InputEvent::Kind kind) {
+    InputEvent e;
+    e.kind = kind;
+    return e;
+}
+
+// The code-page byte of each Unicode character the code page has.
+const std::unordered_map<char32_t, int>& CodePageBytes() {
+    static const auto table = [] {
+        std::unordered_map<char32_t, int> t;
+        for (int b = 0; b < 256; ++b)
+            t.emplace(gdi::SystemCodePageToUnicode(static_cast<unsigned char>(b)), b);
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
+int ControlCharacterOf(int vk, int shift) noexcept {
+    if (shift & vbAltMask) return 0;
+    if (shift & vbCtrlMask) {
+        if (vk >= 'A' && vk <= 'Z') return vk - 'A' + 1;
+        return vk == VK_RETURN ? 10 : vk == VK_BACK ? 127 : 0;
+    }
     switch (vk) {
-    case VK_SPACE:
-        return ' ';
     case VK_RETURN:
         return 13;
     case VK_BACK:
@@ -30,14 +62,6 @@ int CharacterOf(int vk, int shift) {
         return 0;
     }
 }
-
-InputEvent Event(InputEvent::Kind kind) {
-    InputEvent e;
-    e.kind = kind;
-    return e;
-}
-
-} // namespace
 
 void InjectInput(const InputEvent& event) {
     WindowSystem::Get().PostInput(event);
@@ -88,6 +112,29 @@ void InjectText(std::string_view text) {
             InjectKey(VK_SPACE);
         else
             InjectChar(ch);
+    }
+}
+
+void AppendTypedCharacters(std::string_view utf8, int shift, std::vector<InputEvent>& out) {
+    icu::UnicodeString text = icu::UnicodeString::fromUTF8(
+        icu::StringPiece(utf8.data(), static_cast<std::int32_t>(utf8.size())));
+    // A letter followed by a combining accent types the accented letter.
+    UErrorCode status = U_ZERO_ERROR;
+    if (const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+        U_SUCCESS(status) && nfc) {
+        icu::UnicodeString composed = nfc->normalize(text, status);
+        if (U_SUCCESS(status)) text = composed;
+    }
+    const auto& bytes = CodePageBytes();
+    for (std::int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) {
+        const auto cp = static_cast<char32_t>(text.char32At(i));
+        if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0) || cp == 0xFFFD) continue; // not typed text
+        const auto it = bytes.find(cp);
+        if (it == bytes.end()) continue;
+        InputEvent c = Event(InputEvent::Kind::Char);
+        c.key = it->second;
+        c.shift = shift;
+        out.push_back(c);
     }
 }
 

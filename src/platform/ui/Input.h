@@ -8,21 +8,31 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace tavelo::platform::ui {
 
 void InjectInput(const InputEvent& event);
 
+// The character a key types that is not text: Enter 13, Backspace 8, Escape 27; with Ctrl
+// held (and not Alt) a letter's control character (Ctrl+C 3, Ctrl+V 22, Ctrl+X 24), Enter 10
+// and Backspace 127. 0 for every other key, and for everything with Alt held.
+int ControlCharacterOf(int virtualKey, int shift) noexcept;
+
 // A key going down (repeat: auto-repeat of a key already down) or up, with the shift state
 // (vbShiftMask, vbCtrlMask, vbAltMask). A key down also queues the character it types, as the
-// keyboard would (letters and digits, Space, Enter 13, Backspace 8, Escape 27, keypad digits;
-// Tab moves the focus and types nothing); with Ctrl or Alt held no character is typed.
+// keyboard would (letters and digits, Space, keypad digits, and the control characters above;
+// Tab moves the focus and types nothing); with Alt held no character is typed.
 void InjectKeyDown(int virtualKey, int shift = 0, bool repeat = false);
 void InjectKeyUp(int virtualKey, int shift = 0);
 // Down then up.
 void InjectKey(int virtualKey, int shift = 0);
 // A character without a key (KeyPress only).
 void InjectChar(int character);
+// The characters of text typed through the desktop's text input (UTF-8, composed or as a letter
+// followed by combining accents), as Char events in the system code page. Characters the code
+// page lacks, control characters and malformed bytes type nothing.
+void AppendTypedCharacters(std::string_view utf8, int shift, std::vector<InputEvent>& out);
 // Types text: each character as the key that types it (down, char, up).
 void InjectText(std::string_view text);
 

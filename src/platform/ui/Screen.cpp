@@ -143,6 +143,7 @@ void WindowSystem::UpdateWindows() {
         for (Window* w : tops)
             if (Lookup(w->hWnd()) == w) PaintTree(*w);
     }
+    SyncNativeStates();
     if (!dirty_) return;
     const RECT clip = dirtyRect_;
     dirty_ = false;
@@ -209,6 +210,9 @@ int ScreenWidthPixels() noexcept {
 }
 int ScreenHeightPixels() noexcept {
     return WindowSystem::Get().ScreenHeight();
+}
+int ScreenPixelScale() noexcept {
+    return WindowSystem::Get().backend().PixelScale();
 }
 int ScreenWidthTwips() noexcept {
     return ScreenWidthPixels() * TwipsPerPixel;

@@ -11,6 +11,9 @@ namespace tavelo::platform::ui {
 
 int ScreenWidthPixels() noexcept;
 int ScreenHeightPixels() noexcept;
+// Device pixels per screen pixel (1 unless a high-density display shows each screen pixel as
+// a square of them); screen pixels, twips and dots per inch stay as they are.
+int ScreenPixelScale() noexcept;
 // The screen size in twips (15 per pixel), as forms measure.
 int ScreenWidthTwips() noexcept;
 int ScreenHeightTwips() noexcept;

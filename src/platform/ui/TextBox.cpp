@@ -2,6 +2,7 @@
 #include "platform/ui/TextBox.h"
 
 #include "platform/automation/RuntimeError.h"
+#include "platform/ui/Clipboard.h"
 #include "platform/ui/TextPaint.h"
 #include "platform/ui/WindowSystemState.h"
 
@@ -149,7 +150,23 @@ void TextBox::DefaultKeyDown(int KeyCode, int Shift) {
 }
 
 void TextBox::DefaultKeyPress(int KeyAscii) {
+    // Ctrl+C, Ctrl+X and Ctrl+V arrive as their control characters, so an owner that filters
+    // KeyPress decides what reaches the clipboard.
+    constexpr int kCopy = 3, kPaste = 22, kCut = 24;
+    if ((KeyAscii == kCopy || KeyAscii == kCut) && selLength_ > 0) SetClipboardText(SelText());
     if (locked_) return;
+    if (KeyAscii == kCut && selLength_ > 0) {
+        ReplaceSelection("");
+        return;
+    }
+    if (KeyAscii == kPaste) {
+        // One line: what follows the first line break stays on the clipboard.
+        std::string text = GetClipboardText();
+        text.resize(std::min(text.size(), text.find_first_of("\r\n")));
+        std::erase(text, '\0');
+        if (!text.empty()) ReplaceSelection(text);
+        return;
+    }
     if (KeyAscii == 8) {
         if (selLength_ == 0 && selStart_ > 0) {
             --selStart_;

@@ -5,6 +5,8 @@
 // of the text, from the user or from code, raised before the change call returns. Setting Text
 // leaves the caret at the start with nothing selected. BorderStyle 1 (default) draws the sunken
 // 3-D edge, 0 none. The caret is a line at the selection start while focused, unless HideCaret.
+// Ctrl+C copies the selection, Ctrl+X cuts it (not when Locked), Ctrl+V pastes the clipboard's
+// first line over it (not when Locked).
 #include "platform/ui/Control.h"
 
 namespace tavelo::platform::ui {

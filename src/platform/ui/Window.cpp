@@ -48,12 +48,9 @@ void Window::AdoptChild(std::shared_ptr<Window> child) {
     if (!child || child.get() == this) return;
     if (child->parent_) child->parent_->RemoveChild(*child);
     if (child->hwnd_) child->Destroy(); // a top-level window becoming a child starts afresh
-    if (auto* c = dynamic_cast<Control*>(child.get())) {
-        int controls = 0;
-        for (auto& sibling : children_)
-            if (dynamic_cast<Control*>(sibling.get())) ++controls;
-        c->tabIndex_ = controls;
-    }
+    // Last in the tab order. The count is kept, not taken: a date pattern of many fields
+    // adopts one child per field, and counting the siblings each time grew with the square.
+    if (auto* c = dynamic_cast<Control*>(child.get())) c->tabIndex_ = controlChildren_++;
     child->parent_ = this;
     children_.push_back(child);
     if (hwnd_) child->Create();
@@ -67,7 +64,10 @@ void Window::RemoveChild(Window& child) {
     child.Destroy();
     it = std::find_if(children_.begin(), children_.end(),
                       [&](auto& c) { return c.get() == &child; });
-    if (it != children_.end()) children_.erase(it);
+    if (it != children_.end()) {
+        children_.erase(it);
+        if (dynamic_cast<Control*>(&child)) --controlChildren_;
+    }
     child.parent_ = nullptr;
     if (auto* removed = dynamic_cast<Control*>(&child)) {
         // Keep the siblings' tab order contiguous.

@@ -170,6 +170,7 @@ class Window : public std::enable_shared_from_this<Window> {
     HWND hwnd_;
     Window* parent_ = nullptr;
     std::vector<std::shared_ptr<Window>> children_;
+    int controlChildren_ = 0; // how many of children_ are controls
     int x_ = 0, y_ = 0, width_ = 0, height_ = 0;
     LONG style_ = 0;
     LONG_PTR userData_ = 0;

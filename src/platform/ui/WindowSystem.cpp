@@ -3,6 +3,7 @@
 #include "platform/ui/WindowSystemState.h"
 
 #include "platform/automation/RuntimeError.h"
+#include "platform/gdi/CodePage.h"
 #include "platform/ui/Backends.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Form.h"
@@ -23,6 +24,8 @@ constexpr std::size_t kDoEventsBound = 200000; // dispatches before DoEvents giv
 constexpr int kIdleWithoutProgressBound = 1000;
 constexpr std::uint64_t kDoubleClickMilliseconds = 500;
 constexpr int kDoubleClickDistance = 2;
+// An interactive loop wakes at least this often even with nothing due.
+constexpr int kLongestWaitMilliseconds = 1000;
 
 WPARAM MouseKeyFlags(int buttons, int shift) {
     WPARAM w = 0;
@@ -82,6 +85,7 @@ void WindowSystem::Clear() {
     buttonsDown = shiftState = 0;
     cursor = POINT{};
     lastClickTime = 0;
+    focusAway_ = false;
     modalForms.clear();
     idleHook = nullptr;
     graveyard_.clear();
@@ -136,6 +140,7 @@ HWND WindowSystem::Register(Window& window) {
 
 void WindowSystem::Unregister(Window& window) {
     windows_.erase(window.hWnd().value);
+    nativeStates_.erase(window.hWnd().value);
     std::erase(topLevels_, &window);
     auto it = std::find_if(loadedTopLevels_.begin(), loadedTopLevels_.end(),
                            [&](auto& s) { return s.get() == &window; });
@@ -237,7 +242,7 @@ void WindowSystem::RunModal(const std::function<bool()>& done) {
         UpdateWindows();
         if (done()) break;
         if (!backend_->IsVirtual()) {
-            backend_->WaitForEvents(10);
+            backend_->WaitForEvents(MillisecondsToNextTimer());
             continue;
         }
         if (!idleHook)
@@ -261,6 +266,12 @@ void WindowSystem::RouteInput(const InputEvent& event) {
     case InputEvent::Kind::KeyUp:
     case InputEvent::Kind::Char:
         RouteKey(event);
+        break;
+    case InputEvent::Kind::Activate:
+    case InputEvent::Kind::Move:
+    case InputEvent::Kind::Close:
+    case InputEvent::Kind::Expose:
+        RouteDesktop(event);
         break;
     default:
         RouteMouse(event);
@@ -295,6 +306,10 @@ void WindowSystem::RouteKey(const InputEvent& event) {
         if (alt && event.key > 0 && event.key < 128 && std::isalnum(event.key) &&
             TryAccessKey(*top, std::toupper(event.key)))
             return;
+        if (auto button = DefaultKeyButton(*top, *target, event)) {
+            button->RaiseDefaultKey(event.key);
+            return;
+        }
         const LPARAM repeat = event.repeat ? KF_REPEAT_BIT : 0;
         Deliver(*target, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, static_cast<WPARAM>(event.key), repeat);
         break;
@@ -308,10 +323,59 @@ void WindowSystem::RouteKey(const InputEvent& event) {
         if (!takesChars && event.key > 0 && event.key < 128 && std::isalnum(event.key) &&
             TryAccessKey(*top, std::toupper(event.key)))
             return;
+        // The character of a key the default or cancel button took goes nowhere either.
+        if (DefaultKeyButton(*top, *target, event)) return;
         Deliver(*target, WM_CHAR, static_cast<WPARAM>(event.key & 0xFF), 0);
         break;
     }
     }
+}
+
+std::shared_ptr<Control> WindowSystem::DefaultKeyButton(Window& top, Window& target,
+                                                        const InputEvent& event) {
+    if (event.shift & (vbCtrlMask | vbAltMask)) return nullptr;
+    if (event.key != VK_RETURN && event.key != VK_ESCAPE) return nullptr;
+    auto* form = dynamic_cast<Form*>(&top);
+    return form ? form->ButtonForKey(&target, event.key) : nullptr;
+}
+
+void WindowSystem::RouteDesktop(const InputEvent& event) {
+    if (event.kind == InputEvent::Kind::Activate) {
+        ActivateFromDesktop(event.window);
+        return;
+    }
+    Window* w = Lookup(event.window);
+    if (!w || w->Parent()) return;
+    auto keep = w->weak_from_this().lock();
+    switch (event.kind) {
+    case InputEvent::Kind::Move:
+        if (w->X() == event.x && w->Y() == event.y) return;
+        w->SetWindowPixels(event.x, event.y, w->PixelWidth(), w->PixelHeight());
+        if (auto* c = dynamic_cast<Control*>(w); c && c->IsCreated()) c->RescaleFromPixels();
+        break;
+    case InputEvent::Kind::Close:
+        // While a modal form runs, the others cannot be closed from outside either.
+        if (Form* modal = InnermostModal(modalForms); modal && w != modal) return;
+        Deliver(*w, WM_CLOSE, 0, 0);
+        break;
+    default:
+        MarkDirty(w->ScreenRect());
+        break;
+    }
+}
+
+void WindowSystem::ActivateFromDesktop(HWND hwnd) {
+    focusAway_ = !hwnd;
+    if (!hwnd) {
+        // Another program took the focus: ours all lose activation (a popup closes on that).
+        Activate(HWND{});
+        return;
+    }
+    Window* w = Lookup(hwnd);
+    if (!w || w->Parent() || !w->IsShownOnScreen()) return;
+    // While a modal form runs, the focus belongs to it.
+    if (Form* modal = InnermostModal(modalForms)) w = modal;
+    if (w->hWnd() != active) Activate(w->hWnd());
 }
 
 bool WindowSystem::TryAccessKey(Window& form, int character) {
@@ -488,6 +552,7 @@ HWND WindowSystem::Activate(HWND hwnd) {
         if (Window* f = Lookup(focus); f && f->TopLevel() == o && active == target)
             SetFocusTo(HWND{});
     }
+    if (active == target) backend_->ActivateNativeWindow(target);
     if (active != target || !w || !w->IsCreated()) return old;
     BringToFront(*w);
     Deliver(*w, WM_NCACTIVATE, TRUE, static_cast<LPARAM>(old.value));
@@ -500,6 +565,8 @@ HWND WindowSystem::SetCaptureTo(HWND hwnd) {
     const HWND old = capture;
     if (hwnd && (!Lookup(hwnd) || Lookup(hwnd)->IsGoing())) return old;
     capture = hwnd;
+    if (static_cast<bool>(old) != static_cast<bool>(hwnd))
+        backend_->SetMouseCapture(static_cast<bool>(hwnd));
     if (old && old != hwnd)
         if (Window* o = Lookup(old))
             Deliver(*o, WM_CAPTURECHANGED, 0, static_cast<LPARAM>(hwnd.value));
@@ -571,14 +638,18 @@ static bool Within(Window* w, const Window& root) {
 
 void WindowSystem::WindowGoing(Window& window) {
     if (Within(Lookup(focus), window)) focus = HWND{};
-    if (Within(Lookup(capture), window)) capture = HWND{};
+    if (Within(Lookup(capture), window)) {
+        capture = HWND{};
+        backend_->SetMouseCapture(false);
+    }
     if (Within(Lookup(pressOwner), window)) pressOwner = HWND{};
     if (Within(Lookup(lastClickWindow), window)) lastClickWindow = HWND{};
     if (Within(Lookup(active), window)) active = HWND{};
 }
 
 void WindowSystem::ActivateTopmost() {
-    if (active || clearing_) return;
+    // While another program has the focus, a window going away hands activation to nobody.
+    if (active || clearing_ || focusAway_) return;
     if (Form* modal = InnermostModal(modalForms)) {
         Activate(modal->hWnd());
         return;
@@ -588,6 +659,34 @@ void WindowSystem::ActivateTopmost() {
             Activate((*it)->hWnd());
             return;
         }
+}
+
+void WindowSystem::SyncNativeStates() {
+    if (backend_->IsVirtual()) return; // nothing shows the windows but the virtual screen
+    for (Window* w : topLevels_) {
+        if (!w->IsCreated()) continue;
+        NativeWindowState state;
+        state.visible = w->IsVisibleFlag();
+        if (auto* f = dynamic_cast<Form*>(w)) {
+            state.title = gdi::SystemCodePageToUtf8(f->Caption());
+            state.captionBar = f->CaptionBarRect();
+            // A borderless form shown over another one is that one's popup.
+            state.popup = f->BorderStyle() == 0 &&
+                          std::any_of(topLevels_.begin(), topLevels_.end(),
+                                      [&](Window* o) { return o != w && o->IsShownOnScreen(); });
+        } else {
+            state.title = gdi::SystemCodePageToUtf8(w->Name());
+        }
+        auto [it, fresh] = nativeStates_.try_emplace(w->hWnd().value, state);
+        const NativeWindowState& last = it->second;
+        const RECT &a = last.captionBar, &b = state.captionBar;
+        if (!fresh && last.visible == state.visible && last.popup == state.popup &&
+            last.title == state.title && a.left == b.left && a.top == b.top && a.right == b.right &&
+            a.bottom == b.bottom)
+            continue;
+        it->second = state;
+        backend_->SetNativeWindowState(w->hWnd(), state);
+    }
 }
 
 // ---- Timers ---------------------------------------------------------------------------------
@@ -613,6 +712,14 @@ bool WindowSystem::KillTimerFor(HWND hwnd, UINT_PTR id) {
 
 void WindowSystem::KillTimersOf(HWND hwnd) {
     std::erase_if(timers_, [&](auto& t) { return t.hwnd == hwnd; });
+}
+
+int WindowSystem::MillisecondsToNextTimer() const noexcept {
+    std::uint64_t wait = kLongestWaitMilliseconds;
+    const std::uint64_t now = Now();
+    for (auto& t : timers_)
+        wait = std::min(wait, t.due > now ? t.due - now : 0);
+    return static_cast<int>(wait);
 }
 
 void WindowSystem::FireDueTimers(std::uint64_t upTo) {

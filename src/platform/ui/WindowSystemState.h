@@ -88,6 +88,8 @@ class WindowSystem {
     bool KillTimerFor(HWND hwnd, UINT_PTR id);
     void KillTimersOf(HWND hwnd);
     void AdvanceClock(std::uint32_t milliseconds);
+    // How long an interactive loop may wait for input before the next timer is due.
+    int MillisecondsToNextTimer() const noexcept;
     std::uint64_t Now() const noexcept { return backend_->NowMilliseconds(); }
 
     // Screen.
@@ -108,7 +110,13 @@ class WindowSystem {
     void RouteInput(const InputEvent& event);
     void RouteKey(const InputEvent& event);
     void RouteMouse(const InputEvent& event);
+    void RouteDesktop(const InputEvent& event);
+    void ActivateFromDesktop(HWND hwnd);
+    // Tells the backend what each top-level window shows when that changed.
+    void SyncNativeStates();
     bool TryAccessKey(Window& form, int character);
+    // The default or cancel button that takes a key going down (or its character), if any.
+    std::shared_ptr<Control> DefaultKeyButton(Window& top, Window& target, const InputEvent& event);
     void PaintTree(Window& w);
     void Compose(const RECT& clip);
     void ComposeTree(Window& w, int originX, int originY, RECT clip);
@@ -146,8 +154,10 @@ class WindowSystem {
     bool dirty_ = false;
     bool composing_ = false;
     bool clearing_ = false;
+    bool focusAway_ = false; // the desktop gave the focus to another program
     RECT dirtyRect_{};
     std::vector<InputEvent> pumped_;
+    std::unordered_map<std::uint32_t, NativeWindowState> nativeStates_; // as last sent
 };
 
 // A memory context over a window's whole surface (frame included), for the window's own

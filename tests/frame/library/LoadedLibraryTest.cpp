@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 namespace tavelo::frame {
 namespace {
@@ -59,6 +60,18 @@ TEST_F(LoadedLibrary, RegistersItselfAndHandsOutItsFactories) {
     ASSERT_TRUE(registerServer && unregisterServer && canUnloadNow);
 
     ASSERT_EQ(registerServer(), com::S_OK);
+    // Listed exactly when the library hands out a factory for it.
+    auto getClassObject = reinterpret_cast<com::DllGetClassObjectFn>(entry("DllGetClassObject"));
+    const std::pair<const char*, com::CLSID> classes[] = {{"DateBox", CLSID_DateBox},
+                                                          {"CommandBox", CLSID_CommandBox},
+                                                          {"ProgressBox", CLSID_ProgressBox},
+                                                          {"General", CLSID_General}};
+    for (const auto& [name, clsid] : classes) {
+        void* out = nullptr;
+        EXPECT_EQ(com::FindClass(std::string("Tavelo.") + name).has_value(),
+                  getClassObject(&clsid, &com::IID_IClassFactory, &out) == com::S_OK)
+            << name;
+    }
     auto record = com::FindClass("Tavelo.DateBox");
     ASSERT_TRUE(record.has_value());
     EXPECT_EQ(fs::canonical(record->serverPath), library);

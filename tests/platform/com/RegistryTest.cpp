@@ -5,10 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -105,8 +110,76 @@ TEST_F(RegistryFixture, TwoWritersLoseNothing) {
     RegistryStore store(file_);
     EXPECT_EQ(store.SubKeys("W1").size(), std::size_t{perWriter});
     EXPECT_EQ(store.SubKeys("W2").size(), std::size_t{perWriter});
-    for (const auto& entry : fs::directory_iterator(dir_)) // no temporary left behind
-        EXPECT_EQ(entry.path().string().find(".tmp."), std::string::npos) << entry.path();
+    std::set<std::string> names; // no temporary left behind
+    for (const auto& entry : fs::directory_iterator(dir_))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"registry.json", "registry.json.lock"}));
+}
+
+// A save keeps the store's permissions, writes through a link to its target, and removes
+// the temporary file a killed save left.
+TEST_F(RegistryFixture, SavingKeepsTheModeWritesThroughALinkAndCleansUp) {
+    RegistryStore(file_).SetValue("A", "", std::string("1"));
+    fs::permissions(file_, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink("registry.json", dir_ / "link.json");
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const fs::path left = dir_ / (".registry.json." + std::to_string(gone) + ".Kill3d.tmp");
+    { std::ofstream(left) << "half a save"; }
+
+    RegistryStore viaLink(dir_ / "link.json");
+    viaLink.SetValue("B", "", std::string("2"));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir_ / "link.json")));
+    EXPECT_EQ(RegistryStore(file_).GetString("B"), "2");
+    EXPECT_EQ(RegistryStore(file_).GetString("A"), "1");
+    EXPECT_EQ(fs::status(file_).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_FALSE(fs::exists(left));
+}
+
+// A holder of the lock that is stopped, not killed, makes others wait only so long: then
+// the error names the lock file and the holding process. A killed holder blocks nobody.
+TEST_F(RegistryFixture, AStoppedHolderOfTheLockIsNamedAfterABoundedWait) {
+    RegistryStore store(file_);
+    store.SetValue("A", "", std::string("1"));
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        RegistryStore(file_).Modify([](RegistryKey&) { ::raise(SIGSTOP); });
+        ::_exit(0);
+    }
+    struct Reaped { // whatever fails below, no stopped child and no short timeout is left
+        pid_t pid;
+        std::chrono::milliseconds timeout = RegistryLockTimeout();
+        ~Reaped() {
+            SetRegistryLockTimeout(timeout);
+            if (pid <= 0) return;
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    } reaped{holder};
+    int status = 0;
+    ASSERT_EQ(::waitpid(holder, &status, WUNTRACED), holder);
+    ASSERT_TRUE(WIFSTOPPED(status));
+
+    SetRegistryLockTimeout(std::chrono::milliseconds(200));
+    for (int reading = 0; reading < 2; ++reading) {
+        try {
+            if (reading)
+                (void)store.GetString("A");
+            else
+                store.SetValue("A", "", std::string("2"));
+            ADD_FAILURE() << "went past a held lock";
+        } catch (const RegistryError& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find(file_.string() + ".lock"), std::string::npos) << what;
+            EXPECT_NE(what.find("process " + std::to_string(holder)), std::string::npos) << what;
+        }
+    }
+    ::kill(holder, SIGKILL);
+    ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+    reaped.pid = 0;
+    store.SetValue("A", "", std::string("3")); // the lock died with its holder
+    EXPECT_EQ(store.GetString("A"), "3");
 }
 
 TEST_F(RegistryFixture, AServerRegistersIsCreatedByProgIdAndUnregisters) {

@@ -111,6 +111,11 @@ TEST_F(ContainerFixture, AFormThatCannotBeLoadedLeavesTheFormAsItWas) {
     ASSERT_EQ(form->Controls().size(), 1u);
     EXPECT_EQ(form->Controls()[0]->Name(), "Keep");
     EXPECT_EQ(ProbeOf(*form->Controls()[0]).log.back(), "Show"); // untouched, not terminated
+
+    bad.controls.back() = {"Probe.Probe", "NEW1", std::nullopt, {}, {}}; // names ignore case
+    EXPECT_THROW(form->Load(bad), automation::RuntimeError);
+    ASSERT_EQ(form->Controls().size(), 1u);
+    EXPECT_EQ(form->Controls()[0]->Name(), "Keep");
 }
 
 TEST_F(ContainerFixture, ByReferenceEventArgumentsChangedByTheSinkAreReadBack) {

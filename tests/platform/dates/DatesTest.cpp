@@ -142,7 +142,8 @@ TEST(NegativeDates, TimeOfDayRunsForward) {
     EXPECT_EQ(Format(noon, "dd/mm/yyyy hh:nn"), "29/12/1899 12:00");
     EXPECT_LT(early, noon); // on the time axis, not as doubles
     EXPECT_EQ(CombineDateTime(DateSerial(1899, 12, 29), TimeSerial(6, 0, 0)).value(), -1.25);
-    EXPECT_EQ(DateAdd("h", 7, early).value(), -1.5416666666666667);
+    EXPECT_EQ(DateAdd("h", 7, early).value(),
+              CombineDateTime(DateSerial(1899, 12, 29), TimeSerial(13, 0, 0)).value());
     EXPECT_EQ(DateAdd("d", 1, early).value(), 0.25);
     EXPECT_EQ(DateAdd("h", 18, early).value(), 0.0); // 30 December 1899 00:00
     EXPECT_EQ(DateOnly(early).value(), -1.0);
@@ -196,6 +197,31 @@ TEST(DateAdd, ClampsMonthEndsAndKeepsTheTime) {
         EXPECT_EQ(Format(got, "yyyy-mm-dd hh:nn:ss"), Format(c.expected, "yyyy-mm-dd hh:nn:ss"))
             << c.interval << " " << c.number;
     }
+}
+
+// A step of hours, minutes or seconds lands exactly on the date that DateSerial and
+// TimeSerial compose for the same moment, so a limit set to that moment is met, not passed.
+TEST(DateAdd, TimeStepsLandOnTheComposedMoment) {
+    auto composed = [](int y, int m, int d, int h, int n, int s) {
+        return CombineDateTime(DateSerial(y, m, d), TimeSerial(h, n, s)).value();
+    };
+    const struct {
+        const char* interval;
+        double number;
+        double from;
+        double expected;
+    } cases[] = {
+        {"h", -1, -1.0, composed(1899, 12, 28, 23, 0, 0)},
+        {"h", 7, -1.25, composed(1899, 12, 29, 13, 0, 0)},
+        {"n", -1, -2.0, composed(1899, 12, 27, 23, 59, 0)},
+        {"s", -1, composed(1898, 1, 30, 0, 0, 0), composed(1898, 1, 29, 23, 59, 59)},
+        {"h", -25, 1.0, composed(1899, 12, 29, 23, 0, 0)},
+        {"n", 90, composed(1850, 6, 1, 22, 45, 0), composed(1850, 6, 2, 0, 15, 0)},
+        {"s", 3661, 38051.0, composed(2004, 3, 5, 1, 1, 1)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DateAdd(c.interval, c.number, Date(c.from)).value(), c.expected)
+            << c.interval << " " << c.number << " from " << c.from;
 }
 
 TEST(DateAdd, LeavingTheRangeOrAnUnknownIntervalIsError5) {

@@ -6,6 +6,7 @@
 #include "platform/gdi/Png.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <filesystem>
@@ -210,9 +211,12 @@ TEST(Picture, AlphaIconsBlendOverTheBackground) {
     Put32(v, 4);
     Put16(v, 1);
     Put16(v, 32);
-    for (int i = 0; i < 6; ++i) Put32(v, 0);
-    for (int i = 0; i < 4; ++i) v.insert(v.end(), {0, 0, 255, 128});
-    for (int i = 0; i < 2; ++i) v.insert(v.end(), {0xC0, 0, 0, 0});
+    for (int i = 0; i < 6; ++i)
+        Put32(v, 0);
+    for (int i = 0; i < 4; ++i)
+        v.insert(v.end(), {0, 0, 255, 128});
+    for (int i = 0; i < 2; ++i)
+        v.insert(v.end(), {0xC0, 0, 0, 0});
     auto icon = LoadPictureFromBytes(v);
     Surface s(2, 2);
     ASSERT_TRUE(icon->Render(s.dc, 0, 0, 0xFFFFFF));
@@ -351,6 +355,75 @@ TEST(Png, ExportKeepsTopRowFirstAndDecodesBack) {
     } catch (const automation::RuntimeError& e) {
         EXPECT_EQ(e.number(), 481);
     }
+}
+
+// A PNG file written byte by byte: one IHDR, the rows (each with filter byte 0) in one IDAT,
+// no gamma chunk.
+Bytes PngFile(int w, int h, int bitDepth, int colourType, const Bytes& rows) {
+    Bytes file{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto chunk = [&](const char* type, const Bytes& data) {
+        const auto n = static_cast<std::uint32_t>(data.size());
+        for (int shift = 24; shift >= 0; shift -= 8)
+            file.push_back(static_cast<std::uint8_t>(n >> shift));
+        Bytes body(type, type + 4);
+        body.insert(body.end(), data.begin(), data.end());
+        file.insert(file.end(), body.begin(), body.end());
+        const auto crc =
+            static_cast<std::uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size())));
+        for (int shift = 24; shift >= 0; shift -= 8)
+            file.push_back(static_cast<std::uint8_t>(crc >> shift));
+    };
+    Bytes ihdr;
+    for (std::uint32_t v : {static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            ihdr.push_back(static_cast<std::uint8_t>(v >> shift));
+    ihdr.insert(ihdr.end(), {static_cast<std::uint8_t>(bitDepth),
+                             static_cast<std::uint8_t>(colourType), 0, 0, 0});
+    chunk("IHDR", ihdr);
+    uLongf size = compressBound(static_cast<uLong>(rows.size()));
+    Bytes packed(size);
+    EXPECT_EQ(compress(packed.data(), &size, rows.data(), static_cast<uLong>(rows.size())), Z_OK);
+    packed.resize(size);
+    chunk("IDAT", packed);
+    chunk("IEND", {});
+    return file;
+}
+
+// The colour and alpha of a decoded one-pixel image, as 0xAARRGGBB.
+std::uint32_t DecodedPixel(const Bytes& png) {
+    const HBITMAP b = DecodePng(png);
+    BITMAP info{};
+    GetObjectA(b, sizeof info, &info);
+    const auto* p = static_cast<const std::uint8_t*>(info.bmBits);
+    const std::uint32_t argb = (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[2]} << 16) |
+                               (std::uint32_t{p[1]} << 8) | p[0];
+    DeleteObject(b);
+    return argb;
+}
+
+// 16-bit samples decode to their high byte, exactly as the same image stored with 8 bits.
+TEST(Png, SixteenBitSamplesKeepTheirHighByte) {
+    const struct {
+        const char* what;
+        int colourType;
+        Bytes sixteen; // one pixel, big-endian samples
+        Bytes eight;
+    } cases[] = {
+        {"rgb", 2, {0x80, 0x40, 0x20, 0xFF, 0xC0, 0x00}, {0x80, 0x20, 0xC0}},
+        {"gray", 0, {0x64, 0x99}, {0x64}},
+        {"gray+alpha", 4, {0x33, 0x01, 0x7F, 0xFF}, {0x33, 0x7F}},
+        {"rgba", 6, {0x10, 0x00, 0xEE, 0x00, 0x01, 0xFF, 0x40, 0x80}, {0x10, 0xEE, 0x01, 0x40}},
+    };
+    for (const auto& c : cases) {
+        Bytes wide{0}, narrow{0};
+        wide.insert(wide.end(), c.sixteen.begin(), c.sixteen.end());
+        narrow.insert(narrow.end(), c.eight.begin(), c.eight.end());
+        EXPECT_EQ(DecodedPixel(PngFile(1, 1, 16, c.colourType, wide)),
+                  DecodedPixel(PngFile(1, 1, 8, c.colourType, narrow)))
+            << c.what;
+    }
+    EXPECT_EQ(DecodedPixel(PngFile(1, 1, 16, 2, {0, 0x80, 0x40, 0x20, 0xFF, 0xC0, 0x00})),
+              0xFF8020C0u);
 }
 
 } // namespace

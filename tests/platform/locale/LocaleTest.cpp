@@ -105,6 +105,7 @@ TEST(EnvironmentLocale, PrecedenceAndThePosixDefault) {
 }
 
 TEST(CurrentLocale, CodeOverridesTheEnvironmentAndReferencesStayValid) {
+    const ScopedLocale restored{std::string(LocaleOverride())}; // the program's pinned locale
     ScopedEnvironment env;
     env.Set("TAVELO_LOCALE", "en_US");
     SetLocale("");

@@ -202,6 +202,22 @@ TEST(FormFile, SavingReplacesAtomicallyAndABadFileChangesNothing) {
     fs::remove_all(dir);
 }
 
+// A save keeps the file's permissions and, saved through a link, replaces the link's target.
+TEST(FormFile, SavingKeepsTheModeAndWritesThroughALink) {
+    fs::path dir = TempDir();
+    fs::path file = dir / "form.json";
+    FormRecord form = SampleForm();
+    persist::WriteFormFile(file, form);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink("form.json", dir / "link.json");
+    form.controls.pop_back();
+    persist::WriteFormFile(dir / "link.json", form);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "link.json")));
+    EXPECT_EQ(persist::ReadFormFile(file), form);
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    fs::remove_all(dir);
+}
+
 TEST(FormFile, Base64RoundTripsAndRefusesMalformedText) {
     for (std::size_t n = 0; n < 8; ++n) {
         std::vector<std::uint8_t> bytes(n);

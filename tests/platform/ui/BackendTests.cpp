@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <deque>
 
 namespace ui = tavelo::platform::ui;
@@ -46,6 +47,9 @@ class ScriptedBackend final : public ui::Backend {
     }
     int ScreenWidth() const noexcept override { return 320; }
     int ScreenHeight() const noexcept override { return 240; }
+    void SetClipboardText(std::string_view utf8) override { clipboard = utf8; }
+    std::string ClipboardText() override { return clipboard; }
+    std::string clipboard;
 };
 
 struct Restore {
@@ -85,8 +89,16 @@ TEST(Backend, InteractiveBackendFeedsInputAndTheRealClockRunsTimers) {
     EXPECT_THROW(ui::AdvanceClock(10), tavelo::platform::automation::RuntimeError);
 }
 
-TEST(Backend, FactoryNamesTheHeadlessBackendOnly) {
+TEST(Backend, FactoryRefusesUnknownNamesAndFallsBackToHeadlessWithoutADisplay) {
+    using tavelo::platform::automation::RuntimeError;
     EXPECT_STREQ(ui::CreateBackend("headless", 640, 480)->Name(), "headless");
-    EXPECT_THROW(ui::CreateBackend("sdl2"), tavelo::platform::automation::RuntimeError);
-    EXPECT_THROW(ui::CreateBackend("headless", 0, 480), tavelo::platform::automation::RuntimeError);
+    EXPECT_THROW(ui::CreateBackend("sdl2"), RuntimeError);
+    EXPECT_THROW(ui::CreateBackend("headless", 0, 480), RuntimeError);
+    // Each test runs in a process of its own, so the environment is ours to set.
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    EXPECT_FALSE(ui::DisplayAvailable());
+    EXPECT_STREQ(ui::CreateBackend("auto", 640, 480)->Name(), "headless");
+    if (!ui::HasInteractiveBackend()) {
+        EXPECT_THROW(ui::CreateBackend("sdl"), RuntimeError);
+    }
 }
