@@ -41,7 +41,20 @@ void PropertyPage::SetSelectedControls(std::vector<com::DispatchPtr> controls) {
 void PropertyPage::Apply() {
     EnsureInitialized();
     events_->ApplyChanges();
-    changed_ = false;
+    setChanged(false);
+}
+
+void PropertyPage::setChanged(bool changed) {
+    if (changed_ == changed) return;
+    changed_ = changed;
+    if (OnChanged) {
+        auto notify = OnChanged; // the handler may replace itself
+        notify();
+    }
+}
+
+PropertyPage* HostOfPage(com::Dispatchable& object) {
+    return static_cast<PropertyPage*>(object.QueryInterface(IID_PropertyPageHost));
 }
 
 void PropertyPage::PaintPage() {

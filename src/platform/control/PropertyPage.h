@@ -7,10 +7,15 @@
 // controls' properties late-bound by name, and tells their kind by the type test; errors of
 // an apply (a conversion, a control's own property) reach the container as RuntimeError,
 // with the properties written before the failure keeping their new values.
+//
+// A page class usually derives from PropertyPageObject<T>: dispatchable through its binding,
+// notified by its host, and owning that host as the member `PropertyPage`; a container finds
+// the host of a page object it created through QueryInterface(IID_PropertyPageHost).
 #include "platform/automation/Variant.h"
 #include "platform/com/Dispatch.h"
 #include "platform/ui/Control.h"
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -20,6 +25,10 @@
 namespace tavelo::platform::control {
 
 using automation::Variant;
+
+// Private interface id under which a page object hands out its PropertyPage host.
+inline constexpr com::IID IID_PropertyPageHost =
+    com::Guid::FromString("{6B1E58A2-3C0D-4E7F-9A15-2D4C8B7E9F02}");
 
 // The standard pages a control may list after its own.
 inline constexpr std::string_view StandardColorPage = "StandardColor";
@@ -62,7 +71,10 @@ class PropertyPage {
         return selected_.empty() ? nullptr : selected_.front().get();
     }
     bool Changed() const noexcept { return changed_; }
-    void setChanged(bool changed) noexcept { changed_ = changed; }
+    // OnChanged runs whenever the flag actually changes (the container follows it, to enable
+    // its Apply button).
+    void setChanged(bool changed);
+    std::function<void()> OnChanged;
 
     // The type test and late-bound property access the page works with.
     static bool TypeOf(com::Dispatchable& control, const com::CoClassInfo& cls) {
@@ -78,6 +90,7 @@ class PropertyPage {
 
     // The page's surface (its size in twips); constituent controls are its children.
     ui::Control& Window() noexcept { return *window_; }
+    const std::shared_ptr<ui::Control>& WindowPtr() const noexcept { return window_; }
     template <class T, class... Args> T& Add(Args&&... args) {
         return window_->template Add<T>(std::forward<Args>(args)...);
     }
@@ -95,5 +108,26 @@ class PropertyPage {
     bool initialized_ = false;
     bool closed_ = false;
 };
+
+// The usual base of a page class: dispatchable through its binding (DispatchObject<T>),
+// notified by its host, and owning that host as the member `PropertyPage`.
+template <class T>
+class PropertyPageObject : public com::DispatchObject<T>, public PropertyPageEvents {
+  public:
+    void* QueryInterface(const com::IID& iid) override {
+        if (iid == IID_PropertyPageHost) return &PropertyPage;
+        return com::DispatchObject<T>::QueryInterface(iid);
+    }
+
+  protected:
+    PropertyPageObject(std::int32_t widthTwips, std::int32_t heightTwips)
+        : PropertyPage(*this, widthTwips, heightTwips) {}
+
+  public:
+    control::PropertyPage PropertyPage;
+};
+
+// The host of a page object, or nullptr when the object is no property page.
+PropertyPage* HostOfPage(com::Dispatchable& object);
 
 } // namespace tavelo::platform::control

@@ -2,6 +2,7 @@
 // are actually there before anything is allocated, so hostile headers cannot ask for more
 // memory than the data could fill; every failure is error 481.
 #include "platform/automation/RuntimeError.h"
+#include "platform/gdi/DecodeLimits.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/Picture.h"
 #include "platform/gdi/Png.h"
@@ -240,10 +241,9 @@ std::unique_ptr<BitmapObj> DecodePixels(const Reader& r, const Dib& d, bool topD
 // the end of the image, a jump, and literal pixels padded to whole words. Such data can
 // describe a large image in a few bytes, so the image is capped; pixels that would fall
 // outside it are dropped, and data that ends early is an error.
-constexpr std::int64_t kMaxRunLengthPixels = std::int64_t{1} << 24;
 
 std::unique_ptr<BitmapObj> DecodeRunLength(const Reader& r, const Dib& d) {
-    if (d.width * d.height > kMaxRunLengthPixels) Invalid("run-length image too large");
+    if (d.width * d.height > kMaxDecodedPixels) Invalid("run-length image too large");
     auto b = MakeBitmap(static_cast<int>(d.width), static_cast<int>(d.height), 8, false);
     if (!b) Invalid("image too large");
     b->palette = d.palette;

@@ -167,4 +167,14 @@ void StdFont::Changed(const char* property) {
     }
 }
 
+int TextWidth(const StdFont& font, std::string_view text) {
+    const HDC dc = CreateCompatibleDC(HDC{});
+    const HGDIOBJ old = SelectObject(dc, font.Handle());
+    SIZE size{};
+    GetTextExtentPoint32A(dc, text.data(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return static_cast<int>(size.cx);
+}
+
 } // namespace tavelo::platform::gdi

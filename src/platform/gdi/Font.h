@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavelo::platform::gdi {
@@ -67,5 +68,11 @@ class StdFont {
     std::vector<std::pair<int, Listener>> listeners_;
     int nextToken_ = 1;
 };
+
+// The width in pixels of one line of text drawn in a font.
+int TextWidth(const StdFont& font, std::string_view text);
+
+// The font families installed (through fontconfig), each once, sorted without regard to case.
+std::vector<std::string> FontFamilies();
 
 } // namespace tavelo::platform::gdi

@@ -22,6 +22,16 @@
 
 namespace tavelo::platform::gdi {
 namespace detail {
+
+bool FontconfigReady() {
+    // Fontconfig's configuration is released at exit, so leak checkers see a clean end.
+    static const bool ready = [] {
+        if (FcInit() != FcTrue) return false;
+        std::atexit([] { FcFini(); });
+        return true;
+    }();
+    return ready;
+}
 namespace {
 
 // Glyph images beyond this size are not useful on a form and would make the cache huge.
@@ -91,12 +101,7 @@ struct FaceFile {
 
 // Asks fontconfig for a family; with exact, only a face of that very family will do.
 FaceFile Match(const std::string& family, bool bold, bool italic, bool exact) {
-    // Fontconfig's configuration is released at exit, so leak checkers see a clean end.
-    static bool ready = [] {
-        if (FcInit() != FcTrue) return false;
-        std::atexit([] { FcFini(); });
-        return true;
-    }();
+    static const bool ready = FontconfigReady();
     FaceFile result;
     if (!ready) return result;
     FcPattern* pattern = FcPatternCreate();

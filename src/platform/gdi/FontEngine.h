@@ -14,6 +14,9 @@
 
 namespace tavelo::platform::gdi::detail {
 
+// Initialises fontconfig once (released at exit); false when it cannot start.
+bool FontconfigReady();
+
 struct Glyph {
     int advance = 0;
     int left = 0; // from the pen position to the image's left column

@@ -3,7 +3,9 @@
 
 #include "platform/automation/RuntimeError.h"
 #include "platform/gdi/GdiObjects.h"
+#include "platform/gdi/Png.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -121,7 +123,17 @@ std::shared_ptr<StdPicture> LoadPictureFromBytes(std::span<const std::uint8_t> b
         picture->iconData_.assign(bytes.begin(), bytes.end());
         return picture;
     }
-    Raise(ErrorNumber::InvalidPicture, "not a bitmap or icon");
+    static constexpr std::uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (bytes.size() >= 8 && std::equal(kPng, kPng + 8, bytes.begin())) {
+        return StdPicture::FromBitmap(DecodePng(bytes), true);
+    }
+    if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) {
+        return StdPicture::FromBitmap(DecodeJpeg(bytes), true);
+    }
+    if (bytes.size() >= 3 && bytes[0] == 'G' && bytes[1] == 'I' && bytes[2] == 'F') {
+        return StdPicture::FromBitmap(DecodeGif(bytes), true);
+    }
+    Raise(ErrorNumber::InvalidPicture, "not a picture of a known kind");
 }
 
 std::shared_ptr<StdPicture> LoadPicture(const std::filesystem::path& path) {

@@ -1,8 +1,9 @@
 #pragma once
 // The standard picture object: a bitmap or an icon behind a Handle, with its Type (0 none,
 // 1 bitmap, 3 icon) and its size in HIMETRIC (hundredths of a millimetre, at 96 pixels per
-// inch). Pictures load from BMP and ICO files or bytes and save back (an icon as the icon
-// data it was loaded from, a bitmap as a BMP). A picture owns its handle unless made with
+// inch). Pictures load from BMP, ICO, PNG, JPEG and GIF files or bytes (told apart by their
+// first bytes) and save back (an icon as the icon data it was loaded from, a bitmap as a
+// BMP). A picture owns its handle unless made with
 // ownership kept by the caller. Malformed, truncated or hostile data gives RuntimeError 481
 // (Invalid picture) and allocates nothing beyond what the header's checked sizes allow.
 #include "platform/gdi/Gdi.h"
@@ -90,6 +91,12 @@ std::int32_t PixelsToHimetric(int pixels, int pixelsPerInch = kPixelsPerInch);
 // the first image, as a DIB or PNG; a 32-bit image's alpha is used when it has any.
 HBITMAP DecodeBmp(std::span<const std::uint8_t> bytes);
 HICON DecodeIco(std::span<const std::uint8_t> bytes);
+// JPEG: any image libjpeg reads (grey, colour, CMYK; baseline or progressive) as a 24-bit
+// bitmap. GIF: the first image on its logical screen as a 32-bit bitmap, alpha 0 where it
+// is transparent or leaves the screen uncovered. Both refuse images above 2^24 pixels, as
+// the run-length BMP and PNG readers do; PNG itself is DecodePng (Png.h).
+HBITMAP DecodeJpeg(std::span<const std::uint8_t> bytes);
+HBITMAP DecodeGif(std::span<const std::uint8_t> bytes);
 std::vector<std::uint8_t> EncodeBmp(HBITMAP bitmap); // 481 for a stale handle
 
 } // namespace tavelo::platform::gdi

@@ -4,6 +4,7 @@
 #include "platform/gdi/Png.h"
 
 #include "platform/automation/RuntimeError.h"
+#include "platform/gdi/DecodeLimits.h"
 #include "platform/gdi/GdiObjects.h"
 
 #include <png.h>
@@ -16,9 +17,6 @@ namespace tavelo::platform::gdi {
 using namespace detail;
 
 namespace {
-
-// Decoded images are capped so that a small hostile file cannot claim gigabytes.
-constexpr std::uint64_t kMaxDecodedPixels = std::uint64_t{1} << 24;
 
 std::vector<std::uint8_t> Encode(const BitmapObj& b, const RECT& area) {
     const int w = area.right - area.left, h = area.bottom - area.top;
@@ -129,7 +127,7 @@ bool ReadPng(PngSource& source, std::unique_ptr<BitmapObj>& b,
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
-    if (width == 0 || height == 0 || std::uint64_t{width} * height > kMaxDecodedPixels) {
+    if (width == 0 || height == 0 || std::int64_t{width} * height > kMaxDecodedPixels) {
         source.failure = "PNG image too large";
         png_error(png, "too large");
     }

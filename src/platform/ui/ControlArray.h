@@ -1,9 +1,11 @@
 #pragma once
-// A control array: elements of one kind under one name, by index. Element 0 is the template,
-// placed invisible on the container; Load(i) makes element i as a copy of the template's
-// properties and callbacks, invisible, at the end of the tab order; Unload(i) destroys it.
-// Errors are the runtime's: indexing an element that is not loaded raises 340, loading one that
-// is loaded 360, unloading the template 362, a negative index 9.
+// A control array: elements of one kind under one name, by index. Element 0 is either the
+// template, placed invisible on the container (the usual form), or a visible member like any
+// other; further members placed at design time come from Place(i), visible. Load(i) makes
+// element i as a copy of element 0's properties and callbacks, invisible, at the end of the tab
+// order; Unload(i) destroys a loaded element. Errors are the runtime's: indexing an element
+// that is not loaded raises 340, loading or placing one that is loaded 360, unloading element 0
+// or a placed member 362, a negative index 9.
 //
 // Elements may be unloaded from inside their own callbacks: the element object lives until the
 // callback returns. An owner that needs the index in a shared callback wires each element with
@@ -15,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace tavelo::platform::ui {
@@ -23,16 +26,20 @@ inline constexpr int ErrElementDoesNotExist = 340;
 inline constexpr int ErrObjectAlreadyLoaded = 360;
 inline constexpr int ErrCannotUnloadTemplate = 362;
 
+// What element 0 of a new array is.
+enum class FirstElement { Template, Member };
+
 template <class T> class ControlArray {
   public:
-    // Creates the invisible template element 0 on `container`.
-    ControlArray(Window& container, std::string name)
+    // Creates element 0 on `container`: the invisible template, or a visible member.
+    ControlArray(Window& container, std::string name, FirstElement first = FirstElement::Template)
         : container_(&container), name_(std::move(name)) {
         T& t = container.Add<T>();
         t.setName(name_);
         t.setIndex(0);
-        t.setVisible(false);
+        t.setVisible(first == FirstElement::Member);
         elements_[0] = std::static_pointer_cast<T>(t.shared_from_this());
+        designTime_.insert(0);
     }
     ControlArray(const ControlArray&) = delete;
     ControlArray& operator=(const ControlArray&) = delete;
@@ -52,23 +59,22 @@ template <class T> class ControlArray {
     int Count() const noexcept { return static_cast<int>(elements_.size()); }
 
     T& Load(int index) {
-        if (index < 0) automation::Raise(automation::ErrorNumber::SubscriptOutOfRange);
-        if (Exists(index))
-            throw automation::RuntimeError(ErrObjectAlreadyLoaded, "Object already loaded");
-        T& templ = *elements_.at(0);
-        Window* parent = templ.Parent() ? templ.Parent() : container_;
-        T& e = parent->Add<T>();
-        e.CopyPropertiesFrom(templ);
-        e.setName(name_);
-        e.setIndex(index);
-        e.setVisible(false);
-        elements_[index] = std::static_pointer_cast<T>(e.shared_from_this());
-        if (wiring_) wiring_(e);
+        return AddElement(index, [](T& element, T& first) {
+            element.CopyPropertiesFrom(first);
+            element.setVisible(false);
+        });
+    }
+
+    // A member placed at design time: a new control of its own (not a copy of element 0),
+    // visible, on the same container as element 0, that cannot be unloaded.
+    T& Place(int index) {
+        T& e = AddElement(index, [](T&, T&) {});
+        designTime_.insert(index);
         return e;
     }
 
     void Unload(int index) {
-        if (index == 0)
+        if (designTime_.count(index) != 0)
             throw automation::RuntimeError(ErrCannotUnloadTemplate,
                                            "Can't unload controls created at design time");
         auto it = Find(index);
@@ -91,6 +97,21 @@ template <class T> class ControlArray {
     }
 
   private:
+    // A new element at `index` beside element 0, prepared by `prepare` before it is wired.
+    template <class Prepare> T& AddElement(int index, Prepare prepare) {
+        if (index < 0) automation::Raise(automation::ErrorNumber::SubscriptOutOfRange);
+        if (Exists(index))
+            throw automation::RuntimeError(ErrObjectAlreadyLoaded, "Object already loaded");
+        T& first = *elements_.at(0);
+        Window* parent = first.Parent() ? first.Parent() : container_;
+        T& e = parent->Add<T>();
+        prepare(e, first);
+        e.setName(name_);
+        e.setIndex(index);
+        elements_[index] = std::static_pointer_cast<T>(e.shared_from_this());
+        if (wiring_) wiring_(e);
+        return e;
+    }
     auto Find(int index) const {
         if (index < 0) automation::Raise(automation::ErrorNumber::SubscriptOutOfRange);
         auto it = elements_.find(index);
@@ -103,6 +124,7 @@ template <class T> class ControlArray {
     Window* container_;
     std::string name_;
     std::map<int, std::shared_ptr<T>> elements_;
+    std::set<int> designTime_; // element 0 and placed members
     std::function<void(T&)> wiring_;
 };
 

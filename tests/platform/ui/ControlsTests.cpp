@@ -1,5 +1,6 @@
 // Constituent controls: their properties and notifications, control arrays, forms, and
 // handlers that unload what they run in.
+#include "../automation/ErrorOf.h"
 #include "support/UiHarness.h"
 
 #include "platform/automation/RuntimeError.h"
@@ -7,6 +8,7 @@
 #include "platform/ui/CommandButton.h"
 #include "platform/ui/ControlArray.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/Frame.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/PictureBox.h"
@@ -17,6 +19,7 @@
 
 namespace ui = tavelo::platform::ui;
 using tavelo::platform::automation::RuntimeError;
+using tavelo::platform::automation::test_support::ErrorOf;
 using tavelo::testsupport::EventRecorder;
 using tavelo::testsupport::UiHarness;
 
@@ -183,6 +186,32 @@ TEST(Controls, ControlArraysLoadCopiesOfTheTemplateAndUnloadThem) {
     EXPECT_EQ(number([&] { boxes.Load(-1); }), 9);
     boxes.Load(3); // loads again
     EXPECT_EQ(boxes.UBound(), 3);
+}
+
+TEST(Controls, ControlArraysMayStartWithVisibleMembersPlacedAtDesignTime) {
+    UiHarness h;
+    ui::ControlArray<ui::Frame> panels(h.form(), "fraPanel", ui::FirstElement::Member);
+    std::vector<int> wired;
+    panels.SetWiring([&](ui::Frame& f) { wired.push_back(f.Index()); });
+    ui::Frame& zero = panels(0);
+    ui::Frame& one = panels.Place(1);
+    EXPECT_TRUE(zero.Visible());
+    EXPECT_TRUE(one.Visible());
+    EXPECT_EQ(one.Index(), 1);
+    EXPECT_EQ(one.Name(), "fraPanel");
+    EXPECT_EQ(one.Parent(), zero.Parent());
+    EXPECT_EQ(wired, (std::vector<int>{0, 1}));
+    zero.setCaption("first");
+    ui::Frame& two = panels.Load(2); // a loaded copy of element 0 starts invisible
+    EXPECT_FALSE(two.Visible());
+    EXPECT_EQ(two.Caption(), "first");
+    EXPECT_EQ(ErrorOf([&] { panels.Unload(0); }), 362);
+    EXPECT_EQ(ErrorOf([&] { panels.Unload(1); }), 362); // placed members stay
+    EXPECT_EQ(ErrorOf([&] { panels.Place(2); }), 360);
+    EXPECT_EQ(ErrorOf([&] { panels.Place(-1); }), 9);
+    panels.Unload(2);
+    EXPECT_EQ(panels.UBound(), 1);
+    EXPECT_EQ(panels.Count(), 2);
 }
 
 TEST(Controls, HandlersMayUnloadTheElementOrFormTheyRunIn) {

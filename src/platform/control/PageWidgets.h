@@ -1,0 +1,112 @@
+#pragma once
+// Small owner-drawn controls the property dialog and the standard pages are made of: a box
+// that paints through a callback and reports presses in client pixels, a one-column list
+// with a selection (mouse and arrow keys), a row of tabs, and a grid of colour swatches.
+// Each raises OnSelect when the user changes its selection; setting it from code does too,
+// like the constituent controls whose values raise their notification either way.
+#include "platform/gdi/Gdi.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/Label.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tavelo::platform::control {
+
+// A new control on `parent`, named and placed in the parent's units.
+template <class T>
+T& PlaceOn(ui::Window& parent, std::string name, double left, double top, double width,
+           double height) {
+    T& c = parent.Add<T>();
+    c.setName(std::move(name));
+    c.Move(left, top, width, height);
+    return c;
+}
+
+// A label with its caption, placed the same way.
+ui::Label& PlaceLabel(ui::Window& parent, std::string name, std::string caption, double left,
+                      double top, double width, double height);
+
+class PaintedBox : public ui::Control {
+  public:
+    explicit PaintedBox(std::string className = "PaintedBox", bool takesFocus = false);
+    // Paints the client area (w x h pixels); nothing drawn stays between paints.
+    std::function<void(gdi::HDC dc, int w, int h)> OnPaint;
+    // A left press at client pixel (x, y).
+    std::function<void(int x, int y)> OnPress;
+
+    bool CanTakeFocus() const noexcept override { return takesFocus_; }
+    void Paint(gdi::HDC dc) override;
+    // The height of a line of text in the control's font, in pixels (a list's row).
+    int LineHeight();
+
+  protected:
+    void DefaultMouseDown(int Button, int Shift, int x, int y) override;
+    // Text in the control's font, in one line inside `r`.
+    void DrawLabel(gdi::HDC dc, const std::string& text, gdi::RECT r, std::uint32_t rgb,
+                   gdi::UINT align = gdi::DT_LEFT);
+
+  private:
+    bool takesFocus_;
+};
+
+class ItemList : public PaintedBox {
+  public:
+    ItemList();
+    const std::vector<std::string>& Items() const noexcept { return items_; }
+    void setItems(std::vector<std::string> items); // clears the selection
+    // -1 for none.
+    int ListIndex() const noexcept { return index_; }
+    void setListIndex(int index); // outside the items: none
+    std::string Text() const;     // the selected item, "" for none
+    // Selects the first item equal to `text` (any ASCII case); false when there is none.
+    bool Select(const std::string& text);
+    int TopIndex() const noexcept { return top_; }
+    std::function<void()> OnSelect;
+
+  protected:
+    void DefaultKeyDown(int KeyCode, int Shift) override;
+
+  private:
+    void Draw(gdi::HDC dc, int w, int h);
+    int VisibleRows();
+    std::vector<std::string> items_;
+    int index_ = -1, top_ = 0;
+};
+
+class TabStrip : public PaintedBox {
+  public:
+    TabStrip();
+    void setCaptions(std::vector<std::string> captions);
+    const std::vector<std::string>& Captions() const noexcept { return captions_; }
+    int Current() const noexcept { return current_; }
+    void setCurrent(int index); // raises OnSelect when it changes
+    // The tab's rectangle in client pixels (for tests and hit-testing).
+    gdi::RECT TabRect(int index);
+    std::function<void()> OnSelect;
+
+  private:
+    void Draw(gdi::HDC dc, int w, int h);
+    std::vector<std::string> captions_;
+    int current_ = 0;
+};
+
+class ColorGrid : public PaintedBox {
+  public:
+    static constexpr int Columns = 8, Rows = 6;
+    ColorGrid();
+    // The swatch colours, RGB (red in the low byte), left to right, top to bottom.
+    static const std::vector<std::uint32_t>& Palette();
+    // The swatch's rectangle in client pixels.
+    gdi::RECT SwatchRect(int index) const noexcept;
+    // The colour picked last, -1 before any.
+    std::int64_t Picked() const noexcept { return picked_; }
+    std::function<void(std::uint32_t rgb)> OnPick;
+
+  private:
+    std::int64_t picked_ = -1;
+};
+
+} // namespace tavelo::platform::control
