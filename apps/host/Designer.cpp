@@ -75,20 +75,20 @@ void Designer::Restore(const std::string& text) {
     });
 }
 
-void Designer::Undo() {
-    if (undo_.empty()) return;
+void Designer::Step(std::vector<std::string>& from, std::vector<std::string>& to) {
+    if (from.empty()) return;
     std::string now = Text();
-    Restore(undo_.back());
-    undo_.pop_back();
-    redo_.push_back(std::move(now));
+    Restore(from.back());
+    from.pop_back();
+    to.push_back(std::move(now));
+}
+
+void Designer::Undo() {
+    Step(undo_, redo_);
 }
 
 void Designer::Redo() {
-    if (redo_.empty()) return;
-    std::string now = Text();
-    Restore(redo_.back());
-    redo_.pop_back();
-    undo_.push_back(std::move(now));
+    Step(redo_, undo_);
 }
 
 std::string Designer::FreeName(std::string_view progId) const {

@@ -65,6 +65,8 @@ class Designer {
     // Runs an edit; when it changed the form, the text before it goes on the undo stack.
     template <class F> void Edit(F change);
     void Restore(const std::string& text);
+    // Restores the text on top of `from`, keeping the present text on `to`.
+    void Step(std::vector<std::string>& from, std::vector<std::string>& to);
 
     platform::control::Container* form_;
     std::vector<ControlId> selection_;
