@@ -1,7 +1,9 @@
 #include "frame/ToolboxBitmaps.h"
 
+#include "platform/resources/ElfResources.h"
+
 #include <array>
-#include <vector>
+#include <cstddef>
 
 namespace tavelo::frame {
 namespace {
@@ -22,19 +24,19 @@ constexpr Rgb Backdrop = Face;
 // A 16 x 15 picture addressed top-down, as it is drawn.
 class Canvas {
   public:
-    Canvas() { pixels_.fill(Backdrop); }
+    constexpr Canvas() { pixels_.fill(Backdrop); }
 
-    void Set(int x, int y, Rgb c) {
+    constexpr void Set(int x, int y, Rgb c) {
         if (x >= 0 && x < ToolboxBitmapWidth && y >= 0 && y < ToolboxBitmapHeight)
             pixels_[y * ToolboxBitmapWidth + x] = c;
     }
     // Both corners included.
-    void Fill(int x1, int y1, int x2, int y2, Rgb c) {
+    constexpr void Fill(int x1, int y1, int x2, int y2, Rgb c) {
         for (int y = y1; y <= y2; ++y)
             for (int x = x1; x <= x2; ++x)
                 Set(x, y, c);
     }
-    void Frame(int x1, int y1, int x2, int y2, Rgb topLeft, Rgb bottomRight) {
+    constexpr void Frame(int x1, int y1, int x2, int y2, Rgb topLeft, Rgb bottomRight) {
         for (int x = x1; x <= x2; ++x) {
             Set(x, y1, topLeft);
             Set(x, y2, bottomRight);
@@ -47,32 +49,32 @@ class Canvas {
 
     // BMP file: 14-byte file header, 40-byte info header, rows bottom-up in B, G, R order.
     // 16 pixels x 3 bytes is already a multiple of 4, so rows carry no padding.
-    std::vector<std::uint8_t> ToBmp() const {
-        constexpr std::uint32_t rowBytes = ToolboxBitmapWidth * 3;
-        constexpr std::uint32_t imageBytes = rowBytes * ToolboxBitmapHeight;
-        constexpr std::uint32_t offset = 14 + 40;
-        std::vector<std::uint8_t> out;
-        out.reserve(offset + imageBytes);
+    static constexpr std::uint32_t BmpHeaderBytes = 14 + 40;
+    static constexpr std::uint32_t BmpBytes =
+        BmpHeaderBytes + ToolboxBitmapWidth * 3 * ToolboxBitmapHeight;
+    constexpr std::array<std::uint8_t, BmpBytes> ToBmp() const {
+        std::array<std::uint8_t, BmpBytes> out{};
+        std::size_t at = 0;
         auto u16 = [&](std::uint32_t v) {
-            out.push_back(static_cast<std::uint8_t>(v & 0xFF));
-            out.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
+            out[at++] = static_cast<std::uint8_t>(v & 0xFF);
+            out[at++] = static_cast<std::uint8_t>((v >> 8) & 0xFF);
         };
         auto u32 = [&](std::uint32_t v) {
             u16(v & 0xFFFF);
             u16(v >> 16);
         };
-        out.push_back('B');
-        out.push_back('M');
-        u32(offset + imageBytes);
+        out[at++] = 'B';
+        out[at++] = 'M';
+        u32(BmpBytes);
         u32(0);
-        u32(offset);
+        u32(BmpHeaderBytes);
         u32(40);
         u32(ToolboxBitmapWidth);
         u32(ToolboxBitmapHeight); // positive height: bottom-up rows
         u16(1);                   // planes
         u16(24);                  // bits per pixel
         u32(0);                   // BI_RGB
-        u32(imageBytes);
+        u32(BmpBytes - BmpHeaderBytes);
         u32(3780); // 96 dots per inch, in dots per metre
         u32(3780);
         u32(0);
@@ -80,9 +82,9 @@ class Canvas {
         for (int y = ToolboxBitmapHeight - 1; y >= 0; --y)
             for (int x = 0; x < ToolboxBitmapWidth; ++x) {
                 const Rgb& c = pixels_[y * ToolboxBitmapWidth + x];
-                out.push_back(c.b);
-                out.push_back(c.g);
-                out.push_back(c.r);
+                out[at++] = c.b;
+                out[at++] = c.g;
+                out[at++] = c.r;
             }
         return out;
     }
@@ -92,7 +94,7 @@ class Canvas {
 };
 
 // A wall calendar page: a red heading with two rings, a grid of days, today marked.
-std::vector<std::uint8_t> DrawDateBox() {
+constexpr auto DrawDateBox() {
     Canvas c;
     c.Fill(1, 2, 14, 14, White);
     c.Frame(1, 2, 14, 14, Black, Black);
@@ -110,7 +112,7 @@ std::vector<std::uint8_t> DrawDateBox() {
 }
 
 // A raised push button with a small picture beside a caption line.
-std::vector<std::uint8_t> DrawCommandBox() {
+constexpr auto DrawCommandBox() {
     Canvas c;
     c.Fill(0, 1, 15, 13, Face);
     c.Frame(0, 1, 15, 13, White, Black);
@@ -128,7 +130,7 @@ std::vector<std::uint8_t> DrawCommandBox() {
 }
 
 // A sunken bar filled two thirds of the way with a blue-to-cyan gradient.
-std::vector<std::uint8_t> DrawProgressBox() {
+constexpr auto DrawProgressBox() {
     Canvas c;
     c.Frame(0, 4, 15, 10, Shadow, White);
     c.Fill(1, 5, 14, 9, White);
@@ -140,22 +142,50 @@ std::vector<std::uint8_t> DrawProgressBox() {
     return c.ToBmp();
 }
 
+// The resource section: its table, then the three bitmaps in the order of their numbers.
+constexpr int ResourceIds[] = {ProgressBoxBitmapResource, CommandBoxBitmapResource,
+                               DateBoxBitmapResource};
+constexpr std::size_t ResourceCount = std::size(ResourceIds);
+constexpr std::size_t BitmapBytes = Canvas::BmpBytes;
+constexpr std::size_t FirstResource = platform::resources::ResourceHeaderBytes +
+                                      ResourceCount * platform::resources::ResourceEntryBytes;
+constexpr std::size_t SectionSize = FirstResource + ResourceCount * BitmapBytes;
+
+constexpr std::array<std::uint8_t, SectionSize> BuildSection() {
+    std::array<std::uint8_t, SectionSize> out{};
+    std::size_t at = 0;
+    auto u32 = [&](std::size_t v) {
+        for (int shift = 0; shift < 32; shift += 8)
+            out[at++] = static_cast<std::uint8_t>((v >> shift) & 0xFF);
+    };
+    for (char c : platform::resources::ResourceMagic)
+        out[at++] = static_cast<std::uint8_t>(c);
+    u32(ResourceCount);
+    for (std::size_t i = 0; i < ResourceCount; ++i) {
+        u32(static_cast<std::size_t>(ResourceIds[i]));
+        u32(FirstResource + i * BitmapBytes);
+        u32(BitmapBytes);
+    }
+    const std::array<std::uint8_t, BitmapBytes> bitmaps[] = {DrawProgressBox(), DrawCommandBox(),
+                                                             DrawDateBox()};
+    for (const auto& bitmap : bitmaps)
+        for (std::uint8_t b : bitmap)
+            out[at++] = b;
+    return out;
+}
+
+// Kept in a section of its own so that a designer reads it out of the library file without
+// loading the library.
+[[gnu::section(".tavelo_resources"), gnu::used]] constexpr std::array<std::uint8_t, SectionSize>
+    ResourceSection = BuildSection();
+
 } // namespace
 
 std::span<const std::uint8_t> ToolboxBitmap(int resourceId) noexcept {
-    static const std::vector<std::uint8_t> progressBox = DrawProgressBox();
-    static const std::vector<std::uint8_t> commandBox = DrawCommandBox();
-    static const std::vector<std::uint8_t> dateBox = DrawDateBox();
-    switch (resourceId) {
-    case ProgressBoxBitmapResource:
-        return progressBox;
-    case CommandBoxBitmapResource:
-        return commandBox;
-    case DateBoxBitmapResource:
-        return dateBox;
-    default:
-        return {};
-    }
+    for (std::size_t i = 0; i < ResourceCount; ++i)
+        if (ResourceIds[i] == resourceId)
+            return std::span(ResourceSection).subspan(FirstResource + i * BitmapBytes, BitmapBytes);
+    return {};
 }
 
 } // namespace tavelo::frame

@@ -1,7 +1,8 @@
 #pragma once
 // The pictures a form designer shows for each control in its toolbox: 16 x 15 pixel,
 // 24-bit bitmaps stored as resources of the library under fixed numbers. They are drawn
-// here in code (no image files to ship) and handed out as complete BMP file bytes, which
+// in code at compile time into the resource section of the library file (no image files to
+// ship; platform/resources reads them out of the file) and handed out as BMP file bytes, which
 // any picture loader reads. An unknown resource number gives an empty span.
 #include <cstdint>
 #include <span>

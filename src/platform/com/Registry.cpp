@@ -2,6 +2,8 @@
 
 #include "platform/automation/RuntimeError.h"
 #include "platform/files/AtomicFile.h"
+#include "platform/gdi/Picture.h"
+#include "platform/resources/ElfResources.h"
 
 #include <nlohmann/json.hpp>
 
@@ -573,13 +575,26 @@ std::optional<ClassRecord> FindClass(std::string_view progIdOrClsid, RegistrySto
         r.miscStatus = static_cast<std::uint32_t>(
             std::strtoul(text(key, "MiscStatus\\1").c_str(), nullptr, 10));
         std::string toolbox = text(key, "ToolboxBitmap32");
-        if (auto comma = toolbox.rfind(','); comma != std::string::npos)
+        if (auto comma = toolbox.rfind(','); comma != std::string::npos) {
             r.toolboxBitmap = std::atoi(toolbox.c_str() + comma + 1);
+            r.toolboxBitmapFile = toolbox.substr(0, comma);
+        }
         r.typeLib = Guid::Parse(text(key, "TypeLib"));
         r.typeLibVersion = text(key, "Version");
         record = std::move(r);
     });
     return record;
+}
+
+std::vector<std::uint8_t> ToolboxBitmapBytes(const ClassRecord& record) {
+    if (record.toolboxBitmap <= 0 || record.toolboxBitmapFile.empty())
+        throw resources::ResourceError(record.progId + ": no toolbox bitmap registered");
+    return resources::ReadResource(record.toolboxBitmapFile,
+                                   static_cast<std::uint32_t>(record.toolboxBitmap));
+}
+
+gdi::HBITMAP LoadToolboxBitmap(const ClassRecord& record) {
+    return gdi::DecodeBmp(ToolboxBitmapBytes(record));
 }
 
 namespace {

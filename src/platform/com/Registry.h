@@ -19,6 +19,7 @@
 #include "platform/com/ClassFactory.h"
 #include "platform/com/Guid.h"
 #include "platform/com/TypeInfo.h"
+#include "platform/gdi/Gdi.h"
 
 #include <chrono>
 #include <cstdint>
@@ -176,6 +177,7 @@ struct ClassRecord {
     bool isControl = false;
     std::uint32_t miscStatus = 0;
     int toolboxBitmap = 0;
+    std::filesystem::path toolboxBitmapFile; // the file ToolboxBitmap32 names; empty when none
     std::optional<Guid> typeLib;
     std::string typeLibVersion;
 };
@@ -183,6 +185,13 @@ struct ClassRecord {
 // The registered class for "Library.Class" or "{clsid}"; nullopt when not registered.
 std::optional<ClassRecord> FindClass(std::string_view progIdOrClsid,
                                      RegistryStore store = RegistryStore::Default());
+
+// The class's toolbox bitmap (BMP file bytes), read out of the file its registration names
+// without loading that file. Raises resources::ResourceError when the class registers none, or
+// the file or the resource is missing or damaged.
+std::vector<std::uint8_t> ToolboxBitmapBytes(const ClassRecord& record);
+// The same as a bitmap (gdi::DecodeBmp); a resource that is no BMP raises RuntimeError 481.
+gdi::HBITMAP LoadToolboxBitmap(const ClassRecord& record);
 
 // Loaded server libraries, kept open while anything may still use them.
 class ServerLibraries {

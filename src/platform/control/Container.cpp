@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace tavelo::platform::control {
 
@@ -207,12 +207,44 @@ std::int32_t Container::ToTwips(std::int32_t units) const noexcept {
     return ToTwipsFrom(ScaleMode(), units);
 }
 
-void Container::CheckName(std::string_view name) const {
-    if (name.empty())
-        throw RuntimeError(ErrorNumber::InvalidProcedureCall, "a control needs a name");
-    if (Find(name))
-        throw RuntimeError(ErrorNumber::InvalidProcedureCall,
-                           "a control named " + std::string(name) + " exists");
+namespace {
+// Why a control `name`/`index` of class `progId` cannot join controls already there (`others`
+// gives each one's name, index and class); empty when it can.
+template <class Others>
+std::string NameClash(std::string_view name, std::optional<std::int32_t> index,
+                      std::string_view progId, const Others& others) {
+    const std::string shown(name);
+    if (name.empty()) return "a control needs a name";
+    if (index && (*index < 0 || *index > 32767))
+        return "index " + std::to_string(*index) + " of " + shown + " is out of range 0 to 32767";
+    for (const auto& [otherName, otherIndex, otherProgId] : others) {
+        if (!com::EqualsNoCase(otherName, name)) continue;
+        if (!index && !otherIndex) return "a control named " + shown + " exists";
+        if (!index) return shown + " is a control array";
+        if (!otherIndex) return "a control named " + shown + " exists and is no control array";
+        if (*otherIndex == *index)
+            return "a control named " + shown + "(" + std::to_string(*index) + ") exists";
+        if (!progId.empty() && !com::EqualsNoCase(otherProgId, progId))
+            return shown + " is a control array of " + std::string(otherProgId);
+    }
+    return {};
+}
+
+struct NameOf {
+    std::string_view name;
+    std::optional<std::int32_t> index;
+    std::string_view progId;
+};
+} // namespace
+
+void Container::CheckName(std::string_view name, std::optional<std::int32_t> index,
+                          std::string_view progId) const {
+    std::vector<NameOf> others;
+    others.reserve(controls_.size());
+    for (const auto& c : controls_)
+        others.push_back({c->Name(), c->Index(), c->ProgId()});
+    if (std::string why = NameClash(name, index, progId, others); !why.empty())
+        throw RuntimeError(ErrorNumber::InvalidProcedureCall, why);
 }
 
 std::unique_ptr<SitedControl> Container::BringUp(com::DispatchPtr object, std::string progId,
@@ -257,10 +289,26 @@ SitedControl& Container::AddControl(std::string_view progIdOrClsid, std::string 
                       width, height);
 }
 
+SitedControl& Container::AddArrayElement(std::string_view progIdOrClsid, std::string name,
+                                         std::int32_t index, std::int32_t left, std::int32_t top,
+                                         std::int32_t width, std::int32_t height) {
+    CheckName(name, index, progIdOrClsid);
+    com::DispatchPtr object = creator_ ? creator_(progIdOrClsid) : com::CreateObject(progIdOrClsid);
+    return Place(std::move(object), std::string(progIdOrClsid), std::move(name), index, left, top,
+                 width, height);
+}
+
 SitedControl& Container::AddControl(com::DispatchPtr object, std::string progId, std::string name,
                                     std::int32_t left, std::int32_t top, std::int32_t width,
                                     std::int32_t height) {
-    CheckName(name);
+    return Place(std::move(object), std::move(progId), std::move(name), std::nullopt, left, top,
+                 width, height);
+}
+
+SitedControl& Container::Place(com::DispatchPtr object, std::string progId, std::string name,
+                               std::optional<std::int32_t> index, std::int32_t left,
+                               std::int32_t top, std::int32_t width, std::int32_t height) {
+    CheckName(name, index, progId);
     if (width == DefaultSize || height == DefaultSize) {
         const UserControl* host = object ? HostOf(*object) : nullptr;
         const UserControl::DesignSize size =
@@ -270,6 +318,7 @@ SitedControl& Container::AddControl(com::DispatchPtr object, std::string progId,
     }
     ExtenderValues placement;
     placement.name = std::move(name);
+    placement.index = index;
     placement.left = left;
     placement.top = top;
     placement.width = width;
@@ -284,6 +333,7 @@ SitedControl& Container::AddControl(com::DispatchPtr object, std::string progId,
 ExtenderValues Container::PlacementOf(const persist::ControlRecord& record) const {
     ExtenderValues p;
     p.name = record.name;
+    p.index = record.index;
     p.left = FromTwips(record.extender.left);
     p.top = FromTwips(record.extender.top);
     p.width = FromTwips(record.extender.width);
@@ -295,14 +345,14 @@ ExtenderValues Container::PlacementOf(const persist::ControlRecord& record) cons
 }
 
 SitedControl& Container::LoadControl(const persist::ControlRecord& record) {
-    CheckName(record.name);
+    CheckName(record.name, record.index, record.progId);
     com::DispatchPtr object = creator_ ? creator_(record.progId) : com::CreateObject(record.progId);
     return LoadControl(std::move(object), record);
 }
 
 SitedControl& Container::LoadControl(com::DispatchPtr object,
                                      const persist::ControlRecord& record) {
-    CheckName(record.name);
+    CheckName(record.name, record.index, record.progId);
     persist::PropertyBag bag = record.properties;
     controls_.push_back(BringUp(std::move(object), record.progId, PlacementOf(record), &bag));
     return *controls_.back();
@@ -330,6 +380,12 @@ SitedControl* Container::Find(std::string_view name) const noexcept {
     return nullptr;
 }
 
+SitedControl* Container::Find(std::string_view name, std::int32_t index) const noexcept {
+    for (const auto& c : controls_)
+        if (c->Index() == index && com::EqualsNoCase(c->Name(), name)) return c.get();
+    return nullptr;
+}
+
 void Container::Show() {
     form_->Show(ui::vbModeless);
     ui::UpdateWindows();
@@ -349,6 +405,7 @@ persist::FormRecord Container::Save() {
         persist::ControlRecord r;
         r.progId = c->progId_;
         r.name = c->extender_.name;
+        r.index = c->extender_.index;
         const auto& e = c->extender_;
         r.extender = {ToTwips(e.left), ToTwips(e.top), ToTwips(e.width), ToTwips(e.height),
                       e.visible,       e.tabIndex,     e.tabStop};
@@ -363,12 +420,16 @@ void Container::Load(const persist::FormRecord& form) {
     // Bring every control of the record up beside the present ones; only when all came up
     // do they replace the present ones.
     std::vector<std::unique_ptr<SitedControl>> staged;
-    std::unordered_set<std::string> names; // ASCII lower case: no scan of the staged ones
+    // Names already taken, by ASCII lower case: each record is checked against those of its
+    // name only.
+    std::unordered_map<std::string, std::vector<NameOf>> names;
     try {
         for (const auto& record : form.controls) {
-            if (!names.insert(com::LowerAscii(record.name)).second)
-                throw RuntimeError(ErrorNumber::InvalidProcedureCall,
-                                   "a second control named " + record.name);
+            auto& same = names[com::LowerAscii(record.name)];
+            if (std::string why = NameClash(record.name, record.index, record.progId, same);
+                !why.empty())
+                throw RuntimeError(ErrorNumber::InvalidProcedureCall, form.name + ": " + why);
+            same.push_back({record.name, record.index, record.progId});
             com::DispatchPtr object =
                 creator_ ? creator_(record.progId) : com::CreateObject(record.progId);
             persist::PropertyBag bag = record.properties;

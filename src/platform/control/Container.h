@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,6 +41,8 @@ class SitedControl final : public ControlSite {
     ~SitedControl() override;
 
     const std::string& Name() const noexcept { return extender_.name; }
+    // The element's index when the control belongs to a control array.
+    std::optional<std::int32_t> Index() const noexcept { return extender_.index; }
     const std::string& ProgId() const noexcept { return progId_; }
     com::Dispatchable& Object() const noexcept { return *object_; }
     const com::DispatchPtr& ObjectPtr() const noexcept { return object_; }
@@ -127,6 +130,13 @@ class Container {
     SitedControl& AddControl(com::DispatchPtr object, std::string progId, std::string name,
                              std::int32_t left = 0, std::int32_t top = 0,
                              std::int32_t width = DefaultSize, std::int32_t height = DefaultSize);
+    // An element of the control array `name` (0 to 32767): the elements share the name and
+    // the class, each index once; a name of a single control cannot take elements, nor an
+    // array's name a single control (RuntimeError 5 either way, the form left as it was).
+    SitedControl& AddArrayElement(std::string_view progIdOrClsid, std::string name,
+                                  std::int32_t index, std::int32_t left = 0, std::int32_t top = 0,
+                                  std::int32_t width = DefaultSize,
+                                  std::int32_t height = DefaultSize);
     // A stored control: created, ReadProperties from the record's bag, placed, shown.
     SitedControl& LoadControl(const persist::ControlRecord& record);
     SitedControl& LoadControl(com::DispatchPtr object, const persist::ControlRecord& record);
@@ -135,7 +145,8 @@ class Container {
     void Clear();
 
     std::span<const std::unique_ptr<SitedControl>> Controls() const noexcept { return controls_; }
-    SitedControl* Find(std::string_view name) const noexcept; // any ASCII case
+    SitedControl* Find(std::string_view name) const noexcept; // any ASCII case; first element
+    SitedControl* Find(std::string_view name, std::int32_t index) const noexcept;
 
     // How stored controls are created: the default asks the registry (com::CreateObject).
     using ObjectCreator = std::function<com::DispatchPtr(std::string_view progId)>;
@@ -171,7 +182,12 @@ class Container {
     std::unique_ptr<SitedControl> BringUp(com::DispatchPtr object, std::string progId,
                                           ExtenderValues placement, persist::PropertyBag* bag);
     void TearDown(SitedControl& control);
-    void CheckName(std::string_view name) const;
+    // A control `name` (element `index`) of class `progId` may join the form.
+    void CheckName(std::string_view name, std::optional<std::int32_t> index = std::nullopt,
+                   std::string_view progId = {}) const;
+    SitedControl& Place(com::DispatchPtr object, std::string progId, std::string name,
+                        std::optional<std::int32_t> index, std::int32_t left, std::int32_t top,
+                        std::int32_t width, std::int32_t height);
     void DeliverEvent(SitedControl& control, const com::FuncInfo& event, std::span<Variant> args);
     void NotifyAmbient(std::string_view name);
     // Recomputes which control is displayed as default; those whose value changed hear it.

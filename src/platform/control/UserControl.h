@@ -100,6 +100,7 @@ struct AmbientValues {
 // The extender: the container's own properties of a sited control (container units).
 struct ExtenderValues {
     std::string name;
+    std::optional<std::int32_t> index; // element of a control array (0 to 32767)
     std::int32_t left = 0, top = 0, width = 0, height = 0;
     bool visible = true;
     std::int32_t tabIndex = 0;

@@ -613,6 +613,7 @@ class Decoder {
         if (auto list = m.Find("controls")) {
             if (list->kind != Node::Array) Fail(list->offset, "the controls must be a list");
             std::set<std::pair<std::string, std::int32_t>> names;
+            std::set<std::string> single, arrays; // names with no index, names with one
             for (const Node& item : list->children) {
                 ControlRecord c = Control(item);
                 std::string lower = c.name;
@@ -620,6 +621,9 @@ class Decoder {
                     if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
                 if (!names.insert({lower, c.index.value_or(-1)}).second)
                     Fail(item.offset, "a second control named \"" + c.name + "\"");
+                (c.index ? arrays : single).insert(lower);
+                if (single.count(lower) && arrays.count(lower))
+                    Fail(item.offset, "\"" + c.name + "\" names a control and a control array");
                 form.controls.push_back(std::move(c));
             }
         }

@@ -3,6 +3,8 @@
 
 #include "platform/com/Dispatch.h"
 #include "platform/com/Registry.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/resources/ElfResources.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,8 @@ namespace tavelo::frame {
 namespace {
 
 namespace fs = std::filesystem;
+namespace gdi = platform::gdi;
+namespace resources = platform::resources;
 
 // A registry file of the test's own. The loaded library keeps its own copy of the registry
 // code, which finds the file through the environment.
@@ -99,6 +103,68 @@ TEST_F(LoadedLibrary, RegistersItselfAndHandsOutItsFactories) {
 
     ASSERT_EQ(unregisterServer(), com::S_OK);
     EXPECT_FALSE(com::FindClass("Tavelo.DateBox").has_value());
+    ::dlclose(handle);
+}
+
+// The toolbox bitmaps read out of the library file, unloaded, are the ones the library hands
+// out; the registry's "path, resource" leads a container to them.
+TEST_F(LoadedLibrary, ToolboxBitmapsAreReadOutOfTheLibraryFile) {
+    const fs::path library = fs::canonical(TAVELO_LIBRARY_FILE);
+    const int ids[] = {ProgressBoxBitmapResource, CommandBoxBitmapResource, DateBoxBitmapResource};
+    for (int id : ids) {
+        const auto bytes = resources::ReadResource(library, static_cast<std::uint32_t>(id));
+        const auto expected = ToolboxBitmap(id);
+        EXPECT_EQ(bytes, std::vector<std::uint8_t>(expected.begin(), expected.end())) << id;
+        ASSERT_GE(bytes.size(), 30u);
+        EXPECT_EQ(bytes[0], 'B');
+        EXPECT_EQ(bytes[28], 24) << "bits per pixel of " << id;
+    }
+    try {
+        resources::ReadResource(library, 30003);
+        ADD_FAILURE() << "resource 30003 read";
+    } catch (const resources::ResourceError& e) {
+        EXPECT_NE(std::string(e.what()).find("no resource 30003"), std::string::npos) << e.what();
+    }
+
+    void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr) << ::dlerror();
+    auto registerServer =
+        reinterpret_cast<com::DllRegisterServerFn>(::dlsym(handle, "DllRegisterServer"));
+    auto unregisterServer =
+        reinterpret_cast<com::DllUnregisterServerFn>(::dlsym(handle, "DllUnregisterServer"));
+    ASSERT_TRUE(registerServer && unregisterServer);
+    ASSERT_EQ(registerServer(), com::S_OK);
+    const std::pair<const char*, int> classes[] = {
+        {"Tavelo.DateBox", DateBoxBitmapResource},
+        {"Tavelo.CommandBox", CommandBoxBitmapResource},
+        {"Tavelo.ProgressBox", ProgressBoxBitmapResource}};
+    for (const auto& [progId, id] : classes) {
+        auto record = com::FindClass(progId);
+        ASSERT_TRUE(record.has_value()) << progId;
+        EXPECT_EQ(fs::canonical(record->toolboxBitmapFile), library) << progId;
+        const auto expected = ToolboxBitmap(id);
+        EXPECT_EQ(com::ToolboxBitmapBytes(*record),
+                  std::vector<std::uint8_t>(expected.begin(), expected.end()))
+            << progId;
+        gdi::HBITMAP bitmap = com::LoadToolboxBitmap(*record);
+        gdi::BITMAP info{};
+        ASSERT_NE(gdi::GetObjectA(bitmap, static_cast<int>(sizeof info), &info), 0) << progId;
+        EXPECT_EQ(info.bmWidth, ToolboxBitmapWidth);
+        EXPECT_EQ(info.bmHeight, ToolboxBitmapHeight);
+        EXPECT_EQ(info.bmBitsPixel, 24);
+        gdi::DeleteObject(bitmap);
+    }
+    // A registration that names a file without the resource: a clear error.
+    auto record = com::FindClass("Tavelo.DateBox");
+    ASSERT_TRUE(record.has_value());
+    record->toolboxBitmapFile = dir_ / "gone.so";
+    try {
+        com::ToolboxBitmapBytes(*record);
+        ADD_FAILURE() << "read from a missing file";
+    } catch (const resources::ResourceError& e) {
+        EXPECT_NE(std::string(e.what()).find("no such file"), std::string::npos) << e.what();
+    }
+    ASSERT_EQ(unregisterServer(), com::S_OK);
     ::dlclose(handle);
 }
 

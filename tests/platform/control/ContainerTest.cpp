@@ -118,6 +118,80 @@ TEST_F(ContainerFixture, AFormThatCannotBeLoadedLeavesTheFormAsItWas) {
     EXPECT_EQ(form->Controls()[0]->Name(), "Keep");
 }
 
+// Two controls of one name with indices: created as elements, saved with their indices, and
+// back through the text of a form file as the same array.
+TEST_F(ContainerFixture, ControlArraysRoundTripThroughAFormFile) {
+    form->AddControl("Probe.Probe", "Single");
+    auto& first = form->AddArrayElement("Probe.Probe", "Cmd", 0, 120, 120);
+    auto& second = form->AddArrayElement("Probe.Probe", "cmd", 3, 120, 600, 900, 300);
+    EXPECT_EQ(first.Index(), 0);
+    EXPECT_EQ(second.Index(), 3);
+    EXPECT_EQ(form->Find("CMD", 3), &second);
+    EXPECT_EQ(form->Find("Cmd", 1), nullptr);
+    EXPECT_EQ(form->Find("Single")->Index(), std::nullopt);
+
+    const persist::FormRecord saved = form->Save();
+    ASSERT_EQ(saved.controls.size(), 3u);
+    EXPECT_EQ(saved.controls[0].index, std::nullopt);
+    EXPECT_EQ(saved.controls[1].index, 0);
+    EXPECT_EQ(saved.controls[2].index, 3);
+    const std::string text = persist::SerializeForm(saved);
+    EXPECT_NE(text.find("\"index\": 3"), std::string::npos) << text;
+
+    Container other("frmOther");
+    other.SetObjectCreator([](std::string_view) { return std::make_shared<probe::Probe>(); });
+    other.Load(persist::ParseForm(text));
+    ASSERT_NE(other.Find("cmd", 3), nullptr);
+    EXPECT_EQ(other.Find("cmd", 3)->ExtenderProperties().top, 600);
+    EXPECT_EQ(other.Find("Single")->Index(), std::nullopt);
+    EXPECT_EQ(persist::SerializeForm(other.Save()), text);
+}
+
+// A clash of names is refused with the reason, and the form keeps every control as it was.
+TEST_F(ContainerFixture, ClashingArrayElementsAreRefusedAndChangeNothing) {
+    form->AddControl("Probe.Probe", "Single");
+    form->AddArrayElement("Probe.Probe", "Cmd", 0);
+    form->AddArrayElement("Probe.Probe", "Cmd", 1);
+    const std::string before = persist::SerializeForm(form->Save());
+    const struct {
+        const char* name;
+        std::optional<std::int32_t> index;
+        const char* progId;
+        const char* reason;
+    } cases[] = {
+        {"cmd", 1, "Probe.Probe", "a control named cmd(1) exists"},
+        {"CMD", std::nullopt, "Probe.Probe", "CMD is a control array"},
+        {"Single", 0, "Probe.Probe", "exists and is no control array"},
+        {"Cmd", 2, "Probe.Other", "Cmd is a control array of Probe.Probe"},
+        {"Cmd", -1, "Probe.Probe", "out of range 0 to 32767"},
+        {"Cmd", 32768, "Probe.Probe", "out of range 0 to 32767"},
+    };
+    for (const auto& c : cases) {
+        persist::ControlRecord record{c.progId, c.name, c.index, {}, {}};
+        try {
+            form->LoadControl(std::make_shared<probe::Probe>(), record);
+            ADD_FAILURE() << c.reason << ": accepted";
+        } catch (const automation::RuntimeError& e) {
+            EXPECT_EQ(e.number(), 5) << c.reason;
+            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(persist::SerializeForm(form->Save()), before) << c.reason;
+    }
+    EXPECT_THROW(form->AddArrayElement("Probe.Probe", "cmd", 0), automation::RuntimeError);
+
+    // A whole form with a repeated element loads nothing.
+    persist::FormRecord bad;
+    bad.controls.push_back({"Probe.Probe", "Arr", 0, {}, {}});
+    bad.controls.push_back({"Probe.Probe", "arr", 0, {}, {}});
+    try {
+        form->Load(bad);
+        ADD_FAILURE() << "loaded a repeated element";
+    } catch (const automation::RuntimeError& e) {
+        EXPECT_NE(std::string(e.what()).find("arr(0) exists"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(persist::SerializeForm(form->Save()), before);
+}
+
 TEST_F(ContainerFixture, ByReferenceEventArgumentsChangedByTheSinkAreReadBack) {
     auto& site = form->AddControl("Probe.Probe", "P");
     std::vector<std::string> seen;

@@ -159,6 +159,12 @@ TEST(FormFile, BadFilesGiveTheLineAndColumnOfTheFault) {
         {head +
              "  {\"progId\": \"A.B\", \"name\": \"X\"}, {\"progId\": \"A.B\", \"name\": \"x\"}]}",
          3, 35, "a second control named"},
+        {head + "  {\"progId\": \"A.B\", \"name\": \"X\", \"index\": 1},\n"
+                "  {\"progId\": \"A.B\", \"name\": \"x\", \"index\": 1}]}",
+         4, 3, "a second control named"},
+        {head + "  {\"progId\": \"A.B\", \"name\": \"X\", \"index\": 1},\n"
+                "  {\"progId\": \"A.B\", \"name\": \"x\"}]}",
+         4, 3, "names a control and a control array"},
         {"{\"format\": \"tavelo-form\", \"version\": 2}", 1, 38, "unsupported form file version 2"},
         {"{\"format\": \"other\", \"version\": 1}", 1, 12, "not a form file"},
         {std::string(100, '[') + std::string(100, ']'), 1, 33, "nesting deeper"},

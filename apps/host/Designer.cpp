@@ -1,0 +1,211 @@
+#include "host/Designer.h"
+
+#include "platform/automation/RuntimeError.h"
+#include "platform/ui/Messages.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace tavelo::host {
+
+namespace control = platform::control;
+namespace persist = platform::persist;
+namespace ui = platform::ui;
+
+Designer::Designer(control::Container& form) : form_(&form) {
+    form.setScaleMode(ui::ScaleMode::Twips);
+    form.SetUserMode(false);
+}
+
+std::int32_t Designer::Snap(std::int32_t twips) noexcept {
+    // Nearest grid line, halves away from zero, in 64 bits so no value overflows.
+    const std::int64_t v = twips;
+    const std::int64_t cells = (v >= 0 ? v + Grid / 2 : v - Grid / 2) / Grid;
+    const std::int64_t snapped = cells * Grid;
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(snapped, std::numeric_limits<std::int32_t>::min() / Grid * Grid,
+                                 std::numeric_limits<std::int32_t>::max() / Grid * Grid));
+}
+
+control::SitedControl& Designer::Control(const ControlId& id) const {
+    control::SitedControl* c = id.index ? form_->Find(id.name, *id.index) : form_->Find(id.name);
+    if (!c || c->Index() != id.index)
+        throw platform::automation::RuntimeError(
+            platform::automation::ErrorNumber::InvalidProcedureCall, "no control " + id.name);
+    return *c;
+}
+
+void Designer::Select(const ControlId& id, bool extend) {
+    Control(id);
+    auto at = std::find(selection_.begin(), selection_.end(), id);
+    if (!extend) {
+        selection_ = {id};
+    } else if (at != selection_.end()) {
+        selection_.erase(at);
+    } else {
+        selection_.push_back(id);
+    }
+}
+
+std::string Designer::Text() const {
+    return persist::SerializeForm(form_->Save());
+}
+
+template <class F> void Designer::Edit(F change) {
+    std::string before = Text();
+    const auto selection = selection_;
+    try {
+        change();
+    } catch (...) {
+        Restore(before);
+        selection_ = selection;
+        throw;
+    }
+    if (Text() == before) return;
+    undo_.push_back(std::move(before));
+    redo_.clear();
+}
+
+void Designer::Restore(const std::string& text) {
+    form_->Load(persist::ParseForm(text));
+    std::erase_if(selection_, [&](const ControlId& id) {
+        control::SitedControl* c =
+            id.index ? form_->Find(id.name, *id.index) : form_->Find(id.name);
+        return !c || c->Index() != id.index;
+    });
+}
+
+void Designer::Step(std::vector<std::string>& from, std::vector<std::string>& to) {
+    if (from.empty()) return;
+    std::string now = Text();
+    Restore(from.back());
+    from.pop_back();
+    to.push_back(std::move(now));
+}
+
+void Designer::Undo() {
+    Step(undo_, redo_);
+}
+
+void Designer::Redo() {
+    Step(redo_, undo_);
+}
+
+std::string Designer::FreeName(std::string_view progId) const {
+    const auto dot = progId.rfind('.');
+    const std::string base(dot == std::string_view::npos ? progId : progId.substr(dot + 1));
+    for (int n = 1;; ++n) {
+        std::string name = base + std::to_string(n);
+        if (!form_->Find(name)) return name;
+    }
+}
+
+std::int32_t Designer::FreeIndex(std::string_view name) const {
+    std::int32_t next = 0;
+    for (const auto& c : form_->Controls())
+        if (c->Index() && platform::com::EqualsNoCase(c->Name(), name))
+            next = std::max(next, *c->Index() + 1);
+    return next;
+}
+
+Designer::ControlId Designer::Place(std::string_view progId, std::int32_t left, std::int32_t top) {
+    ControlId id;
+    Edit([&] {
+        id.name = FreeName(progId);
+        form_->AddControl(progId, id.name, Snap(left), Snap(top));
+        selection_ = {id};
+    });
+    return id;
+}
+
+void Designer::Move(std::int32_t dx, std::int32_t dy) {
+    Edit([&] {
+        for (const ControlId& id : selection_) {
+            control::SitedControl& c = Control(id);
+            const auto& e = c.ExtenderProperties();
+            c.Move(Snap(static_cast<std::int32_t>(
+                       std::clamp<std::int64_t>(std::int64_t{e.left} + dx, INT32_MIN, INT32_MAX))),
+                   Snap(static_cast<std::int32_t>(
+                       std::clamp<std::int64_t>(std::int64_t{e.top} + dy, INT32_MIN, INT32_MAX))),
+                   e.width, e.height);
+        }
+    });
+}
+
+void Designer::Size(std::int32_t dw, std::int32_t dh) {
+    auto sized = [](std::int32_t size, std::int32_t by) {
+        if (by == 0) return size; // the other side stays as it is
+        const std::int64_t v = std::clamp<std::int64_t>(std::int64_t{size} + by, Grid, INT32_MAX);
+        return std::max(Grid, Snap(static_cast<std::int32_t>(v)));
+    };
+    Edit([&] {
+        for (const ControlId& id : selection_) {
+            control::SitedControl& c = Control(id);
+            const auto& e = c.ExtenderProperties();
+            c.Move(e.left, e.top, sized(e.width, dw), sized(e.height, dh));
+        }
+    });
+}
+
+bool Designer::Key(int virtualKey, bool shift) {
+    std::int32_t dx = 0, dy = 0;
+    switch (virtualKey) {
+    case ui::VK_LEFT:
+        dx = -Grid;
+        break;
+    case ui::VK_RIGHT:
+        dx = Grid;
+        break;
+    case ui::VK_UP:
+        dy = -Grid;
+        break;
+    case ui::VK_DOWN:
+        dy = Grid;
+        break;
+    default:
+        return false;
+    }
+    if (shift)
+        Size(dx, dy);
+    else
+        Move(dx, dy);
+    return true;
+}
+
+void Designer::Delete() {
+    Edit([&] {
+        for (const ControlId& id : selection_)
+            form_->RemoveControl(Control(id));
+        selection_.clear();
+    });
+}
+
+void Designer::Copy() {
+    clipboard_.clear();
+    const persist::FormRecord saved = form_->Save();
+    for (const ControlId& id : selection_)
+        for (const auto& r : saved.controls)
+            if (r.index == id.index && platform::com::EqualsNoCase(r.name, id.name))
+                clipboard_.push_back(r);
+}
+
+void Designer::Paste() {
+    if (clipboard_.empty()) return;
+    Edit([&] {
+        std::vector<ControlId> pasted;
+        for (persist::ControlRecord r : clipboard_) {
+            if (r.index)
+                r.index = FreeIndex(r.name);
+            else
+                r.name = FreeName(r.progId);
+            r.extender.left = Snap(r.extender.left + Grid);
+            r.extender.top = Snap(r.extender.top + Grid);
+            r.extender.tabIndex = static_cast<std::int32_t>(form_->Controls().size());
+            form_->LoadControl(r);
+            pasted.push_back({r.name, r.index});
+        }
+        selection_ = std::move(pasted);
+    });
+}
+
+} // namespace tavelo::host

@@ -1,0 +1,77 @@
+#pragma once
+// The form designer's model, without windows: a selection on a design-time form, placing a
+// control at its class's default size, moving and sizing on the grid, deleting, copy and
+// paste, and undo and redo of each edit. An edit is undone by restoring the form's saved
+// text from before it, so undo gives back the form byte for byte.
+#include "platform/control/Container.h"
+#include "platform/persist/FormFile.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavelo::host {
+
+class Designer {
+  public:
+    static constexpr std::int32_t Grid = 120; // twips
+
+    // Works on `form` (twips, design mode) for as long as the designer lives.
+    explicit Designer(platform::control::Container& form);
+
+    // ---- selection: controls by name and index, in the order selected ----
+    struct ControlId {
+        std::string name;
+        std::optional<std::int32_t> index;
+        friend bool operator==(const ControlId&, const ControlId&) = default;
+    };
+    const std::vector<ControlId>& Selection() const noexcept { return selection_; }
+    // Selects the control alone, or (extend) adds it to the selection, or drops it when there.
+    void Select(const ControlId& control, bool extend = false);
+    void ClearSelection() noexcept { selection_.clear(); }
+
+    // ---- edits (each one undoable) ----
+    // A new control of the class with the top-left corner snapped to the grid and the class's
+    // design size, named after the class with the first free number; it becomes the selection.
+    ControlId Place(std::string_view progId, std::int32_t left, std::int32_t top);
+    // Moves (or sizes) the selection by the distance; each control's new corner (or size)
+    // snaps to the grid (a side not changed stays as it is). Sizes stay at least one grid cell.
+    void Move(std::int32_t dx, std::int32_t dy);
+    void Size(std::int32_t dw, std::int32_t dh);
+    // Arrow keys: a grid cell of move, with Shift a grid cell of size. False for other keys.
+    bool Key(int virtualKey, bool shift);
+    void Delete();
+    // Copies the selection's records; Paste adds them one grid cell down and right under new
+    // names (array elements keep their array and take the next free index) and selects them.
+    void Copy();
+    void Paste();
+
+    bool CanUndo() const noexcept { return !undo_.empty(); }
+    bool CanRedo() const noexcept { return !redo_.empty(); }
+    void Undo();
+    void Redo();
+
+    // The form as its file would hold it.
+    std::string Text() const;
+
+    static std::int32_t Snap(std::int32_t twips) noexcept;
+
+  private:
+    platform::control::SitedControl& Control(const ControlId& id) const;
+    std::string FreeName(std::string_view progId) const;
+    std::int32_t FreeIndex(std::string_view name) const;
+    // Runs an edit; when it changed the form, the text before it goes on the undo stack.
+    template <class F> void Edit(F change);
+    void Restore(const std::string& text);
+    // Restores the text on top of `from`, keeping the present text on `to`.
+    void Step(std::vector<std::string>& from, std::vector<std::string>& to);
+
+    platform::control::Container* form_;
+    std::vector<ControlId> selection_;
+    std::vector<platform::persist::ControlRecord> clipboard_;
+    std::vector<std::string> undo_, redo_;
+};
+
+} // namespace tavelo::host
