@@ -2,5 +2,3 @@
 # controls share one window system.
 tavelo_library_test(commandbox_library
   ${CMAKE_CURRENT_SOURCE_DIR}/commandbox/library/EndToEndTest.cpp tavelo_platform)
-# Harness headers are included as "support/<name>.h".
-target_include_directories(test_commandbox_library PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})

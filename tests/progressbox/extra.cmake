@@ -2,5 +2,3 @@
 # controls share one window system and one clock.
 tavelo_library_test(progressbox_library
   ${CMAKE_CURRENT_SOURCE_DIR}/progressbox/library/EndToEndTest.cpp tavelo_platform)
-# The harness helpers it uses are header only: they link nothing of their own.
-target_include_directories(test_progressbox_library PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})

@@ -3,4 +3,3 @@
 # loaded controls share one window system.
 tavelo_library_test(propertypage_library
   ${CMAKE_CURRENT_SOURCE_DIR}/propertypage/library/EndToEndTest.cpp tavelo_platform)
-target_include_directories(test_propertypage_library PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})

@@ -12,19 +12,17 @@
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowSystem.h"
+#include "support/LoadedLibrary.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <deque>
-#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace tavelo::datebox::library {
@@ -68,12 +66,6 @@ constexpr const char* StoredForm = R"({
 class EndToEnd : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("tavelo-datebox-e2e-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        if (const char* old = std::getenv("TAVELO_REGISTRY")) oldRegistry_ = old;
-        ::setenv("TAVELO_REGISTRY", (dir_ / "registry.json").c_str(), 1);
-
         ui::ResetWindowSystem(1024, 768);
         ui::SetIdleHook([this] {
             if (idleSteps_.empty()) return false;
@@ -84,12 +76,7 @@ class EndToEnd : public ::testing::Test {
         });
         dates::SetNowProvider([] { return Date(Ymd(2024, 6, 15).value() + 0.5); });
 
-        library_ = ::dlopen(fs::canonical(TAVELO_LIBRARY_FILE).c_str(), RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(library_, nullptr) << ::dlerror();
-        auto registerServer =
-            reinterpret_cast<com::DllRegisterServerFn>(::dlsym(library_, "DllRegisterServer"));
-        ASSERT_NE(registerServer, nullptr);
-        ASSERT_EQ(registerServer(), com::S_OK);
+        ASSERT_TRUE(library_.Register(TAVELO_LIBRARY_FILE));
 
         stored_ = dir_ / "Form1.json";
         std::ofstream(stored_) << StoredForm;
@@ -97,12 +84,6 @@ class EndToEnd : public ::testing::Test {
     void TearDown() override {
         ui::SetIdleHook({});
         dates::SetNowProvider({});
-        if (oldRegistry_.empty())
-            ::unsetenv("TAVELO_REGISTRY");
-        else
-            ::setenv("TAVELO_REGISTRY", oldRegistry_.c_str(), 1);
-        fs::remove_all(dir_);
-        // The library stays loaded: the window system may still hold objects of its classes.
     }
 
     // Records every event the container hears, with its arguments ("KeyDown 49 0").
@@ -129,9 +110,9 @@ class EndToEnd : public ::testing::Test {
         Pump();
     }
 
-    fs::path dir_, stored_;
-    std::string oldRegistry_;
-    void* library_ = nullptr;
+    testsupport::LoadedLibrary library_{"datebox-e2e"};
+    const fs::path& dir_ = library_.Dir();
+    fs::path stored_;
     std::deque<std::function<void()>> idleSteps_;
     std::vector<std::string> events;
 };
