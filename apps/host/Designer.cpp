@@ -15,6 +15,7 @@ namespace ui = platform::ui;
 Designer::Designer(control::Container& form) : form_(&form) {
     form.setScaleMode(ui::ScaleMode::Twips);
     form.SetUserMode(false);
+    saved_ = Text();
 }
 
 std::int32_t Designer::Snap(std::int32_t twips) noexcept {
@@ -66,6 +67,25 @@ template <class F> void Designer::Edit(F change) {
     redo_.clear();
 }
 
+void Designer::SetProperty(std::string_view name, const platform::automation::Variant& value) {
+    Edit([&] {
+        for (const ControlId& id : selection_) {
+            control::SitedControl& c = Control(id);
+            if (c.Object().TypeInfo().FindMember(name)) c.Set(name, value);
+        }
+    });
+}
+
+void Designer::Apply(const std::function<void()>& change) {
+    Edit([&] { change(); });
+}
+
+void Designer::Save(const std::filesystem::path& path) {
+    std::string text = Text();
+    persist::WriteFormFile(path, persist::ParseForm(text));
+    saved_ = std::move(text);
+}
+
 void Designer::Restore(const std::string& text) {
     form_->Load(persist::ParseForm(text));
     std::erase_if(selection_, [&](const ControlId& id) {
@@ -113,6 +133,10 @@ Designer::ControlId Designer::Place(std::string_view progId, std::int32_t left, 
     Edit([&] {
         id.name = FreeName(progId);
         form_->AddControl(progId, id.name, Snap(left), Snap(top));
+        // A new control starts from its class defaults, which a load may adjust (a DateBox
+        // lowers its MaxDate); taking it through its own text once shows what the file will
+        // give back, and keeps undo, redo and the unsaved mark byte for byte.
+        Restore(Text());
         selection_ = {id};
     });
     return id;

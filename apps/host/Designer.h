@@ -3,10 +3,13 @@
 // control at its class's default size, moving and sizing on the grid, deleting, copy and
 // paste, and undo and redo of each edit. An edit is undone by restoring the form's saved
 // text from before it, so undo gives back the form byte for byte.
+#include "platform/automation/Variant.h"
 #include "platform/control/Container.h"
 #include "platform/persist/FormFile.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,6 +51,14 @@ class Designer {
     void Copy();
     void Paste();
 
+    // Assigns a property of every selected control that has it, through the control's own
+    // property procedure, as one step of the history. A control's error (its number and text)
+    // reaches the caller with the form restored as it was before the edit.
+    void SetProperty(std::string_view name, const platform::automation::Variant& value);
+    // Any other change of the form (a property page applying its fields) as one step of the
+    // history, with the same restoring on error.
+    void Apply(const std::function<void()>& change);
+
     bool CanUndo() const noexcept { return !undo_.empty(); }
     bool CanRedo() const noexcept { return !redo_.empty(); }
     void Undo();
@@ -55,6 +66,13 @@ class Designer {
 
     // The form as its file would hold it.
     std::string Text() const;
+
+    // Unsaved: the form differs from what was last opened or saved. Saving replaces the file
+    // atomically (a failed save leaves the old file and the mark) and clears the mark.
+    bool Modified() const { return Text() != saved_; }
+    void Save(const std::filesystem::path& path);
+    // The form as it stands counts as saved (just opened, say).
+    void MarkSaved() { saved_ = Text(); }
 
     static std::int32_t Snap(std::int32_t twips) noexcept;
 
@@ -72,6 +90,7 @@ class Designer {
     std::vector<ControlId> selection_;
     std::vector<platform::persist::ControlRecord> clipboard_;
     std::vector<std::string> undo_, redo_;
+    std::string saved_;
 };
 
 } // namespace tavelo::host

@@ -1,6 +1,7 @@
 #include "host/Designer.h"
 #include "host/ServerLibrary.h"
 
+#include "platform/automation/RuntimeError.h"
 #include "platform/locale/Locale.h"
 #include "platform/persist/FormFile.h"
 #include "platform/ui/Messages.h"
@@ -131,6 +132,7 @@ TEST_F(DesignerFixture, EveryEditUndoesAndRedoesByteForByte) {
              d.Copy();
              d.Paste();
          }},
+        {"property", [](Designer& d) { d.SetProperty("Text", platform::automation::Variant("OK")); }},
         {"delete", [](Designer& d) { d.Delete(); }},
     };
     for (const auto& c : cases) {
@@ -151,6 +153,49 @@ TEST_F(DesignerFixture, EveryEditUndoesAndRedoesByteForByte) {
     while (designer_->CanUndo())
         designer_->Undo();
     EXPECT_TRUE(persist::ParseForm(designer_->Text()).controls.empty());
+}
+
+TEST_F(DesignerFixture, ARefusedPropertyEditReachesTheCallerAndChangesNothing) {
+    const auto bar = designer_->Place("Tavelo.ProgressBox", 0, 0);
+    const auto button = designer_->Place("Tavelo.CommandBox", 0, 600);
+    designer_->Select(bar);
+    designer_->Select(button, true);
+    // Both have Text; only the bar has MaxValue, so the button is left out of that edit.
+    designer_->SetProperty("Text", platform::automation::Variant("both"));
+    EXPECT_EQ(form_->Find("ProgressBox1")->Get("Text").ToString(), "both");
+    EXPECT_EQ(form_->Find("CommandBox1")->Get("Text").ToString(), "both");
+    const std::string before = designer_->Text();
+    // Text the bar's MaxValue cannot take: the type error reaches the caller, nothing changes.
+    designer_->Select(bar);
+    try {
+        designer_->SetProperty("MaxValue", platform::automation::Variant("abc"));
+        ADD_FAILURE() << "the edit was taken";
+    } catch (const platform::automation::RuntimeError& e) {
+        EXPECT_EQ(e.number(), 13);
+    }
+    EXPECT_EQ(designer_->Text(), before);
+    designer_->Undo(); // the step before is still the Text edit
+    EXPECT_EQ(form_->Find("CommandBox1")->Get("Text").ToString(), "CommandBox1");
+}
+
+TEST_F(DesignerFixture, TheUnsavedMarkFollowsEditsSavesAndUndo) {
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("tavelo-designer-save-" + std::to_string(::getpid()) + ".frm");
+    EXPECT_FALSE(designer_->Modified());
+    designer_->Place("Tavelo.DateBox", 0, 0);
+    EXPECT_TRUE(designer_->Modified());
+    designer_->Save(path);
+    EXPECT_FALSE(designer_->Modified());
+    EXPECT_EQ(persist::SerializeForm(persist::ReadFormFile(path)), designer_->Text());
+    designer_->Key(ui::VK_DOWN, false);
+    EXPECT_TRUE(designer_->Modified());
+    designer_->Undo();
+    EXPECT_FALSE(designer_->Modified());
+    // A save that cannot be written leaves the mark.
+    designer_->Key(ui::VK_DOWN, false);
+    EXPECT_THROW(designer_->Save(path / "not-a-folder" / "x.frm"), persist::FormFileError);
+    EXPECT_TRUE(designer_->Modified());
+    std::filesystem::remove(path);
 }
 
 TEST_F(DesignerFixture, PasteAddsCopiesUnderNewNamesAndArrayElementsUnderNewIndices) {
