@@ -1,9 +1,11 @@
 #include "platform/control/PageWidgets.h"
 
 #include "platform/gdi/SysColors.h"
+#include "platform/ui/CommandButton.h"
 #include "platform/ui/Messages.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace tavelo::platform::control {
 
@@ -20,7 +22,50 @@ void Frame3D(gdi::HDC dc, int w, int h) {
     gdi::DrawBox(dc, 0, 0, w - 1, h - 1, gdi::GetSysColor(gdi::COLOR_BTNSHADOW));
 }
 
+// Twips: the message's margin and its button.
+constexpr double Margin = 120, ButtonWidth = 1095, ButtonHeight = 375;
+
+class MessageForm final : public ui::Form {
+  public:
+    MessageForm(const std::string& caption, const std::string& text)
+        : lblMessage(PlaceLabel(*this, "lblMessage", text, Margin, Margin, 4200, 900)),
+          cmdOK(PlaceOn<ui::CommandButton>(*this, "cmdOK", 1800, 1140, ButtonWidth, ButtonHeight)) {
+        setCaption(caption);
+        setBorderStyle(1);
+        setKeyPreview(true);
+        cmdOK.setCaption("OK");
+        cmdOK.OnClick = [this] { Unload(); };
+        OnKeyDown = [this](int& KeyCode, int) {
+            if (KeyCode == ui::VK_RETURN || KeyCode == ui::VK_ESCAPE) {
+                KeyCode = 0;
+                Unload();
+            }
+        };
+    }
+    ui::Label& lblMessage;
+    ui::CommandButton& cmdOK;
+};
+
 } // namespace
+
+void SizeClientArea(ui::Form& form, double left, double top, double width, double height) {
+    form.Move(left, top, width, height);
+    const ui::RECT c = form.ClientRect();
+    const double extraX = (form.PixelWidth() - (c.right - c.left)) * ui::TwipsPerPixel;
+    const double extraY = (form.PixelHeight() - (c.bottom - c.top)) * ui::TwipsPerPixel;
+    form.Move(left, top, width + extraX, height + extraY);
+}
+
+std::string RuntimeErrorMessage(const automation::RuntimeError& error) {
+    return "Run-time error '" + std::to_string(error.number()) + "':\n\n" + error.what();
+}
+
+void ShowMessageBox(const ui::Form& owner, const std::string& caption, const std::string& text) {
+    auto message = std::make_shared<MessageForm>(caption, text);
+    SizeClientArea(*message, owner.Left() + 600, owner.Top() + 900, 4440, 1635);
+    message->Show(ui::vbModal);
+    message->Unload();
+}
 
 ui::Label& PlaceLabel(ui::Window& parent, std::string name, std::string caption, double left,
                       double top, double width, double height) {
