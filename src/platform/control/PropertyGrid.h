@@ -50,6 +50,8 @@ class PropertyGrid : public PaintedBox {
 
   protected:
     void DefaultKeyDown(int KeyCode, int Shift) override;
+    // A quick second press is a press again: it opens the editor the first one closed.
+    bool WantsDoubleClicks() const noexcept override { return false; }
 
   private:
     void Draw(gdi::HDC dc, int w, int h);
