@@ -63,10 +63,9 @@ PropertyBrowser::PropertyBrowser(ui::Form& parent, Designer& designer,
     txtValue.setBorderStyle(0);
     tabColors.setCaptions({"Palette", "System"});
     lstSystemColors.setItems(control::SystemColorNames());
-    for (ui::Control* editor : {static_cast<ui::Control*>(&txtValue),
-                                static_cast<ui::Control*>(&lstChoices),
-                                static_cast<ui::Control*>(&picColors),
-                                static_cast<ui::Control*>(&lstSystemColors)})
+    for (ui::Control* editor :
+         {static_cast<ui::Control*>(&txtValue), static_cast<ui::Control*>(&lstChoices),
+          static_cast<ui::Control*>(&picColors), static_cast<ui::Control*>(&lstSystemColors)})
         editor->setVisible(false);
 
     grdProperties.OnSelect = [this] { Describe(); };
@@ -122,13 +121,14 @@ PropertyBrowser::PropertyBrowser(ui::Form& parent, Designer& designer,
             }
         };
     };
-    picking(lstChoices, [this](std::size_t i) {
-        Commit(ChoiceValue(rows_.at(editing_), i, *types_));
-    });
+    picking(lstChoices,
+            [this](std::size_t i) { Commit(ChoiceValue(rows_.at(editing_), i, *types_)); });
     picking(lstSystemColors, [this](std::size_t i) {
         Commit(Variant(static_cast<std::int32_t>(SystemColorBit | static_cast<std::uint32_t>(i))));
     });
-    grdColors.OnPick = [this](std::uint32_t rgb) { Commit(Variant(static_cast<std::int32_t>(rgb))); };
+    grdColors.OnPick = [this](std::uint32_t rgb) {
+        Commit(Variant(static_cast<std::int32_t>(rgb)));
+    };
     tabColors.OnSelect = [this] {
         const bool system = tabColors.Current() == 1;
         grdColors.setVisible(!system);
@@ -198,9 +198,10 @@ void PropertyBrowser::Fill(std::string_view keep) {
         std::vector<std::string> names;
         for (const auto& [name, members] : groups)
             names.push_back(name);
-        std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-            return com::LowerAscii(a) < com::LowerAscii(b);
-        });
+        std::stable_sort(names.begin(), names.end(),
+                         [](const std::string& a, const std::string& b) {
+                             return com::LowerAscii(a) < com::LowerAscii(b);
+                         });
         for (const std::string& name : names) {
             control::GridRow header;
             header.name = name;
@@ -245,7 +246,8 @@ bool PropertyBrowser::Editing() const noexcept {
 }
 
 void PropertyBrowser::CloseEditors() {
-    const bool hadFocus = txtValue.HasFocus() || lstChoices.HasFocus() || lstSystemColors.HasFocus();
+    const bool hadFocus =
+        txtValue.HasFocus() || lstChoices.HasFocus() || lstSystemColors.HasFocus();
     if (hadFocus && grdProperties.CanFocusNow()) grdProperties.SetFocus();
     txtValue.setVisible(false);
     lstChoices.setVisible(false);
@@ -332,7 +334,8 @@ void PropertyBrowser::EditInPage(const PropertyRow& row) {
         selection.push_back(designer_->Site(id).ObjectPtr());
     try {
         control::PropertyDialog dialog(
-            selection, {std::string(font ? control::StandardFontPage : control::StandardPicturePage)});
+            selection,
+            {std::string(font ? control::StandardFontPage : control::StandardPicturePage)});
         if (control::StandardPage* page = dialog.StandardPageAt(0)) {
             if (auto* fonts = dynamic_cast<control::FontPropertyPage*>(page))
                 fonts->lstProperties.Select(property);

@@ -40,7 +40,7 @@ class PropertyBrowser {
     PropertyBrowser& operator=(const PropertyBrowser&) = delete;
 
     void Move(int left, int top, int width, int height); // parent's pixels
-    void SelectionChanged(); // refill from designer.Selection() / the form
+    void SelectionChanged();        // refill from designer.Selection() / the form
     std::function<void()> OnEdited; // after an edit went through (or was refused)
 
     enum class View { Alphabetic, Categorized }; // the order of the tabs
@@ -86,9 +86,9 @@ class PropertyBrowser {
     Designer* designer_;
     const platform::com::TypeLibrary* types_;
     std::vector<PropertyRow> rows_;
-    std::vector<int> shown_;         // grid row -> index into rows_, -1 for a group header
-    std::set<std::string> folded_;   // categories folded, by name
-    std::size_t editing_ = 0;        // the row being edited, while an editor is open
+    std::vector<int> shown_;       // grid row -> index into rows_, -1 for a group header
+    std::set<std::string> folded_; // categories folded, by name
+    std::size_t editing_ = 0;      // the row being edited, while an editor is open
     std::string lastMessage_;
 };
 

@@ -115,8 +115,7 @@ bool Same(const Variant& a, const Variant& b, const com::TypeRef& type) {
     }
 }
 
-void Fill(PropertyRow& row, const std::vector<Variant>& values,
-          const com::TypeLibrary& types) {
+void Fill(PropertyRow& row, const std::vector<Variant>& values, const com::TypeLibrary& types) {
     row.value = values.front();
     for (const Variant& v : values)
         if (!Same(v, row.value, row.type)) row.mixed = true;
@@ -173,8 +172,7 @@ void SetExtender(Designer& designer, Field field, const Variant& value) {
     }
     const bool flag = field == Field::TabStop || field == Field::Visible;
     const bool on = flag && value.ToBoolean();
-    const std::int32_t number =
-        flag ? 0 : com::CoerceTo(value, com::TypeRef::Long()).ToLong();
+    const std::int32_t number = flag ? 0 : com::CoerceTo(value, com::TypeRef::Long()).ToLong();
     if (number < 0 && (field == Field::Width || field == Field::Height || field == Field::TabIndex))
         automation::Raise(ErrorNumber::InvalidPropertyValue, "a negative value");
     designer.Apply([&] {
@@ -192,10 +190,10 @@ void SetExtender(Designer& designer, Field field, const Variant& value) {
                 c.setTabIndex(number);
                 break;
             default:
-                (field == Field::Left     ? e.left
-                 : field == Field::Top    ? e.top
-                 : field == Field::Width  ? e.width
-                                          : e.height) = number;
+                (field == Field::Left    ? e.left
+                 : field == Field::Top   ? e.top
+                 : field == Field::Width ? e.width
+                                         : e.height) = number;
                 c.Move(e.left, e.top, e.width, e.height);
             }
         }
@@ -305,8 +303,7 @@ Variant ChoiceValue(const PropertyRow& row, std::size_t index, const com::TypeLi
 }
 
 void SetRowValue(Designer& designer, const PropertyRow& row, const Variant& value) {
-    if (row.readOnly)
-        com::RaiseDispatchError(com::DispatchError::ReadOnly, row.name);
+    if (row.readOnly) com::RaiseDispatchError(com::DispatchError::ReadOnly, row.name);
     if (!row.extender) {
         designer.SetProperty(row.name, value);
         return;

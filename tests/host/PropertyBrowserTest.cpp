@@ -1,5 +1,5 @@
-#include "host/Designer.h"
 #include "host/PropertyBrowser.h"
+#include "host/Designer.h"
 #include "host/ServerLibrary.h"
 
 #include "platform/automation/RuntimeError.h"
@@ -220,13 +220,33 @@ TEST_F(PropertyBrowserFixture, TheAlphabeticTabListsEveryPropertyByName) {
     Show("Tavelo.CommandBox");
     harness_->ClickOn(browser_->tabView, browser_->tabView.TabRect(0).left + 5, 5);
     EXPECT_EQ(browser_->CurrentView(), PropertyBrowser::View::Alphabetic);
-    const std::vector<std::string> expected = {
-        "Alignment",    "AlignPicture",  "BackColor",   "Enabled",   "Font",
-        "ForeColor",    "ForeColorHighLighted",         "Height",    "HighLighted",
-        "Interleave",   "Left",          "MaskColor",   "MouseIcon", "MousePointer",
-        "Name",         "OLEDropMode",   "Picture",     "RightToLeft", "ShowFocusRect",
-        "style",        "TabIndex",      "TabStop",     "Text",      "Top",
-        "UseMaskColor", "Visible",       "Width"};
+    const std::vector<std::string> expected = {"Alignment",
+                                               "AlignPicture",
+                                               "BackColor",
+                                               "Enabled",
+                                               "Font",
+                                               "ForeColor",
+                                               "ForeColorHighLighted",
+                                               "Height",
+                                               "HighLighted",
+                                               "Interleave",
+                                               "Left",
+                                               "MaskColor",
+                                               "MouseIcon",
+                                               "MousePointer",
+                                               "Name",
+                                               "OLEDropMode",
+                                               "Picture",
+                                               "RightToLeft",
+                                               "ShowFocusRect",
+                                               "style",
+                                               "TabIndex",
+                                               "TabStop",
+                                               "Text",
+                                               "Top",
+                                               "UseMaskColor",
+                                               "Visible",
+                                               "Width"};
     EXPECT_EQ(Shown(), expected);
     // Back to the groups, with the current property kept.
     Grid().setCurrent(browser_->GridRowOf("Interleave"));
@@ -248,15 +268,30 @@ TEST_F(PropertyBrowserFixture, ADropDownSetsAnEnumerationOrBooleanByMemberName) 
         bool byKeys; // Down to the member, then Enter
         Variant value;
     } cases[] = {
-        {"Tavelo.CommandBox", "Alignment", {"Left Justify", "Center", "Right Justify"},
-         "Right Justify", false, Variant(std::int32_t{2})},
-        {"Tavelo.CommandBox", "AlignPicture",
-         {"Left Align", "Right Align", "Center Align", "Up Align", "Down Align"}, "Down Align",
-         true, Variant(std::int32_t{4})},
-        {"Tavelo.DateBox", "Alignment", {"Left Justify", "Right Justify", "Center"},
-         "Right Justify", false, Variant(std::int32_t{1})},
-        {"Tavelo.ProgressBox", "GradientStyle", {"Linear", "Gaussian", "Gaussian²"}, "Gaussian²",
-         false, Variant(std::int32_t{2})},
+        {"Tavelo.CommandBox",
+         "Alignment",
+         {"Left Justify", "Center", "Right Justify"},
+         "Right Justify",
+         false,
+         Variant(std::int32_t{2})},
+        {"Tavelo.CommandBox",
+         "AlignPicture",
+         {"Left Align", "Right Align", "Center Align", "Up Align", "Down Align"},
+         "Down Align",
+         true,
+         Variant(std::int32_t{4})},
+        {"Tavelo.DateBox",
+         "Alignment",
+         {"Left Justify", "Right Justify", "Center"},
+         "Right Justify",
+         false,
+         Variant(std::int32_t{1})},
+        {"Tavelo.ProgressBox",
+         "GradientStyle",
+         {"Linear", "Gaussian", "Gaussian²"},
+         "Gaussian²",
+         false,
+         Variant(std::int32_t{2})},
         {"Tavelo.CommandBox", "Enabled", {"True", "False"}, "False", false, Variant(false)},
         {"Tavelo.ProgressBox", "Visible", {"True", "False"}, "False", true, Variant(false)},
     };

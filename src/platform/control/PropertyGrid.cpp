@@ -137,7 +137,8 @@ void PropertyGrid::Draw(gdi::HDC dc, int w, int h) {
         int x = split + 4;
         if (r.swatch) {
             const int top = y + (line - Swatch) / 2;
-            gdi::FillBox(dc, x, top, x + Swatch - 1, top + Swatch - 2, gdi::ResolveColor(*r.swatch));
+            gdi::FillBox(dc, x, top, x + Swatch - 1, top + Swatch - 2,
+                         gdi::ResolveColor(*r.swatch));
             gdi::DrawBox(dc, x, top, x + Swatch - 1, top + Swatch - 2, text);
             x += Swatch + 4;
         }
