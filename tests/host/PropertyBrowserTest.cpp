@@ -1,11 +1,10 @@
 #include "host/PropertyBrowser.h"
+#include "RegisteredLibrary.h"
 #include "host/Designer.h"
-#include "host/ServerLibrary.h"
 
 #include "platform/automation/RuntimeError.h"
 #include "platform/control/Container.h"
 #include "platform/control/StandardPages.h"
-#include "platform/locale/Locale.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Messages.h"
 #include "support/UiHarness.h"
@@ -13,11 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace tavelo::host {
@@ -36,23 +32,18 @@ ui::Window* Descendant(ui::Window& root, const std::string& name) {
     return nullptr;
 }
 
-// A design-time form with the built library registered in the test's own registry file, and
-// the browser on a screen-sized form, driven by mouse and keys through the headless harness.
+// A design-time form of the registered library, and the browser on a screen-sized form,
+// driven by mouse and keys through the headless harness.
 class PropertyBrowserFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        registry_ = std::filesystem::temp_directory_path() /
-                    ("tavelo-host-browser-" + std::to_string(::getpid()) + ".json");
-        ::setenv("TAVELO_REGISTRY", registry_.c_str(), 1);
-        platform::locale::SetLocale("en_US");
         harness_ = std::make_unique<testsupport::UiHarness>();
         harness_->form().Move(0, 0, 1024 * ui::TwipsPerPixel, 768 * ui::TwipsPerPixel);
-        library_ = std::make_unique<ServerLibrary>(DefaultLibraryPath());
-        EnsureRegistered(*library_);
+        library_ = std::make_unique<testing::RegisteredLibrary>("browser");
         form_ = std::make_unique<control::Container>("Form1");
         designer_ = std::make_unique<Designer>(*form_);
-        browser_ = std::make_unique<PropertyBrowser>(harness_->form(), *designer_,
-                                                     library_->TypeLibrary());
+        browser_ =
+            std::make_unique<PropertyBrowser>(harness_->form(), *designer_, library_->Types());
         browser_->Move(0, 0, 400, 760);
         browser_->OnEdited = [this] { ++edits_; };
         harness_->Pump();
@@ -62,8 +53,7 @@ class PropertyBrowserFixture : public ::testing::Test {
         designer_.reset();
         form_.reset();
         harness_.reset();
-        std::filesystem::remove(registry_);
-        std::filesystem::remove(registry_.string() + ".lock");
+        library_.reset();
     }
 
     // Places a control and shows it alone in the browser.
@@ -138,9 +128,8 @@ class PropertyBrowserFixture : public ::testing::Test {
         return *c;
     }
 
-    std::filesystem::path registry_;
     std::unique_ptr<testsupport::UiHarness> harness_;
-    std::unique_ptr<ServerLibrary> library_;
+    std::unique_ptr<testing::RegisteredLibrary> library_;
     std::unique_ptr<control::Container> form_;
     std::unique_ptr<Designer> designer_;
     std::unique_ptr<PropertyBrowser> browser_;

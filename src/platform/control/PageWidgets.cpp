@@ -74,6 +74,26 @@ ui::Label& PlaceLabel(ui::Window& parent, std::string name, std::string caption,
     return l;
 }
 
+std::optional<int> RowAfterKey(int KeyCode, int current, int count, int page) noexcept {
+    const int last = count - 1;
+    switch (KeyCode) {
+    case ui::VK_UP:
+        return std::max(0, current - 1);
+    case ui::VK_DOWN:
+        return std::min(last, current + 1);
+    case ui::VK_PRIOR:
+        return std::max(0, current - page);
+    case ui::VK_NEXT:
+        return std::min(last, current + page);
+    case ui::VK_HOME:
+        return 0;
+    case ui::VK_END:
+        return last;
+    default:
+        return std::nullopt;
+    }
+}
+
 // ---- PaintedBox ----
 
 PaintedBox::PaintedBox(std::string className, bool takesFocus)
@@ -166,30 +186,11 @@ bool ItemList::Select(const std::string& text) {
 }
 
 void ItemList::DefaultKeyDown(int KeyCode, int Shift) {
-    const int last = static_cast<int>(items_.size()) - 1;
-    const int rows = VisibleRows();
-    switch (KeyCode) {
-    case ui::VK_UP:
-        setListIndex(std::max(0, index_ - 1));
-        break;
-    case ui::VK_DOWN:
-        setListIndex(std::min(last, index_ + 1));
-        break;
-    case ui::VK_PRIOR:
-        setListIndex(std::max(0, index_ - rows));
-        break;
-    case ui::VK_NEXT:
-        setListIndex(std::min(last, index_ + rows));
-        break;
-    case ui::VK_HOME:
-        setListIndex(0);
-        break;
-    case ui::VK_END:
-        setListIndex(last);
-        break;
-    default:
+    if (const auto row =
+            RowAfterKey(KeyCode, index_, static_cast<int>(items_.size()), VisibleRows()))
+        setListIndex(*row);
+    else
         PaintedBox::DefaultKeyDown(KeyCode, Shift);
-    }
 }
 
 void ItemList::Draw(gdi::HDC dc, int w, int h) {

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,10 @@ std::string RuntimeErrorMessage(const automation::RuntimeError& error);
 // A modal message with an OK button near `owner` (Enter, Escape or OK close it); returns
 // when it closes.
 void ShowMessageBox(const ui::Form& owner, const std::string& caption, const std::string& text);
+
+// The row a navigation key (arrows, Page Up and Down, Home, End) moves a list's current row
+// to, among `count` rows with `page` of them in view; nullopt for any other key.
+std::optional<int> RowAfterKey(int KeyCode, int current, int count, int page) noexcept;
 
 class PaintedBox : public ui::Control {
   public:

@@ -86,34 +86,13 @@ void PropertyGrid::Activate(int row, bool onValue) {
 }
 
 void PropertyGrid::DefaultKeyDown(int KeyCode, int Shift) {
-    const int last = static_cast<int>(rows_.size()) - 1;
-    const int page = VisibleRows();
-    switch (KeyCode) {
-    case ui::VK_UP:
-        setCurrent(std::max(0, current_ - 1));
-        break;
-    case ui::VK_DOWN:
-        setCurrent(std::min(last, current_ + 1));
-        break;
-    case ui::VK_PRIOR:
-        setCurrent(std::max(0, current_ - page));
-        break;
-    case ui::VK_NEXT:
-        setCurrent(std::min(last, current_ + page));
-        break;
-    case ui::VK_HOME:
-        setCurrent(0);
-        break;
-    case ui::VK_END:
-        setCurrent(last);
-        break;
-    case ui::VK_RETURN:
-    case ui::VK_F1 + 1: // F2
+    if (const auto row =
+            RowAfterKey(KeyCode, current_, static_cast<int>(rows_.size()), VisibleRows()))
+        setCurrent(*row);
+    else if (KeyCode == ui::VK_RETURN || KeyCode == ui::VK_F1 + 1) // Enter or F2
         Activate(current_, true);
-        break;
-    default:
+    else
         PaintedBox::DefaultKeyDown(KeyCode, Shift);
-    }
 }
 
 void PropertyGrid::Draw(gdi::HDC dc, int w, int h) {
