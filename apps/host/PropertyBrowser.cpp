@@ -3,6 +3,7 @@
 #include "platform/automation/RuntimeError.h"
 #include "platform/control/PropertyDialog.h"
 #include "platform/control/StandardPages.h"
+#include "platform/gdi/CodePage.h"
 #include "platform/ui/Messages.h"
 
 #include <algorithm>
@@ -29,6 +30,12 @@ std::shared_ptr<control::PaintedBox> MakePane(ui::Form& parent) {
     parent.AdoptChild(pane);
     pane->setVisible(true);
     return pane;
+}
+
+// The widgets hold text in the system code page, as every text call of the platform takes
+// it; properties and the type library hold UTF-8.
+std::string Shown(const std::string& utf8) {
+    return platform::gdi::Utf8ToSystemCodePage(utf8);
 }
 
 bool ByName(const PropertyRow& a, const PropertyRow& b) {
@@ -70,6 +77,7 @@ PropertyBrowser::PropertyBrowser(ui::Form& parent, Designer& designer,
 
     grdProperties.OnSelect = [this] { Describe(); };
     grdProperties.OnEdit = [this](int row) { Edit(row); };
+    // Folded groups are kept by their header's text.
     grdProperties.OnToggle = [this](int row) {
         CloseEditors();
         const std::string name = grdProperties.Rows()[static_cast<std::size_t>(row)].name;
@@ -121,8 +129,10 @@ PropertyBrowser::PropertyBrowser(ui::Form& parent, Designer& designer,
             }
         };
     };
-    picking(lstChoices,
-            [this](std::size_t i) { Commit(ChoiceValue(rows_.at(editing_), i, *types_)); });
+    picking(lstChoices, [this](std::size_t i) {
+        if (editing_ < rows_.size() && i < Choices(rows_[editing_], *types_).size())
+            Commit(ChoiceValue(rows_[editing_], i, *types_));
+    });
     picking(lstSystemColors, [this](std::size_t i) {
         Commit(Variant(static_cast<std::int32_t>(SystemColorBit | static_cast<std::uint32_t>(i))));
     });
@@ -175,8 +185,8 @@ void PropertyBrowser::Fill(std::string_view keep) {
     auto add = [&](std::size_t i) {
         const PropertyRow& r = rows_[i];
         control::GridRow g;
-        g.name = r.name;
-        g.value = r.text;
+        g.name = Shown(r.name);
+        g.value = Shown(r.text);
         g.readOnly = r.readOnly;
         g.dialog = !r.readOnly &&
                    (r.type.base == com::BaseType::Font || r.type.base == com::BaseType::Picture);
@@ -204,12 +214,13 @@ void PropertyBrowser::Fill(std::string_view keep) {
                          });
         for (const std::string& name : names) {
             control::GridRow header;
-            header.name = name;
+            header.name = Shown(name);
             header.header = true;
-            header.folded = folded_.count(name) != 0;
+            header.folded = folded_.count(header.name) != 0;
+            const bool folded = header.folded;
             grid.push_back(std::move(header));
             shown_.push_back(-1);
-            if (!folded_.count(name))
+            if (!folded)
                 for (std::size_t i : groups[name])
                     add(i);
         }
@@ -238,7 +249,12 @@ void PropertyBrowser::Describe() {
         return;
     }
     const PropertyRow& r = rows_[static_cast<std::size_t>(row)];
-    lblDescription.setCaption(r.help.empty() ? r.name : r.name + "\n" + r.help);
+    lblDescription.setCaption(Shown(r.help.empty() ? r.name : r.name + "\n" + r.help));
+}
+
+bool PropertyBrowser::HasFocus() const noexcept {
+    return grdProperties.HasFocus() || txtValue.HasFocus() || lstChoices.HasFocus() ||
+           lstSystemColors.HasFocus() || tabView.HasFocus();
 }
 
 bool PropertyBrowser::Editing() const noexcept {
@@ -295,19 +311,21 @@ void PropertyBrowser::EditText(const PropertyRow& row) {
     txtValue.Move(grdProperties.X() + cell.left + 3, grdProperties.Y() + cell.top + 1,
                   std::max(0, static_cast<int>(cell.right - cell.left) - 4),
                   std::max(0, static_cast<int>(cell.bottom - cell.top) - 2));
-    txtValue.setText(row.text);
+    txtValue.setText(Shown(row.text));
     txtValue.setSelStart(0);
-    txtValue.setSelLength(static_cast<int>(row.text.size()));
+    txtValue.setSelLength(static_cast<int>(txtValue.Text().size()));
     txtValue.setVisible(true);
     txtValue.BringToFront();
     if (txtValue.CanFocusNow()) txtValue.SetFocus();
 }
 
 void PropertyBrowser::EditChoices(const PropertyRow& row) {
-    std::vector<std::string> names = Choices(row, *types_);
+    std::vector<std::string> names;
+    for (const std::string& name : Choices(row, *types_))
+        names.push_back(Shown(name));
     const int rows = std::clamp(static_cast<int>(names.size()), 1, ChoiceRows);
     lstChoices.setItems(std::move(names));
-    if (!row.mixed) lstChoices.Select(row.text);
+    if (!row.mixed) lstChoices.Select(Shown(row.text));
     const ui::RECT cell = grdProperties.ValueRect(grdProperties.Current());
     PlaceUnder(lstChoices, static_cast<int>(cell.right - cell.left),
                rows * lstChoices.LineHeight() + 2);
@@ -353,18 +371,19 @@ void PropertyBrowser::EditInPage(const PropertyRow& row) {
 }
 
 void PropertyBrowser::CommitText() {
-    if (!txtValue.Visible()) return;
-    const PropertyRow& row = rows_.at(editing_);
+    if (!txtValue.Visible() || editing_ >= rows_.size()) return CloseEditors();
+    const PropertyRow& row = rows_[editing_];
     // Leaving a field untouched changes nothing (a blank of a mixed value stays mixed).
-    if (txtValue.Text() == row.text) {
+    if (txtValue.Text() == Shown(row.text)) {
         CloseEditors();
         return;
     }
-    Commit(Variant(txtValue.Text()));
+    Commit(Variant(platform::gdi::SystemCodePageToUtf8(txtValue.Text())));
 }
 
 void PropertyBrowser::Commit(const Variant& value) {
-    const PropertyRow row = rows_.at(editing_); // the refill replaces the rows
+    if (editing_ >= rows_.size()) return CloseEditors();
+    const PropertyRow row = rows_[editing_]; // the refill replaces the rows
     CloseEditors();
     try {
         SetRowValue(*designer_, row, value);

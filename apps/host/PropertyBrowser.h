@@ -42,6 +42,9 @@ class PropertyBrowser {
     void Move(int left, int top, int width, int height); // parent's pixels
     void SelectionChanged();        // refill from designer.Selection() / the form
     std::function<void()> OnEdited; // after an edit went through (or was refused)
+    // True while the keyboard is the browser's (its grid, field or lists): keys the designer
+    // takes for itself (Delete, arrows, Ctrl+Z) are then the browser's to handle.
+    bool HasFocus() const noexcept;
 
     enum class View { Alphabetic, Categorized }; // the order of the tabs
     View CurrentView() const noexcept { return static_cast<View>(tabView.Current()); }

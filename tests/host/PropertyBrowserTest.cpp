@@ -5,6 +5,7 @@
 #include "platform/automation/RuntimeError.h"
 #include "platform/control/Container.h"
 #include "platform/control/StandardPages.h"
+#include "platform/gdi/CodePage.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Messages.h"
 #include "support/UiHarness.h"
@@ -80,9 +81,12 @@ class PropertyBrowserFixture : public ::testing::Test {
         }
         return "(not shown)";
     }
+    // The value the grid shows, in UTF-8.
     std::string ValueShown(const std::string& property) {
         const int row = browser_->GridRowOf(property);
-        return row < 0 ? "(not shown)" : Grid().Rows()[static_cast<std::size_t>(row)].value;
+        return row < 0 ? "(not shown)"
+                       : platform::gdi::SystemCodePageToUtf8(
+                             Grid().Rows()[static_cast<std::size_t>(row)].value);
     }
     void ClickValue(const std::string& property) {
         const int row = browser_->GridRowOf(property);
@@ -99,11 +103,20 @@ class PropertyBrowserFixture : public ::testing::Test {
         const int row = static_cast<int>(at - items.begin()) - list.TopIndex();
         harness_->ClickOn(list, 10, 1 + row * list.LineHeight() + list.LineHeight() / 2);
     }
+    // Types UTF-8 text as the desktop's text input delivers it (characters of the system code
+    // page).
+    void Type(const std::string& utf8) {
+        std::vector<ui::InputEvent> typed;
+        ui::AppendTypedCharacters(utf8, 0, typed);
+        for (const auto& e : typed)
+            ui::InjectInput(e);
+        harness_->Pump();
+    }
     // Types into the in-place field and ends with `key`.
     void TypeValue(const std::string& property, const std::string& text, int key = ui::VK_RETURN) {
         ClickValue(property);
         ASSERT_TRUE(browser_->txtValue.Visible()) << property;
-        harness_->Type(text);
+        Type(text);
         harness_->Key(key);
     }
     // The same, for an edit that is refused: the message it opens is closed with Enter.
@@ -291,16 +304,19 @@ TEST_F(PropertyBrowserFixture, ADropDownSetsAnEnumerationOrBooleanByMemberName) 
         const std::string before = designer_->Text();
         ClickValue(c.property);
         ASSERT_TRUE(browser_->lstChoices.Visible()) << c.property;
-        EXPECT_EQ(browser_->lstChoices.Items(), c.choices) << c.property;
+        std::vector<std::string> items;
+        for (const std::string& item : browser_->lstChoices.Items())
+            items.push_back(platform::gdi::SystemCodePageToUtf8(item));
+        EXPECT_EQ(items, c.choices) << c.property;
         if (c.byKeys) {
-            while (browser_->lstChoices.Text() != c.pick &&
+            while (browser_->lstChoices.Text() != platform::gdi::Utf8ToSystemCodePage(c.pick) &&
                    browser_->lstChoices.ListIndex() + 1 <
                        static_cast<int>(browser_->lstChoices.Items().size()))
                 harness_->Key(ui::VK_DOWN);
             EXPECT_NE(ValueOf(name, c.property), c.value) << "moving through the list sets nothing";
             harness_->Key(ui::VK_RETURN);
         } else {
-            ClickItem(browser_->lstChoices, c.pick);
+            ClickItem(browser_->lstChoices, platform::gdi::Utf8ToSystemCodePage(c.pick));
         }
         EXPECT_FALSE(browser_->lstChoices.Visible());
         EXPECT_EQ(ValueOf(name, c.property), c.value) << c.progId << "." << c.property;
@@ -374,7 +390,7 @@ TEST_F(PropertyBrowserFixture, ATextEditAppliesOnEnterAndUndoesByteForByte) {
     EXPECT_EQ(ValueShown("Interleave"), "150");
     // A press elsewhere in the grid applies the text being typed.
     ClickValue("Text");
-    harness_->Type("pressed");
+    Type("pressed");
     ClickValue("Name");
     EXPECT_EQ(Site("CommandBox1").Get("Text").ToString(), "pressed");
     harness_->Key(ui::VK_ESCAPE);
