@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace tavelo::host {
 
@@ -36,6 +37,16 @@ std::shared_ptr<control::PaintedBox> MakePane(ui::Form& parent) {
 // it; properties and the type library hold UTF-8.
 std::string Shown(const std::string& utf8) {
     return platform::gdi::Utf8ToSystemCodePage(utf8);
+}
+
+// The colour a colour row holds, when it holds one.
+std::optional<std::uint32_t> ColorOf(const PropertyRow& row) {
+    if (row.type.base != com::BaseType::OleColor || row.mixed) return std::nullopt;
+    try {
+        return static_cast<std::uint32_t>(com::CoerceTo(row.value, row.type).ToLong());
+    } catch (const automation::RuntimeError&) {
+        return std::nullopt;
+    }
 }
 
 bool ByName(const PropertyRow& a, const PropertyRow& b) {
@@ -190,8 +201,7 @@ void PropertyBrowser::Fill(std::string_view keep) {
         g.readOnly = r.readOnly;
         g.dialog = !r.readOnly &&
                    (r.type.base == com::BaseType::Font || r.type.base == com::BaseType::Picture);
-        if (r.type.base == com::BaseType::OleColor && !r.mixed)
-            g.swatch = static_cast<std::uint32_t>(com::CoerceTo(r.value, r.type).ToLong());
+        g.swatch = ColorOf(r);
         grid.push_back(std::move(g));
         shown_.push_back(static_cast<int>(i));
     };
@@ -333,9 +343,8 @@ void PropertyBrowser::EditChoices(const PropertyRow& row) {
 }
 
 void PropertyBrowser::EditColor(const PropertyRow& row) {
-    const std::uint32_t color =
-        row.mixed ? 0 : static_cast<std::uint32_t>(com::CoerceTo(row.value, row.type).ToLong());
-    const bool system = !row.mixed && (color & SystemColorBit) != 0;
+    const std::uint32_t color = ColorOf(row).value_or(0);
+    const bool system = (color & SystemColorBit) != 0;
     lstSystemColors.setListIndex(system ? static_cast<int>(color & ~SystemColorBit) : -1);
     tabColors.setCurrent(system ? 1 : 0);
     grdColors.setVisible(!system);
@@ -344,13 +353,26 @@ void PropertyBrowser::EditColor(const PropertyRow& row) {
     if (system && lstSystemColors.CanFocusNow()) lstSystemColors.SetFocus();
 }
 
+template <class F> void PropertyBrowser::Refusing(F&& edit) {
+    lastMessage_.clear();
+    try {
+        edit();
+    } catch (const automation::RuntimeError& e) {
+        lastMessage_ = control::RuntimeErrorMessage(e);
+    } catch (const std::exception& e) { // not the runtime's own: shown as an invalid call
+        lastMessage_ = control::RuntimeErrorMessage(
+            automation::RuntimeError(automation::ErrorNumber::InvalidProcedureCall, e.what()));
+    }
+    if (!lastMessage_.empty()) control::ShowMessageBox(*parent_, "Properties", lastMessage_);
+}
+
 void PropertyBrowser::EditInPage(const PropertyRow& row) {
     const std::string property = row.name;
     const bool font = row.type.base == com::BaseType::Font;
-    std::vector<com::DispatchPtr> selection;
-    for (const Designer::ControlId& id : designer_->Selection())
-        selection.push_back(designer_->Site(id).ObjectPtr());
-    try {
+    Refusing([&] {
+        std::vector<com::DispatchPtr> selection;
+        for (const Designer::ControlId& id : designer_->Selection())
+            selection.push_back(designer_->Site(id).ObjectPtr());
         control::PropertyDialog dialog(
             selection,
             {std::string(font ? control::StandardFontPage : control::StandardPicturePage)});
@@ -362,11 +384,7 @@ void PropertyBrowser::EditInPage(const PropertyRow& row) {
         }
         // The dialog shows its own errors; whatever it applied is one step of the history.
         designer_->Apply([&] { dialog.Show(); });
-        lastMessage_ = dialog.LastMessage();
-    } catch (const automation::RuntimeError& e) {
-        lastMessage_ = control::RuntimeErrorMessage(e);
-        control::ShowMessageBox(*parent_, "Properties", lastMessage_);
-    }
+    });
     Edited(property);
 }
 
@@ -385,15 +403,7 @@ void PropertyBrowser::Commit(const Variant& value) {
     if (editing_ >= rows_.size()) return CloseEditors();
     const PropertyRow row = rows_[editing_]; // the refill replaces the rows
     CloseEditors();
-    try {
-        SetRowValue(*designer_, row, value);
-        lastMessage_.clear();
-    } catch (const automation::RuntimeError& e) {
-        lastMessage_ = control::RuntimeErrorMessage(e);
-        Edited(row.name);
-        control::ShowMessageBox(*parent_, "Properties", lastMessage_);
-        return;
-    }
+    Refusing([&] { SetRowValue(*designer_, row, value); });
     Edited(row.name);
 }
 

@@ -83,6 +83,8 @@ class PropertyBrowser {
     // Puts the value into the property being edited; refills and tells OnEdited either way.
     void Commit(const platform::automation::Variant& value);
     void CommitText();
+    // Runs an edit; what it raises is shown as a runtime error and kept as LastMessage.
+    template <class F> void Refusing(F&& edit);
     void Edited(const std::string& property);
 
     platform::ui::Form* parent_;

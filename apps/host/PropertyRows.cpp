@@ -119,7 +119,12 @@ void Fill(PropertyRow& row, const std::vector<Variant>& values, const com::TypeL
     row.value = values.front();
     for (const Variant& v : values)
         if (!Same(v, row.value, row.type)) row.mixed = true;
-    if (!row.mixed) row.text = ValueText(row.value, row.type, types);
+    if (row.mixed) return;
+    try {
+        row.text = ValueText(row.value, row.type, types);
+    } catch (const automation::RuntimeError&) {
+        row.text = row.value.IsString() ? *row.value.Get<std::string>() : std::string();
+    }
 }
 
 bool IsControlName(std::string_view name) {
