@@ -259,6 +259,37 @@ TEST_F(PropertyBrowserFixture, TheAlphabeticTabListsEveryPropertyByName) {
               std::string::npos);
 }
 
+// A press on a name only selects; F2 or Enter edit the current row, the arrows move it. With
+// nothing selected the grid is empty and the same keys do nothing.
+TEST_F(PropertyBrowserFixture, TheKeyboardMovesThroughTheRowsAndOpensTheirEditors) {
+    const auto id = Show("Tavelo.CommandBox");
+    browser_->setView(PropertyBrowser::View::Alphabetic);
+    const ui::RECT text = Grid().RowRect(browser_->GridRowOf("Text"));
+    harness_->ClickOn(Grid(), 20, (text.top + text.bottom) / 2);
+    EXPECT_EQ(Grid().Current(), browser_->GridRowOf("Text"));
+    EXPECT_FALSE(browser_->txtValue.Visible());
+    harness_->Key(ui::VK_F1 + 1);
+    EXPECT_TRUE(browser_->txtValue.Visible());
+    EXPECT_EQ(browser_->txtValue.Text(), "CommandBox1");
+    harness_->Key(ui::VK_ESCAPE);
+    harness_->Key(ui::VK_UP); // TabStop, a Boolean
+    harness_->Key(ui::VK_RETURN);
+    EXPECT_TRUE(browser_->lstChoices.Visible());
+    harness_->Key(ui::VK_ESCAPE);
+    EXPECT_FALSE(browser_->lstChoices.Visible());
+    EXPECT_EQ(Grid().Current(), browser_->GridRowOf("TabStop"));
+
+    designer_->Select(id);
+    designer_->Delete();
+    browser_->SelectionChanged();
+    EXPECT_TRUE(Grid().Rows().empty());
+    EXPECT_EQ(Grid().Current(), -1);
+    for (int key : {ui::VK_DOWN, ui::VK_END, ui::VK_RETURN, ui::VK_F1 + 1})
+        harness_->Key(key);
+    harness_->ClickOn(Grid(), 200, 10);
+    EXPECT_FALSE(browser_->txtValue.Visible() || browser_->lstChoices.Visible());
+}
+
 // A drop-down offers the members by name; picking one by mouse or by keys sets the value
 // it stands for, as one undoable step.
 TEST_F(PropertyBrowserFixture, ADropDownSetsAnEnumerationOrBooleanByMemberName) {
@@ -470,6 +501,7 @@ TEST_F(PropertyBrowserFixture, AMultiSelectionShowsSharedPropertiesAndBlanksMixe
     const auto bar = designer_->Place("Tavelo.ProgressBox", 0, 1200);
     Site("CommandBox1").Set("Text", Variant("One"));
     Site("CommandBox2").Set("Text", Variant("Two"));
+    Site("CommandBox2").Set("BackColor", Variant(std::int32_t{0xFF}));
     designer_->MarkSaved();
     designer_->Select(one);
     designer_->Select(two, true);
@@ -479,7 +511,9 @@ TEST_F(PropertyBrowserFixture, AMultiSelectionShowsSharedPropertiesAndBlanksMixe
     EXPECT_EQ(ValueShown("Left"), "0"); // both at the left edge
     EXPECT_EQ(ValueShown("Top"), "");
     EXPECT_EQ(ValueShown("Name"), "(not shown)");
-    EXPECT_FALSE(Grid().Rows()[static_cast<std::size_t>(browser_->GridRowOf("Top"))].swatch);
+    EXPECT_EQ(ValueShown("BackColor"), "");
+    EXPECT_FALSE(Grid().Rows()[static_cast<std::size_t>(browser_->GridRowOf("BackColor"))].swatch);
+    EXPECT_TRUE(Grid().Rows()[static_cast<std::size_t>(browser_->GridRowOf("ForeColor"))].swatch);
 
     const std::string before = designer_->Text();
     // An untouched blank applies nothing.
