@@ -94,6 +94,13 @@ std::optional<int> RowAfterKey(int KeyCode, int current, int count, int page) no
     }
 }
 
+int TopToShow(int row, int top, int page) noexcept {
+    if (row < 0) return top;
+    if (row < top) return row;
+    if (row >= top + page) return row - page + 1;
+    return top;
+}
+
 // ---- PaintedBox ----
 
 PaintedBox::PaintedBox(std::string className, bool takesFocus)
@@ -159,12 +166,7 @@ void ItemList::setListIndex(int index) {
     if (index < 0 || index >= static_cast<int>(items_.size())) index = -1;
     if (index == index_) return;
     index_ = index;
-    // Keep the selection in view.
-    if (index_ >= 0) {
-        const int rows = VisibleRows();
-        if (index_ < top_) top_ = index_;
-        if (index_ >= top_ + rows) top_ = index_ - rows + 1;
-    }
+    top_ = TopToShow(index_, top_, VisibleRows());
     Invalidate();
     if (OnSelect) {
         auto select = OnSelect;

@@ -45,6 +45,9 @@ void ShowMessageBox(const ui::Form& owner, const std::string& caption, const std
 // The row a navigation key (arrows, Page Up and Down, Home, End) moves a list's current row
 // to, among `count` rows with `page` of them in view; nullopt for any other key.
 std::optional<int> RowAfterKey(int KeyCode, int current, int count, int page) noexcept;
+// The first row a list shows so that `row` (-1: none) is in view with `page` rows showing,
+// scrolling from `top` as little as it can.
+int TopToShow(int row, int top, int page) noexcept;
 
 class PaintedBox : public ui::Control {
   public:

@@ -47,11 +47,7 @@ void PropertyGrid::setCurrent(int row) {
     if (row < 0 || row >= static_cast<int>(rows_.size())) row = -1;
     if (row == current_) return;
     current_ = row;
-    if (current_ >= 0) {
-        const int visible = VisibleRows();
-        if (current_ < top_) top_ = current_;
-        if (current_ >= top_ + visible) top_ = current_ - visible + 1;
-    }
+    top_ = TopToShow(current_, top_, VisibleRows());
     Invalidate();
     Fire(OnSelect);
 }
