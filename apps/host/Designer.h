@@ -76,6 +76,12 @@ class Designer {
 
     static std::int32_t Snap(std::int32_t twips) noexcept;
 
+    // The form being designed, for views that read its controls (the property browser).
+    // Changes to it go through SetProperty or Apply, so they stay steps of the history.
+    platform::control::Container& Form() const noexcept { return *form_; }
+    // The control of a selection entry (RuntimeError 5 when the form has no such control).
+    platform::control::SitedControl& Site(const ControlId& id) const { return Control(id); }
+
   private:
     platform::control::SitedControl& Control(const ControlId& id) const;
     std::string FreeName(std::string_view progId) const;

@@ -1,20 +1,16 @@
 #pragma once
 // A form run by the host, headless, with the built library registered in the test's own
 // registry file: a chunk of Lua runs against it and its globals are read back as text.
+#include "RegisteredLibrary.h"
 #include "host/FormSession.h"
-#include "host/ServerLibrary.h"
 
-#include "platform/locale/Locale.h"
 #include "platform/persist/FormFile.h"
 #include "platform/ui/WindowSystem.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace tavelo::host::testing {
@@ -33,16 +29,9 @@ inline persist::ControlRecord DateBoxRecord(std::string name, int top) {
 class SessionFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        // A registry file of the test's own, never the user's.
-        registry_ = std::filesystem::temp_directory_path() /
-                    ("tavelo-host-session-" + std::to_string(::getpid()) + ".json");
-        ::setenv("TAVELO_REGISTRY", registry_.c_str(), 1);
-        platform::locale::SetLocale("en_US");
+        library_ = std::make_unique<RegisteredLibrary>("session");
         platform::ui::ResetWindowSystem(1024, 768);
-        library_ = std::make_unique<ServerLibrary>(DefaultLibraryPath());
-        EnsureRegistered(*library_);
-        session_ =
-            std::make_unique<FormSession>(SessionOptions{true, false, &library_->TypeLibrary()});
+        session_ = std::make_unique<FormSession>(SessionOptions{true, false, &library_->Types()});
         session_->Script().OnError([this](const std::string& text) { errors_.push_back(text); });
         persist::FormRecord form;
         form.controls = {DateBoxRecord("DateBox1", 150), DateBoxRecord("DateBox2", 600)};
@@ -51,8 +40,7 @@ class SessionFixture : public ::testing::Test {
     void TearDown() override {
         session_.reset();
         platform::ui::ResetWindowSystem();
-        std::filesystem::remove(registry_);
-        std::filesystem::remove(registry_.string() + ".lock");
+        library_.reset();
     }
 
     // Runs a chunk; false when it failed (the text is in errors_).
@@ -68,8 +56,7 @@ class SessionFixture : public ::testing::Test {
         return text;
     }
 
-    std::filesystem::path registry_;
-    std::unique_ptr<ServerLibrary> library_;
+    std::unique_ptr<RegisteredLibrary> library_;
     std::unique_ptr<FormSession> session_;
     std::vector<std::string> errors_;
 };

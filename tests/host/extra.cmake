@@ -26,3 +26,8 @@ if(TAVELO_SYSTEM_PYTHON)
   set_tests_properties(host.xvfb.demo PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60 RUN_SERIAL TRUE
     ENVIRONMENT "TAVELO_LOCALE=en_US;TAVELO_REGISTRY=${CMAKE_CURRENT_BINARY_DIR}/registry-xvfb.json;ASAN_OPTIONS=detect_leaks=0")
 endif()
+
+# The headless input harness drives the designer's panes by real mouse and keys. It needs only
+# the window system, so it is built into the host tests against the shared platform library.
+target_sources(test_host PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support/UiHarness.cpp)
+target_include_directories(test_host PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})

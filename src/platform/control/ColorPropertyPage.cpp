@@ -13,14 +13,13 @@ namespace {
 
 constexpr std::uint32_t SystemColorBit = 0x80000000u;
 
-// "&H8000000F&": the form in which colours are written in code and the property browser.
-std::string ColorText(std::uint32_t c) {
+} // namespace
+
+std::string OleColorText(std::uint32_t c) {
     char text[16];
     std::snprintf(text, sizeof text, "&H%08X&", static_cast<unsigned>(c));
     return text;
 }
-
-} // namespace
 
 const std::vector<std::string>& SystemColorNames() {
     static const std::vector<std::string> names{
@@ -105,7 +104,7 @@ void ColorPropertyPage::SelectionChanged() {
 void ColorPropertyPage::ShowCurrent() {
     const std::uint32_t c = CurrentColor();
     const bool known = values_.count(lstProperties.Text()) != 0;
-    lblValue.setCaption(known ? ColorText(c) : "");
+    lblValue.setCaption(known ? OleColorText(c) : "");
     // The system colour list follows the value when it names one.
     if (known && (c & SystemColorBit) && (c & ~SystemColorBit) < gdi::kSysColorCount) {
         lstSystemColors.setListIndex(static_cast<int>(c & ~SystemColorBit));

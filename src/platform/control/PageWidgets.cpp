@@ -1,9 +1,11 @@
 #include "platform/control/PageWidgets.h"
 
 #include "platform/gdi/SysColors.h"
+#include "platform/ui/CommandButton.h"
 #include "platform/ui/Messages.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace tavelo::platform::control {
 
@@ -20,13 +22,83 @@ void Frame3D(gdi::HDC dc, int w, int h) {
     gdi::DrawBox(dc, 0, 0, w - 1, h - 1, gdi::GetSysColor(gdi::COLOR_BTNSHADOW));
 }
 
+// Twips: the message's margin and its button.
+constexpr double Margin = 120, ButtonWidth = 1095, ButtonHeight = 375;
+
+class MessageForm final : public ui::Form {
+  public:
+    MessageForm(const std::string& caption, const std::string& text)
+        : lblMessage(PlaceLabel(*this, "lblMessage", text, Margin, Margin, 4200, 900)),
+          cmdOK(PlaceOn<ui::CommandButton>(*this, "cmdOK", 1800, 1140, ButtonWidth, ButtonHeight)) {
+        setCaption(caption);
+        setBorderStyle(1);
+        setKeyPreview(true);
+        cmdOK.setCaption("OK");
+        cmdOK.OnClick = [this] { Unload(); };
+        OnKeyDown = [this](int& KeyCode, int) {
+            if (KeyCode == ui::VK_RETURN || KeyCode == ui::VK_ESCAPE) {
+                KeyCode = 0;
+                Unload();
+            }
+        };
+    }
+    ui::Label& lblMessage;
+    ui::CommandButton& cmdOK;
+};
+
 } // namespace
+
+void SizeClientArea(ui::Form& form, double left, double top, double width, double height) {
+    form.Move(left, top, width, height);
+    const ui::RECT c = form.ClientRect();
+    const double extraX = (form.PixelWidth() - (c.right - c.left)) * ui::TwipsPerPixel;
+    const double extraY = (form.PixelHeight() - (c.bottom - c.top)) * ui::TwipsPerPixel;
+    form.Move(left, top, width + extraX, height + extraY);
+}
+
+std::string RuntimeErrorMessage(const automation::RuntimeError& error) {
+    return "Run-time error '" + std::to_string(error.number()) + "':\n\n" + error.what();
+}
+
+void ShowMessageBox(const ui::Form& owner, const std::string& caption, const std::string& text) {
+    auto message = std::make_shared<MessageForm>(caption, text);
+    SizeClientArea(*message, owner.Left() + 600, owner.Top() + 900, 4440, 1635);
+    message->Show(ui::vbModal);
+    message->Unload();
+}
 
 ui::Label& PlaceLabel(ui::Window& parent, std::string name, std::string caption, double left,
                       double top, double width, double height) {
     auto& l = PlaceOn<ui::Label>(parent, std::move(name), left, top, width, height);
     l.setCaption(std::move(caption));
     return l;
+}
+
+std::optional<int> RowAfterKey(int KeyCode, int current, int count, int page) noexcept {
+    const int last = count - 1;
+    switch (KeyCode) {
+    case ui::VK_UP:
+        return std::max(0, current - 1);
+    case ui::VK_DOWN:
+        return std::min(last, current + 1);
+    case ui::VK_PRIOR:
+        return std::max(0, current - page);
+    case ui::VK_NEXT:
+        return std::min(last, current + page);
+    case ui::VK_HOME:
+        return 0;
+    case ui::VK_END:
+        return last;
+    default:
+        return std::nullopt;
+    }
+}
+
+int TopToShow(int row, int top, int page) noexcept {
+    if (row < 0) return top;
+    if (row < top) return row;
+    if (row >= top + page) return row - page + 1;
+    return top;
 }
 
 // ---- PaintedBox ----
@@ -94,12 +166,7 @@ void ItemList::setListIndex(int index) {
     if (index < 0 || index >= static_cast<int>(items_.size())) index = -1;
     if (index == index_) return;
     index_ = index;
-    // Keep the selection in view.
-    if (index_ >= 0) {
-        const int rows = VisibleRows();
-        if (index_ < top_) top_ = index_;
-        if (index_ >= top_ + rows) top_ = index_ - rows + 1;
-    }
+    top_ = TopToShow(index_, top_, VisibleRows());
     Invalidate();
     if (OnSelect) {
         auto select = OnSelect;
@@ -121,30 +188,11 @@ bool ItemList::Select(const std::string& text) {
 }
 
 void ItemList::DefaultKeyDown(int KeyCode, int Shift) {
-    const int last = static_cast<int>(items_.size()) - 1;
-    const int rows = VisibleRows();
-    switch (KeyCode) {
-    case ui::VK_UP:
-        setListIndex(std::max(0, index_ - 1));
-        break;
-    case ui::VK_DOWN:
-        setListIndex(std::min(last, index_ + 1));
-        break;
-    case ui::VK_PRIOR:
-        setListIndex(std::max(0, index_ - rows));
-        break;
-    case ui::VK_NEXT:
-        setListIndex(std::min(last, index_ + rows));
-        break;
-    case ui::VK_HOME:
-        setListIndex(0);
-        break;
-    case ui::VK_END:
-        setListIndex(last);
-        break;
-    default:
+    if (const auto row =
+            RowAfterKey(KeyCode, index_, static_cast<int>(items_.size()), VisibleRows()))
+        setListIndex(*row);
+    else
         PaintedBox::DefaultKeyDown(KeyCode, Shift);
-    }
 }
 
 void ItemList::Draw(gdi::HDC dc, int w, int h) {

@@ -3,13 +3,17 @@
 // that paints through a callback and reports presses in client pixels, a one-column list
 // with a selection (mouse and arrow keys), a row of tabs, and a grid of colour swatches.
 // Each raises OnSelect when the user changes its selection; setting it from code does too,
-// like the constituent controls whose values raise their notification either way.
+// like the constituent controls whose values raise their notification either way. Beside
+// them, the modal message in which a dialog shows a runtime error.
+#include "platform/automation/RuntimeError.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/Form.h"
 #include "platform/ui/Label.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +32,22 @@ T& PlaceOn(ui::Window& parent, std::string name, double left, double top, double
 // A label with its caption, placed the same way.
 ui::Label& PlaceLabel(ui::Window& parent, std::string name, std::string caption, double left,
                       double top, double width, double height);
+
+// Sizes a form so that its client area is width x height twips.
+void SizeClientArea(ui::Form& form, double left, double top, double width, double height);
+
+// "Run-time error '13':" and the error's text, as a dialog shows a failed property edit.
+std::string RuntimeErrorMessage(const automation::RuntimeError& error);
+// A modal message with an OK button near `owner` (Enter, Escape or OK close it); returns
+// when it closes.
+void ShowMessageBox(const ui::Form& owner, const std::string& caption, const std::string& text);
+
+// The row a navigation key (arrows, Page Up and Down, Home, End) moves a list's current row
+// to, among `count` rows with `page` of them in view; nullopt for any other key.
+std::optional<int> RowAfterKey(int KeyCode, int current, int count, int page) noexcept;
+// The first row a list shows so that `row` (-1: none) is in view with `page` rows showing,
+// scrolling from `top` as little as it can.
+int TopToShow(int row, int top, int page) noexcept;
 
 class PaintedBox : public ui::Control {
   public:

@@ -15,37 +15,6 @@ using automation::RuntimeError;
 // Twips: the margin round everything, the tab row, the buttons.
 constexpr double Margin = 120, TabHeight = 330, ButtonWidth = 1095, ButtonHeight = 375;
 
-// A small modal message with an OK button; Enter, Escape or the button close it.
-class MessageForm final : public ui::Form {
-  public:
-    MessageForm(const std::string& caption, const std::string& text)
-        : lblMessage(PlaceLabel(*this, "lblMessage", text, Margin, Margin, 4200, 900)),
-          cmdOK(PlaceOn<ui::CommandButton>(*this, "cmdOK", 1800, 1140, ButtonWidth, ButtonHeight)) {
-        setCaption(caption);
-        setBorderStyle(1);
-        setKeyPreview(true);
-        cmdOK.setCaption("OK");
-        cmdOK.OnClick = [this] { Unload(); };
-        OnKeyDown = [this](int& KeyCode, int) {
-            if (KeyCode == ui::VK_RETURN || KeyCode == ui::VK_ESCAPE) {
-                KeyCode = 0;
-                Unload();
-            }
-        };
-    }
-    ui::Label& lblMessage;
-    ui::CommandButton& cmdOK;
-};
-
-// Sizes a form so that its client area is width x height twips.
-void SizeClientArea(ui::Form& form, double left, double top, double width, double height) {
-    form.Move(left, top, width, height);
-    const ui::RECT c = form.ClientRect();
-    const double extraX = (form.PixelWidth() - (c.right - c.left)) * ui::TwipsPerPixel;
-    const double extraY = (form.PixelHeight() - (c.bottom - c.top)) * ui::TwipsPerPixel;
-    form.Move(left, top, width + extraX, height + extraY);
-}
-
 std::string CaptionOf(com::Dispatchable& control) {
     if (UserControl* host = HostOf(control)) {
         const std::string& name = host->Extender().Name();
@@ -69,7 +38,8 @@ com::DispatchPtr CreateFromRegistry(std::string_view pageName, com::Dispatchable
 
 } // namespace
 
-PropertyDialog::PropertyDialog(std::vector<com::DispatchPtr> selection, PageCreator creator)
+PropertyDialog::PropertyDialog(std::vector<com::DispatchPtr> selection,
+                               std::vector<std::string> pageNames, PageCreator creator)
     : form_(std::make_shared<ui::Form>()),
       tabPages(PlaceOn<TabStrip>(*form_, "tabPages", Margin, Margin, 0, TabHeight)),
       cmdOK(PlaceOn<ui::CommandButton>(*form_, "cmdOK", 0, 0, ButtonWidth, ButtonHeight)),
@@ -86,7 +56,7 @@ PropertyDialog::PropertyDialog(std::vector<com::DispatchPtr> selection, PageCrea
     cmdOK.setCaption("OK");
     cmdCancel.setCaption("Cancel");
     cmdApply.setCaption("&Apply");
-    MakePages(first, creator);
+    MakePages(first, std::move(pageNames), creator);
     Layout();
 
     tabPages.OnSelect = [this] { ShowPage(tabPages.Current()); };
@@ -123,12 +93,14 @@ PropertyDialog::~PropertyDialog() {
     }
 }
 
-void PropertyDialog::MakePages(com::Dispatchable& first, const PageCreator& creator) {
-    UserControl* host = HostOf(first);
-    if (!host || host->PropertyPages().empty())
+void PropertyDialog::MakePages(com::Dispatchable& first, std::vector<std::string> names,
+                               const PageCreator& creator) {
+    if (names.empty())
+        if (UserControl* host = HostOf(first)) names = host->PropertyPages();
+    if (names.empty())
         automation::Raise(automation::ErrorNumber::InvalidProcedureCall,
                           "the control has no property pages");
-    for (const std::string& name : host->PropertyPages()) {
+    for (const std::string& name : names) {
         Slot slot;
         if ((slot.standard = MakeStandardPage(name))) {
             slot.caption = slot.standard->Caption();
@@ -210,11 +182,8 @@ bool PropertyDialog::ApplyAll() {
 }
 
 void PropertyDialog::ShowMessage(const RuntimeError& error) {
-    lastMessage_ = "Run-time error '" + std::to_string(error.number()) + "':\n\n" + error.what();
-    auto message = std::make_shared<MessageForm>(form_->Caption(), lastMessage_);
-    SizeClientArea(*message, form_->Left() + 600, form_->Top() + 900, 4440, 1635);
-    message->Show(ui::vbModal);
-    message->Unload();
+    lastMessage_ = RuntimeErrorMessage(error);
+    ShowMessageBox(*form_, form_->Caption(), lastMessage_);
 }
 
 } // namespace tavelo::platform::control

@@ -38,7 +38,12 @@ class PropertyDialog {
 
     // Makes every page and hands it the selection. No selection, or a first control that
     // lists no pages, raises 5; a page that cannot be made raises 429.
-    explicit PropertyDialog(std::vector<com::DispatchPtr> selection, PageCreator creator = {});
+    explicit PropertyDialog(std::vector<com::DispatchPtr> selection, PageCreator creator = {})
+        : PropertyDialog(std::move(selection), {}, std::move(creator)) {}
+    // Only the pages named (a standard page for one property, say) instead of the control's
+    // list; none named means the control's list.
+    PropertyDialog(std::vector<com::DispatchPtr> selection, std::vector<std::string> pageNames,
+                   PageCreator creator = {});
     ~PropertyDialog();
     PropertyDialog(const PropertyDialog&) = delete;
     PropertyDialog& operator=(const PropertyDialog&) = delete;
@@ -75,7 +80,8 @@ class PropertyDialog {
         std::unique_ptr<StandardPage> standard; // or a standard one
         PropertyPage* host = nullptr;
     };
-    void MakePages(com::Dispatchable& first, const PageCreator& creator);
+    void MakePages(com::Dispatchable& first, std::vector<std::string> names,
+                   const PageCreator& creator);
     void Layout();
     // Applies every changed page in order; false after an error was shown.
     bool ApplyAll();

@@ -88,6 +88,8 @@ std::unique_ptr<StandardPage> MakeStandardPage(std::string_view name);
 
 // The names of the system colours (index 0 to 30), as the colour page lists them.
 const std::vector<std::string>& SystemColorNames();
+// "&H8000000F&": the form in which colours are written in code and the property browser.
+std::string OleColorText(std::uint32_t oleColor);
 
 class ColorPropertyPage final : public StandardPage {
   public:

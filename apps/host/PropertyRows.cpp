@@ -1,0 +1,321 @@
+#include "host/PropertyRows.h"
+
+#include "platform/automation/RuntimeError.h"
+#include "platform/com/Dispatch.h"
+#include "platform/com/StdObjects.h"
+#include "platform/control/StandardPages.h"
+#include "platform/gdi/Picture.h"
+
+#include <cctype>
+#include <cstdint>
+
+namespace tavelo::host {
+
+namespace automation = platform::automation;
+namespace com = platform::com;
+namespace control = platform::control;
+namespace persist = platform::persist;
+using automation::ErrorNumber;
+using automation::Variant;
+
+namespace {
+
+enum class Field { Name, Index, Left, Top, Width, Height, TabIndex, TabStop, Visible };
+
+struct ExtenderField {
+    std::string_view name;
+    Field field;
+    com::BaseType type;
+    std::string_view help;
+};
+
+constexpr ExtenderField ExtenderFields[] = {
+    {"Name", Field::Name, com::BaseType::String, "The name that identifies the control in code"},
+    {"Index", Field::Index, com::BaseType::Long, "The element's number in its control array"},
+    {"Left", Field::Left, com::BaseType::Long, "Distance from the form's left edge, in twips"},
+    {"Top", Field::Top, com::BaseType::Long, "Distance from the form's top edge, in twips"},
+    {"Width", Field::Width, com::BaseType::Long, "The control's width, in twips"},
+    {"Height", Field::Height, com::BaseType::Long, "The control's height, in twips"},
+    {"TabIndex", Field::TabIndex, com::BaseType::Long, "The control's place in the tab order"},
+    {"TabStop", Field::TabStop, com::BaseType::Boolean, "Whether Tab stops on the control"},
+    {"Visible", Field::Visible, com::BaseType::Boolean, "Whether the control is shown at run time"},
+};
+
+const ExtenderField* ExtenderOf(std::string_view name) {
+    for (const ExtenderField& f : ExtenderFields)
+        if (com::EqualsNoCase(f.name, name)) return &f;
+    return nullptr;
+}
+
+Variant ExtenderValue(const control::SitedControl& c, Field field) {
+    const control::ExtenderValues& e = c.ExtenderProperties();
+    switch (field) {
+    case Field::Name:
+        return Variant(e.name);
+    case Field::Index:
+        return e.index ? Variant(*e.index) : Variant();
+    case Field::Left:
+        return Variant(e.left);
+    case Field::Top:
+        return Variant(e.top);
+    case Field::Width:
+        return Variant(e.width);
+    case Field::Height:
+        return Variant(e.height);
+    case Field::TabIndex:
+        return Variant(e.tabIndex);
+    case Field::TabStop:
+        return Variant(e.tabStop);
+    case Field::Visible:
+        return Variant(e.visible);
+    }
+    return {};
+}
+
+// The get entry of a member the browser lists, or nullptr.
+const com::FuncInfo* BrowsableGet(const com::InterfaceInfo& iface, const com::MemberInfo& m) {
+    constexpr std::uint32_t unlisted =
+        com::FuncFlags::NonBrowsable | com::FuncFlags::Hidden | com::FuncFlags::Restricted;
+    if (m.get < 0) return nullptr;
+    const com::FuncInfo& get = iface.Funcs()[static_cast<std::size_t>(m.get)];
+    for (int entry : {m.get, m.put, m.putRef})
+        if (entry >= 0 && (iface.Funcs()[static_cast<std::size_t>(entry)].flags & unlisted))
+            return nullptr;
+    return &get;
+}
+
+bool ReadOnly(const com::MemberInfo& m) {
+    return m.put < 0 && m.putRef < 0;
+}
+
+// A property's value; a get that fails shows as no value rather than stopping the browser.
+Variant Read(control::SitedControl& c, std::string_view name) {
+    try {
+        return c.Get(name);
+    } catch (const automation::RuntimeError&) {
+        return {};
+    }
+}
+
+bool Same(const Variant& a, const Variant& b, const com::TypeRef& type) {
+    switch (type.base) {
+    case com::BaseType::Font: {
+        const auto fa = com::FontOf(a), fb = com::FontOf(b);
+        return fa == fb || (fa && fb && *fa == *fb);
+    }
+    case com::BaseType::Picture:
+        return com::PictureOf(a) == com::PictureOf(b);
+    default:
+        if (a.IsObject() || b.IsObject()) return a == b;
+        try {
+            return com::CoerceTo(a, type) == com::CoerceTo(b, type);
+        } catch (const automation::RuntimeError&) {
+            return a == b;
+        }
+    }
+}
+
+void Fill(PropertyRow& row, const std::vector<Variant>& values, const com::TypeLibrary& types) {
+    row.value = values.front();
+    for (const Variant& v : values)
+        if (!Same(v, row.value, row.type)) row.mixed = true;
+    if (row.mixed) return;
+    try {
+        row.text = ValueText(row.value, row.type, types);
+    } catch (const automation::RuntimeError&) {
+        row.text = row.value.IsString() ? *row.value.Get<std::string>() : std::string();
+    }
+}
+
+bool IsControlName(std::string_view name) {
+    if (name.empty() || name.size() > 40 || !std::isalpha(static_cast<unsigned char>(name[0])))
+        return false;
+    for (char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+    return true;
+}
+
+// Renames a control (every element of its array) or moves an element to another index, by
+// rewriting the form; the form refuses a name or index already taken.
+void Rewrite(Designer& designer, const Designer::ControlId& from, const Designer::ControlId& to) {
+    if (from.name == to.name && from.index == to.index) return;
+    designer.Apply([&] {
+        control::Container& form = designer.Form();
+        persist::FormRecord record = form.Save();
+        for (persist::ControlRecord& r : record.controls) {
+            if (!com::EqualsNoCase(r.name, from.name)) continue;
+            if (to.index != from.index) {
+                if (r.index == from.index) r.index = to.index;
+            } else {
+                r.name = to.name;
+            }
+        }
+        form.Load(record);
+    });
+    designer.Select(to);
+}
+
+void SetExtender(Designer& designer, Field field, const Variant& value) {
+    const auto& selection = designer.Selection();
+    if (field == Field::Name || field == Field::Index) {
+        if (selection.size() != 1)
+            automation::Raise(ErrorNumber::InvalidProcedureCall, "select one control to rename");
+        Designer::ControlId to = selection.front();
+        if (field == Field::Name) {
+            to.name = value.ToString();
+            if (!IsControlName(to.name))
+                automation::Raise(ErrorNumber::InvalidPropertyValue,
+                                  "'" + to.name + "' is no control name");
+        } else {
+            to.index = com::CoerceTo(value, com::TypeRef::Long()).ToLong();
+            if (!selection.front().index || *to.index < 0 || *to.index > 32767)
+                automation::Raise(ErrorNumber::InvalidPropertyValue,
+                                  "an index runs from 0 to 32767");
+        }
+        Rewrite(designer, selection.front(), to);
+        return;
+    }
+    const bool flag = field == Field::TabStop || field == Field::Visible;
+    const bool on = flag && value.ToBoolean();
+    const std::int32_t number = flag ? 0 : com::CoerceTo(value, com::TypeRef::Long()).ToLong();
+    if (number < 0 && (field == Field::Width || field == Field::Height || field == Field::TabIndex))
+        automation::Raise(ErrorNumber::InvalidPropertyValue, "a negative value");
+    designer.Apply([&] {
+        for (const Designer::ControlId& id : selection) {
+            control::SitedControl& c = designer.Site(id);
+            control::ExtenderValues e = c.ExtenderProperties();
+            switch (field) {
+            case Field::TabStop:
+                c.setTabStop(on);
+                break;
+            case Field::Visible:
+                c.setVisible(on);
+                break;
+            case Field::TabIndex:
+                c.setTabIndex(number);
+                break;
+            default:
+                (field == Field::Left    ? e.left
+                 : field == Field::Top   ? e.top
+                 : field == Field::Width ? e.width
+                                         : e.height) = number;
+                c.Move(e.left, e.top, e.width, e.height);
+            }
+        }
+    });
+}
+
+} // namespace
+
+std::string ValueText(const Variant& value, const com::TypeRef& type,
+                      const com::TypeLibrary& types) {
+    if (value.IsNull()) return "Null";
+    switch (type.base) {
+    case com::BaseType::Boolean:
+        return value.ToBoolean() ? "True" : "False";
+    case com::BaseType::Enum:
+        if (const com::EnumInfo* e = types.FindEnum(type.name))
+            if (const com::EnumMember* m = e->Find(value.ToLong())) return m->name;
+        return value.ToString();
+    case com::BaseType::OleColor:
+        return platform::control::OleColorText(
+            static_cast<std::uint32_t>(com::CoerceTo(value, type).ToLong()));
+    case com::BaseType::Font: {
+        const auto font = com::FontOf(value);
+        return font ? font->Name() : std::string();
+    }
+    case com::BaseType::Picture: {
+        const auto picture = com::PictureOf(value);
+        if (!picture || picture->Type() == platform::gdi::PICTYPE_NONE) return "(None)";
+        return picture->Type() == platform::gdi::PICTYPE_ICON ? "(Icon)" : "(Bitmap)";
+    }
+    default:
+        return value.IsObject() ? "(Object)" : value.ToString();
+    }
+}
+
+std::vector<PropertyRow> CollectRows(const Designer& designer, const com::TypeLibrary& types) {
+    std::vector<PropertyRow> rows;
+    std::vector<control::SitedControl*> sites;
+    for (const Designer::ControlId& id : designer.Selection())
+        sites.push_back(&designer.Site(id));
+    if (sites.empty()) return rows;
+    const bool alone = sites.size() == 1;
+
+    for (const ExtenderField& f : ExtenderFields) {
+        if ((f.field == Field::Name && !alone) ||
+            (f.field == Field::Index && (!alone || !sites.front()->Index())))
+            continue;
+        PropertyRow row;
+        row.name = f.name;
+        row.help = f.help;
+        row.type = com::TypeRef{f.type, {}};
+        row.extender = true;
+        std::vector<Variant> values;
+        for (control::SitedControl* c : sites)
+            values.push_back(ExtenderValue(*c, f.field));
+        Fill(row, values, types);
+        rows.push_back(std::move(row));
+    }
+
+    const com::InterfaceInfo& first = sites.front()->Object().TypeInfo();
+    for (const com::MemberInfo& m : first.Members()) {
+        const com::FuncInfo* get = BrowsableGet(first, m);
+        if (!get || ExtenderOf(m.name)) continue; // the container's property hides the control's
+        PropertyRow row;
+        row.name = m.name;
+        row.category = get->category;
+        row.help = get->helpString;
+        row.type = get->result;
+        row.readOnly = ReadOnly(m);
+        bool everywhere = true;
+        for (control::SitedControl* c : sites) {
+            const com::InterfaceInfo& iface = c->Object().TypeInfo();
+            const com::MemberInfo* other = iface.FindMember(m.name);
+            const com::FuncInfo* otherGet = other ? BrowsableGet(iface, *other) : nullptr;
+            if (!otherGet || otherGet->result != row.type) {
+                everywhere = false;
+                break;
+            }
+            row.readOnly = row.readOnly || ReadOnly(*other);
+        }
+        if (!everywhere) continue;
+        std::vector<Variant> values;
+        for (control::SitedControl* c : sites)
+            values.push_back(Read(*c, m.name));
+        Fill(row, values, types);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::vector<std::string> Choices(const PropertyRow& row, const com::TypeLibrary& types) {
+    if (row.type.base == com::BaseType::Boolean) return {"True", "False"};
+    std::vector<std::string> names;
+    if (row.type.base == com::BaseType::Enum)
+        if (const com::EnumInfo* e = types.FindEnum(row.type.name))
+            for (const com::EnumMember& m : e->Members())
+                names.push_back(m.name);
+    return names;
+}
+
+Variant ChoiceValue(const PropertyRow& row, std::size_t index, const com::TypeLibrary& types) {
+    if (row.type.base == com::BaseType::Boolean) return Variant(index == 0);
+    const com::EnumInfo* e = types.FindEnum(row.type.name);
+    if (!e || index >= e->Members().size())
+        automation::Raise(ErrorNumber::InvalidPropertyValue, "no such choice");
+    return Variant(e->Members()[index].value);
+}
+
+void SetRowValue(Designer& designer, const PropertyRow& row, const Variant& value) {
+    if (row.readOnly) com::RaiseDispatchError(com::DispatchError::ReadOnly, row.name);
+    if (!row.extender) {
+        designer.SetProperty(row.name, value);
+        return;
+    }
+    const ExtenderField* f = ExtenderOf(row.name);
+    if (!f) com::RaiseDispatchError(com::DispatchError::NotSupported, row.name);
+    SetExtender(designer, f->field, value);
+}
+
+} // namespace tavelo::host
