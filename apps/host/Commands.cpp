@@ -2,6 +2,7 @@
 
 #include "host/CommandLine.h"
 #include "host/DemoForm.h"
+#include "host/DesignerWindow.h"
 #include "host/FormSession.h"
 #include "host/ServerLibrary.h"
 #include "host/TypeLibText.h"
@@ -52,10 +53,10 @@ bool StartWindows(bool headless) {
     return true;
 }
 
-// Opens a form file, reporting its errors with the file's name; false on failure.
-bool OpenForm(FormSession& session, const fs::path& form) {
+// Runs `open` on a form file, reporting its errors with the file's name; false on failure.
+template <class F> bool Opening(const fs::path& form, F open) {
     try {
-        session.OpenFile(form);
+        open();
         return true;
     } catch (const persist::FormFileError& e) {
         if (e.Line())
@@ -69,6 +70,10 @@ bool OpenForm(FormSession& session, const fs::path& form) {
         Error(form.string() + ": " + e.what());
     }
     return false;
+}
+
+bool OpenForm(FormSession& session, const fs::path& form) {
+    return Opening(form, [&] { session.OpenFile(form); });
 }
 
 // Saves the PNG asked for (headless: after the script; in a window: the first frame shown),
@@ -209,6 +214,44 @@ int DemoCommand(const RunOptions& options) {
     RunOptions out = options;
     if (out.png.empty()) out.png = "tavelo-demo.png";
     return Finish(session, out, headless);
+}
+
+int DesignCommand(const fs::path& form, bool trace) {
+    auto library = LoadLibrary(std::nullopt);
+    if (!library) return ExitUsage;
+    try {
+        EnsureRegistered(*library);
+    } catch (const std::exception& e) {
+        Error(e.what());
+        return ExitUsage;
+    }
+    if (StartWindows(ChooseHeadless(false))) {
+        Error("design needs a display to show its window");
+        return ExitUsage;
+    }
+    std::unique_ptr<DesignerWindow> designer;
+    if (!Opening(form, [&] {
+            designer = std::make_unique<DesignerWindow>(
+                form, DesignerOptions{false, &library->TypeLibrary()});
+        }))
+        return ExitUsage;
+    designer->Show();
+    if (trace) {
+        for (const std::string& progId : designer->ToolboxClasses()) {
+            const auto p = designer->ToolButtonPoint(progId);
+            std::printf("toolbox %s %d %d\n", progId.c_str(), static_cast<int>(p.x),
+                        static_cast<int>(p.y));
+        }
+        const auto origin = designer->FormPoint(0, 0);
+        std::printf("form %d %d\n", static_cast<int>(origin.x), static_cast<int>(origin.y));
+        std::fflush(stdout);
+        designer->OnStatus = [](const std::string& text) {
+            std::printf("status %s\n", text.c_str());
+            std::fflush(stdout);
+        };
+    }
+    designer->RunUntilClosed();
+    return ExitOk;
 }
 
 } // namespace tavelo::host

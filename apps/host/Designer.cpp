@@ -12,6 +12,29 @@ namespace control = platform::control;
 namespace persist = platform::persist;
 namespace ui = platform::ui;
 
+namespace {
+
+std::int32_t Clamped(std::int64_t v) noexcept {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+// A size changed by `by` and snapped; never below a grid cell. Unchanged when `by` is 0.
+std::int32_t SizedBy(std::int32_t size, std::int32_t by) noexcept {
+    if (by == 0) return size; // the other side stays as it is
+    const std::int64_t v =
+        std::clamp<std::int64_t>(std::int64_t{size} + by, Designer::Grid, INT32_MAX);
+    return std::max(Designer::Grid, Designer::Snap(static_cast<std::int32_t>(v)));
+}
+
+// A near edge (left or top) moved by `by` and snapped, at least a grid cell before `far`.
+std::int32_t EdgeMovedBy(std::int32_t edge, std::int32_t far, std::int32_t by) noexcept {
+    if (by == 0) return edge;
+    const std::int32_t moved = Designer::Snap(Clamped(std::int64_t{edge} + by));
+    return static_cast<std::int32_t>(std::min<std::int64_t>(moved, std::int64_t{far} - Designer::Grid));
+}
+
+} // namespace
+
 Designer::Designer(control::Container& form) : form_(&form) {
     form.setScaleMode(ui::ScaleMode::Twips);
     form.SetUserMode(false);
@@ -147,28 +170,74 @@ void Designer::Move(std::int32_t dx, std::int32_t dy) {
         for (const ControlId& id : selection_) {
             control::SitedControl& c = Control(id);
             const auto& e = c.ExtenderProperties();
-            c.Move(Snap(static_cast<std::int32_t>(
-                       std::clamp<std::int64_t>(std::int64_t{e.left} + dx, INT32_MIN, INT32_MAX))),
-                   Snap(static_cast<std::int32_t>(
-                       std::clamp<std::int64_t>(std::int64_t{e.top} + dy, INT32_MIN, INT32_MAX))),
+            c.Move(Snap(Clamped(std::int64_t{e.left} + dx)), Snap(Clamped(std::int64_t{e.top} + dy)),
                    e.width, e.height);
         }
     });
 }
 
 void Designer::Size(std::int32_t dw, std::int32_t dh) {
-    auto sized = [](std::int32_t size, std::int32_t by) {
-        if (by == 0) return size; // the other side stays as it is
-        const std::int64_t v = std::clamp<std::int64_t>(std::int64_t{size} + by, Grid, INT32_MAX);
-        return std::max(Grid, Snap(static_cast<std::int32_t>(v)));
-    };
+    Resize(0, 0, dw, dh);
+}
+
+void Designer::Resize(std::int32_t dLeft, std::int32_t dTop, std::int32_t dRight,
+                      std::int32_t dBottom) {
     Edit([&] {
         for (const ControlId& id : selection_) {
             control::SitedControl& c = Control(id);
             const auto& e = c.ExtenderProperties();
-            c.Move(e.left, e.top, sized(e.width, dw), sized(e.height, dh));
+            const std::int64_t right = std::int64_t{e.left} + e.width;
+            const std::int64_t bottom = std::int64_t{e.top} + e.height;
+            const std::int32_t left = EdgeMovedBy(e.left, Clamped(right), dLeft);
+            const std::int32_t top = EdgeMovedBy(e.top, Clamped(bottom), dTop);
+            const std::int32_t width = dLeft ? Clamped(right - left) : SizedBy(e.width, dRight);
+            const std::int32_t height = dTop ? Clamped(bottom - top) : SizedBy(e.height, dBottom);
+            c.Move(left, top, width, height);
         }
     });
+}
+
+void Designer::SizeForm(std::int32_t width, std::int32_t height) {
+    Edit([&] {
+        form_->SetSize(std::max(Grid, Snap(width)), std::max(Grid, Snap(height)));
+    });
+}
+
+void Designer::SelectAll() {
+    selection_.clear();
+    for (const auto& c : form_->Controls())
+        selection_.push_back({c->Name(), c->Index()});
+}
+
+void Designer::SelectArea(Rect area, bool extend) {
+    if (area.left > area.right) std::swap(area.left, area.right);
+    if (area.top > area.bottom) std::swap(area.top, area.bottom);
+    if (!extend) selection_.clear();
+    for (const auto& c : form_->Controls()) {
+        ControlId id{c->Name(), c->Index()};
+        const Rect r = Bounds(id);
+        const bool meets = r.left <= area.right && area.left <= r.right && r.top <= area.bottom &&
+                           area.top <= r.bottom;
+        if (meets && std::find(selection_.begin(), selection_.end(), id) == selection_.end())
+            selection_.push_back(std::move(id));
+    }
+}
+
+Designer::Rect Designer::Bounds(const ControlId& id) const {
+    const auto& e = Control(id).ExtenderProperties();
+    return {e.left, e.top, Clamped(std::int64_t{e.left} + e.width),
+            Clamped(std::int64_t{e.top} + e.height)};
+}
+
+std::optional<Designer::ControlId> Designer::ControlAt(std::int32_t x, std::int32_t y) const {
+    // Later controls lie on top of earlier ones.
+    const auto controls = form_->Controls();
+    for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
+        ControlId id{(*it)->Name(), (*it)->Index()};
+        const Rect r = Bounds(id);
+        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return id;
+    }
+    return std::nullopt;
 }
 
 bool Designer::Key(int virtualKey, bool shift) {
@@ -222,8 +291,8 @@ void Designer::Paste() {
                 r.index = FreeIndex(r.name);
             else
                 r.name = FreeName(r.progId);
-            r.extender.left = Snap(r.extender.left + Grid);
-            r.extender.top = Snap(r.extender.top + Grid);
+            r.extender.left = Snap(Clamped(std::int64_t{r.extender.left} + Grid));
+            r.extender.top = Snap(Clamped(std::int64_t{r.extender.top} + Grid));
             r.extender.tabIndex = static_cast<std::int32_t>(form_->Controls().size());
             form_->LoadControl(r);
             pasted.push_back({r.name, r.index});
