@@ -217,6 +217,11 @@ int DemoCommand(const RunOptions& options) {
 }
 
 int DesignCommand(const fs::path& form, bool trace) {
+    // A file that is there must read as a form before any window comes up; one that is not
+    // there yet is made by the first save.
+    std::error_code ec;
+    if (fs::exists(form, ec) && !Opening(form, [&] { persist::ReadFormFile(form); }))
+        return ExitUsage;
     auto library = LoadLibrary(std::nullopt);
     if (!library) return ExitUsage;
     try {

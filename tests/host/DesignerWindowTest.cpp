@@ -140,5 +140,237 @@ TEST_F(DesignerWindowTest, TheToolboxOffersEveryRegisteredControlClass) {
     EXPECT_GE(colours.size(), 3u);
 }
 
+
+// Places a control through the model (setting up a case), and shows it.
+Designer::ControlId PlaceBy(DesignerWindow& w, const char* progId, std::int32_t x,
+                            std::int32_t y) {
+    const auto id = w.Model().Place(progId, x, y);
+    w.Refresh();
+    return id;
+}
+
+TEST_F(DesignerWindowTest, TheToolboxPlacesAtTheClassDefaultSizeAndTheSavedFileHoldsIt) {
+    Open();
+    const struct {
+        const char* how;
+        const char* progId;
+        bool dragFromTool; // else: click the tool, then click the form
+        std::int32_t x, y; // twips where the button is released
+        std::int32_t left, top, width, height;
+    } cases[] = {
+        {"click, click", "Tavelo.DateBox", false, 250, 600, 240, 600, 1200, 330},
+        {"drag", "Tavelo.CommandBox", true, 1300, 130, 1320, 120, 1500, 435},
+        {"drag", "Tavelo.DateBox", true, 2410, 1500, 2400, 1560, 1200, 330},
+    };
+    for (const auto& c : cases) {
+        const POINT tool = W().ToolButtonPoint(c.progId);
+        if (c.dragFromTool) {
+            Drag(tool, At(c.x, c.y));
+        } else {
+            Click(tool);
+            Click(At(c.x, c.y));
+        }
+    }
+    // The tool drops back to the pointer: another click on the empty form places nothing.
+    Click(At(4000, 3000));
+    ASSERT_EQ(Form().controls.size(), std::size(cases));
+    EXPECT_NE(W().Title().find("form.frm*"), std::string::npos) << W().Title();
+
+    Key('S', Ctrl);
+    EXPECT_EQ(W().Title(), "form.frm - tavelo-host design");
+    const auto saved = persist::ReadFormFile(dir_ / "form.frm");
+    ASSERT_EQ(saved.controls.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        EXPECT_EQ(saved.controls[i].progId, c.progId) << c.how;
+        const auto& e = saved.controls[i].extender;
+        EXPECT_EQ(e.left, c.left) << c.how << " " << c.progId;
+        EXPECT_EQ(e.top, c.top) << c.how << " " << c.progId;
+        EXPECT_EQ(e.width, c.width) << c.how << " " << c.progId;
+        EXPECT_EQ(e.height, c.height) << c.how << " " << c.progId;
+    }
+    EXPECT_EQ(persist::SerializeForm(saved), W().Model().Text());
+}
+
+TEST_F(DesignerWindowTest, ClicksBandsAndKeysSelect) {
+    Open();
+    PlaceBy(W(), "Tavelo.DateBox", 240, 240);     // DateBox1: 240..1440 x 240..570
+    PlaceBy(W(), "Tavelo.CommandBox", 240, 1200); // CommandBox1: 240..1740 x 1200..1635
+    PlaceBy(W(), "Tavelo.ProgressBox", 3000, 240); // ProgressBox1: 3000..4200 x 240..615
+    int told = 0;
+    W().OnSelectionChanged = [&] { ++told; };
+    using Names = std::vector<std::string>;
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        Names selected;
+    } steps[] = {
+        {"a band over two", [&] { Drag(At(120, 120), At(1800, 1800)); },
+         Names{"DateBox1", "CommandBox1"}},
+        {"Shift+click adds", [&] { Click(Inside(2), Shift); },
+         Names{"DateBox1", "CommandBox1", "ProgressBox1"}},
+        {"Ctrl+click drops", [&] { Click(Inside(0), Ctrl); }, Names{"CommandBox1", "ProgressBox1"}},
+        {"a click on the empty form clears", [&] { Click(At(4000, 3000)); }, Names{}},
+        {"a click selects one", [&] { Click(Inside(1)); }, Names{"CommandBox1"}},
+        {"a Shift band adds what it meets", [&] { Drag(At(2900, 120), At(3100, 300), Shift); },
+         Names{"CommandBox1", "ProgressBox1"}},
+        {"a band over nothing selects nothing", [&] { Drag(At(2000, 2500), At(4000, 3400)); },
+         Names{}},
+        {"Ctrl+A selects all", [&] { Key('A', Ctrl); },
+         Names{"DateBox1", "CommandBox1", "ProgressBox1"}},
+        {"Escape clears", [&] { Key(ui::VK_ESCAPE); }, Names{}},
+    };
+    const std::string text = W().Model().Text();
+    for (const auto& step : steps) {
+        const int before = told;
+        step.act();
+        EXPECT_EQ(SelectedNames(), step.selected) << step.what;
+        EXPECT_GT(told, before) << step.what;
+    }
+    // Selecting is no edit.
+    EXPECT_EQ(W().Model().Text(), text);
+}
+
+TEST_F(DesignerWindowTest, ADragMovesTheSelectionBySnappedDistanceAsOneStep) {
+    Open();
+    PlaceBy(W(), "Tavelo.DateBox", 240, 240);
+    PlaceBy(W(), "Tavelo.CommandBox", 240, 1200);
+    Key('A', Ctrl);
+    const std::string before = W().Model().Text();
+    // A press and release without moving is a click: nothing moves, not even to the grid.
+    Click(Inside(0));
+    EXPECT_EQ(W().Model().Text(), before);
+    // 37 x 21 pixels: 555 x 315 twips; each corner lands on the nearest grid line.
+    const POINT from = Inside(1);
+    Key('A', Ctrl);
+    Drag(from, {from.x + 37, from.y + 21});
+    EXPECT_EQ(Extender(0).left, 840);
+    EXPECT_EQ(Extender(0).top, 600);
+    EXPECT_EQ(Extender(1).left, 840);
+    EXPECT_EQ(Extender(1).top, 1560);
+    const std::string after = W().Model().Text();
+    Key('Z', Ctrl);
+    EXPECT_EQ(W().Model().Text(), before);
+    Key('Y', Ctrl);
+    EXPECT_EQ(W().Model().Text(), after);
+}
+
+TEST_F(DesignerWindowTest, HandlesSizeTheSelectionAndTheGripSizesTheForm) {
+    Open();
+    PlaceBy(W(), "Tavelo.ProgressBox", 240, 240); // 240..1440 x 240..615
+    const struct {
+        const char* handle;
+        std::int32_t x, y; // the handle, twips
+        int dx, dy;        // pixels dragged
+        std::int32_t left, top, width, height;
+    } cases[] = {
+        // The far edges size as the arrow keys do; the near ones move on the grid while the
+        // opposite edge stays.
+        {"bottom right", 1440, 615, 24, 16, 240, 240, 1560, 600},
+        {"top left", 240, 240, -8, 8, 120, 360, 1320, 255},
+        {"right", 1440, 427, 8, 30, 240, 240, 1320, 375},
+        {"top", 840, 240, 40, 8, 240, 360, 1200, 255},
+        {"left, never below a grid cell", 240, 427, 200, 0, 1320, 240, 120, 375},
+    };
+    for (const auto& c : cases) {
+        const std::string before = W().Model().Text();
+        const POINT from = At(c.x, c.y);
+        Drag(from, {from.x + c.dx, from.y + c.dy});
+        const auto e = Extender(0);
+        EXPECT_EQ(e.left, c.left) << c.handle;
+        EXPECT_EQ(e.top, c.top) << c.handle;
+        EXPECT_EQ(e.width, c.width) << c.handle;
+        EXPECT_EQ(e.height, c.height) << c.handle;
+        Key('Z', Ctrl);
+        EXPECT_EQ(W().Model().Text(), before) << c.handle;
+    }
+    // The grip just outside the form's lower right corner.
+    const auto form = Form();
+    const POINT corner = At(form.width, form.height);
+    Drag({corner.x + 3, corner.y + 3}, {corner.x + 67, corner.y + 35});
+    EXPECT_EQ(Form().width, 5760);
+    EXPECT_EQ(Form().height, 4080);
+    Key('Z', Ctrl);
+    EXPECT_EQ(Form().width, form.width);
+}
+
+// Each key's edit changes the form; Ctrl+Z gives back the text from before byte for byte, and
+// Ctrl+Y or Ctrl+Shift+Z the text after.
+TEST_F(DesignerWindowTest, KeysEditAndEveryEditUndoesAndRedoes) {
+    Open();
+    PlaceBy(W(), "Tavelo.ProgressBox", 240, 240);
+    const struct {
+        const char* what;
+        std::vector<std::pair<int, int>> keys; // key, shift
+        std::function<void(const persist::FormRecord&)> check;
+        int redoShift;
+    } cases[] = {
+        {"Right", {{ui::VK_RIGHT, 0}},
+         [](const persist::FormRecord& f) { EXPECT_EQ(f.controls.at(0).extender.left, 360); }, 0},
+        {"Up", {{ui::VK_UP, 0}},
+         [](const persist::FormRecord& f) { EXPECT_EQ(f.controls.at(0).extender.top, 120); },
+         Shift},
+        {"Shift+Down", {{ui::VK_DOWN, Shift}},
+         [](const persist::FormRecord& f) { EXPECT_EQ(f.controls.at(0).extender.height, 480); },
+         0},
+        {"Delete", {{ui::VK_DELETE, 0}},
+         [](const persist::FormRecord& f) { EXPECT_TRUE(f.controls.empty()); }, Shift},
+        {"Ctrl+C, Ctrl+V", {{'C', Ctrl}, {'V', Ctrl}},
+         [](const persist::FormRecord& f) {
+             ASSERT_EQ(f.controls.size(), 2u);
+             EXPECT_EQ(f.controls[1].name, "ProgressBox2");
+             EXPECT_EQ(f.controls[1].extender.left, 360);
+         },
+         0},
+        {"Ctrl+X", {{'X', Ctrl}},
+         [](const persist::FormRecord& f) { EXPECT_TRUE(f.controls.empty()); }, 0},
+    };
+    for (const auto& c : cases) {
+        Click(Inside(0));
+        const std::string before = W().Model().Text();
+        for (auto [key, shift] : c.keys)
+            Key(key, shift);
+        const std::string after = W().Model().Text();
+        EXPECT_NE(after, before) << c.what;
+        c.check(Form());
+        Key('Z', Ctrl);
+        EXPECT_EQ(W().Model().Text(), before) << c.what;
+        Key(c.redoShift ? 'Z' : 'Y', Ctrl | c.redoShift);
+        EXPECT_EQ(W().Model().Text(), after) << c.what;
+        Key('Z', Ctrl);
+    }
+    // Ctrl+X kept what it cut for Ctrl+V.
+    Click(Inside(0));
+    Key('X', Ctrl);
+    Key('V', Ctrl);
+    ASSERT_EQ(Form().controls.size(), 1u);
+    EXPECT_EQ(Form().controls[0].name, "ProgressBox1");
+}
+
+TEST_F(DesignerWindowTest, TheFormsControlsTakeNoInputWhileDesigned) {
+    Open();
+    PlaceBy(W(), "Tavelo.DateBox", 240, 240);
+    PlaceBy(W(), "Tavelo.CommandBox", 240, 1200);
+    std::vector<std::string> events;
+    W().DesignForm().OnEvent([&](platform::control::SitedControl& c,
+                                 const platform::com::FuncInfo& e, std::span<platform::automation::Variant>) {
+        events.push_back(c.Name() + "." + e.name);
+    });
+    const std::string before = W().Model().Text();
+    Click(Inside(1));
+    Click(Inside(0));
+    ui::InjectText("12");
+    Key(ui::VK_TAB);
+    Key(ui::VK_SPACE);
+    Key(ui::VK_RETURN);
+    Key(ui::VK_F4);
+    EXPECT_TRUE(events.empty()) << events.front();
+    EXPECT_EQ(W().Model().Text(), before);
+    // The keyboard stays with the designer's sheet over the form.
+    const ui::Window* focus = ui::FromHandle(ui::GetFocus());
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus->ClassName(), "DesignerOverlay");
+}
+
 } // namespace
 } // namespace tavelo::host
