@@ -372,5 +372,191 @@ TEST_F(DesignerWindowTest, TheFormsControlsTakeNoInputWhileDesigned) {
     EXPECT_EQ(focus->ClassName(), "DesignerOverlay");
 }
 
+
+TEST_F(DesignerWindowTest, SaveAsWritesTheNewFileAndAFailedSaveKeepsTheOldFileAndTheMark) {
+    Open();
+    PlaceBy(W(), "Tavelo.DateBox", 240, 240);
+    Key('S', Ctrl);
+    const std::string old = FileText();
+    ASSERT_FALSE(old.empty());
+    Key(ui::VK_RIGHT);
+    ASSERT_TRUE(W().Model().Modified());
+
+    // A folder that does not exist: the status says why, nothing else changes.
+    const fs::path bad = dir_ / "missing" / "other.frm";
+    WhenIdle([&] {
+        ui::InjectText(bad.string());
+        ui::InjectKey(ui::VK_RETURN);
+    });
+    Key(0x7B); // F12
+    EXPECT_EQ(W().Status().rfind("Not saved", 0), 0u) << W().Status();
+    EXPECT_EQ(W().File(), dir_ / "form.frm");
+    EXPECT_EQ(W().Title(), "form.frm* - tavelo-host design");
+    EXPECT_EQ(FileText(), old);
+    EXPECT_FALSE(fs::exists(bad));
+
+    // Cancel asks nothing more.
+    WhenIdle([] { ui::InjectKey(ui::VK_ESCAPE); });
+    Key('S', Ctrl | Shift);
+    EXPECT_EQ(W().File(), dir_ / "form.frm");
+
+    const fs::path good = dir_ / "other.frm";
+    WhenIdle([&] {
+        ui::InjectText(good.string());
+        ui::InjectKey(ui::VK_RETURN);
+    });
+    Key('S', Ctrl | Shift);
+    EXPECT_EQ(W().File(), good);
+    EXPECT_EQ(W().Title(), "other.frm - tavelo-host design");
+    EXPECT_EQ(FileText("other.frm"), persist::SerializeForm(persist::ParseForm(W().Model().Text())));
+    EXPECT_EQ(FileText(), old);
+}
+
+TEST_F(DesignerWindowTest, ClosingWithUnsavedChangesAsks) {
+    const struct {
+        const char* answer;
+        int key;
+        bool staysOpen;
+        bool saved;
+    } cases[] = {
+        {"Cancel", ui::VK_ESCAPE, true, false},
+        {"No", 'N', false, false},
+        {"Yes", ui::VK_RETURN, false, true},
+    };
+    for (const auto& c : cases) {
+        fs::remove(dir_ / "form.frm");
+        Open();
+        Click(W().ToolButtonPoint("Tavelo.CommandBox"));
+        Click(At(240, 240));
+        const std::string text = W().Model().Text();
+        const int key = c.key;
+        WhenIdle([key] { ui::InjectKey(key); });
+        Key(ui::VK_F4, Alt);
+        EXPECT_TRUE(idle_.empty()) << c.answer << ": no prompt was shown";
+        EXPECT_EQ(W().Window().IsLoaded(), c.staysOpen) << c.answer;
+        EXPECT_EQ(fs::exists(dir_ / "form.frm"), c.saved) << c.answer;
+        if (c.saved) EXPECT_EQ(FileText(), text) << c.answer;
+    }
+    // Nothing unsaved: it closes without asking (a prompt would find no input and fail).
+    Open();
+    Key(ui::VK_F4, Alt);
+    EXPECT_FALSE(W().Window().IsLoaded());
+}
+
+TEST_F(DesignerWindowTest, F5RunsACopyWithTheScriptBesideTheFormAndLeavesTheFormAsItWas) {
+    Open("form.frm", R"({ "format": "tavelo-form", "version": 1,
+  "form": { "name": "Orders", "caption": "Orders", "width": 4800, "height": 3600 },
+  "controls": [ { "progId": "Tavelo.CommandBox", "name": "Save",
+    "extender": { "Left": 240, "Top": 240, "Width": 1500, "Height": 435,
+                  "Visible": true, "TabIndex": 0, "TabStop": true },
+    "properties": [ { "name": "Text", "type": "String", "value": "Save me" } ] } ] })");
+    std::ofstream(dir_ / "form.lua") << "check(Save.Text == 'Save me', 'the copy has the text')\n"
+                                        "Save.Text = 'changed by the run'\n"
+                                        "click(Save, 5, 5)\n";
+    Click(Inside(0));
+    Key(ui::VK_RIGHT); // one unsaved edit: the run must neither save nor drop it
+    const std::string before = W().Model().Text();
+    Key(ui::VK_F5);
+    const auto& run = W().LastRun();
+    EXPECT_TRUE(run.ran);
+    EXPECT_TRUE(run.script);
+    EXPECT_EQ(run.failures, 0);
+    EXPECT_EQ(run.checksPassed, 1);
+    EXPECT_NE(std::find(run.events.begin(), run.events.end(), "Save.Click"), run.events.end());
+    EXPECT_EQ(W().Model().Text(), before);
+    EXPECT_TRUE(W().Model().Modified());
+    EXPECT_EQ(W().DesignForm().Find("Save")->Get("Text").ToString(), "Save me");
+    EXPECT_FALSE(W().DesignForm().UserMode());
+    // The designer has the keyboard again.
+    Key('A', Ctrl);
+    EXPECT_EQ(SelectedNames(), std::vector<std::string>{"Save"});
+
+    // Without a script the copy just comes up and goes.
+    fs::remove(dir_ / "form.lua");
+    Key(ui::VK_F5);
+    EXPECT_TRUE(W().LastRun().ran);
+    EXPECT_FALSE(W().LastRun().script);
+    EXPECT_EQ(W().Model().Text(), before);
+}
+
+// Finds a window by name under `root`.
+ui::Window* Named(ui::Window& root, const std::string& name) {
+    if (root.Name() == name) return &root;
+    for (const auto& c : root.Children())
+        if (ui::Window* w = Named(*c, name)) return w;
+    return nullptr;
+}
+
+POINT CentreOf(const ui::Window& w) {
+    const ui::RECT r = w.ScreenRect();
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+TEST_F(DesignerWindowTest, ThePropertyDialogsApplyIsOneStepOfTheHistory) {
+    Open();
+    PlaceBy(W(), "Tavelo.CommandBox", 240, 240);
+    Click(Inside(0));
+    const std::string before = W().Model().Text();
+    // In the dialog: the caption box gets new text, then OK.
+    WhenIdle([] {
+        ui::Window* dialog = ui::FromHandle(ui::GetActiveWindow());
+        ASSERT_NE(dialog, nullptr);
+        ui::Window* text = Named(*dialog, "txtText");
+        ui::Window* ok = Named(*dialog, "cmdOK");
+        ASSERT_TRUE(text && ok);
+        const POINT t = CentreOf(*text), o = CentreOf(*ok);
+        ui::InjectClick(ui::vbLeftButton, t.x, t.y);
+        ui::InjectKey(ui::VK_HOME);
+        ui::InjectKey(ui::VK_END, Shift);
+        ui::InjectText("Hello");
+        ui::InjectClick(ui::vbLeftButton, o.x, o.y);
+    });
+    Key(ui::VK_F4, Shift);
+    EXPECT_TRUE(idle_.empty());
+    EXPECT_EQ(W().DesignForm().Find("CommandBox1")->Get("Text").ToString(), "Hello");
+    const std::string after = W().Model().Text();
+    Key('Z', Ctrl);
+    EXPECT_EQ(W().Model().Text(), before);
+    Key('Y', Ctrl);
+    EXPECT_EQ(W().Model().Text(), after);
+}
+
+TEST_F(DesignerWindowTest, ControlArraysRoundTripThroughCopyPasteSaveAndReopen) {
+    Open("form.frm", R"({ "format": "tavelo-form", "version": 1,
+  "form": { "name": "Form1", "caption": "", "width": 4800, "height": 3600 },
+  "controls": [
+    { "progId": "Tavelo.CommandBox", "name": "cmd", "index": 0,
+      "extender": { "Left": 240, "Top": 240, "Width": 1500, "Height": 435,
+                    "Visible": true, "TabIndex": 0, "TabStop": true }, "properties": [] },
+    { "progId": "Tavelo.CommandBox", "name": "cmd", "index": 1,
+      "extender": { "Left": 240, "Top": 960, "Width": 1500, "Height": 435,
+                    "Visible": true, "TabIndex": 1, "TabStop": true }, "properties": [] } ] })");
+    EXPECT_FALSE(W().Model().Modified());
+    Click(Inside(1));
+    EXPECT_EQ(SelectedNames(), std::vector<std::string>{"cmd(1)"});
+    Key('C', Ctrl);
+    Key('V', Ctrl);
+    EXPECT_EQ(SelectedNames(), std::vector<std::string>{"cmd(2)"});
+    Key('S', Ctrl);
+    const std::string saved = W().Model().Text();
+    window_.reset();
+    Open();
+    EXPECT_EQ(W().Model().Text(), saved);
+    EXPECT_FALSE(W().Model().Modified());
+    const auto form = Form();
+    ASSERT_EQ(form.controls.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(form.controls[static_cast<std::size_t>(i)].name, "cmd");
+        EXPECT_EQ(form.controls[static_cast<std::size_t>(i)].index, i);
+    }
+}
+
+TEST_F(DesignerWindowTest, AFormFileThatCannotBeReadIsRefusedAndLeftAsItIs) {
+    const std::string broken = "{ \"format\": \"tavelo-form\",\n  \"version\": 1,\n  oops }";
+    std::ofstream(dir_ / "broken.frm") << broken;
+    EXPECT_THROW(Open("broken.frm"), persist::FormFileError);
+    EXPECT_EQ(FileText("broken.frm"), broken);
+}
+
 } // namespace
 } // namespace tavelo::host
