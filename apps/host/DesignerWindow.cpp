@@ -491,7 +491,11 @@ void DesignerWindow::ArmTool(int tool) {
     pointer_->Invalidate();
     for (const Tool& t : tools_)
         t.button->Invalidate();
-    if (tool >= 0) SetStatus("Click the form to place a " + tools_[static_cast<std::size_t>(tool)].progId);
+    if (tool < 0) return;
+    const std::string& progId = tools_[static_cast<std::size_t>(tool)].progId;
+    const auto dot = progId.rfind('.');
+    SetStatus("Click the form to place a " +
+              (dot == std::string::npos ? progId : progId.substr(dot + 1)));
 }
 
 void DesignerWindow::PressTool(int tool, POINT) {
