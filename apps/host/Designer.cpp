@@ -30,7 +30,7 @@ std::int32_t SizedBy(std::int32_t size, std::int32_t by) noexcept {
 std::int32_t EdgeMovedBy(std::int32_t edge, std::int32_t far, std::int32_t by) noexcept {
     if (by == 0) return edge;
     const std::int32_t moved = Designer::Snap(Clamped(std::int64_t{edge} + by));
-    return static_cast<std::int32_t>(std::min<std::int64_t>(moved, std::int64_t{far} - Designer::Grid));
+    return Clamped(std::min<std::int64_t>(moved, std::int64_t{far} - Designer::Grid));
 }
 
 } // namespace
@@ -170,8 +170,8 @@ void Designer::Move(std::int32_t dx, std::int32_t dy) {
         for (const ControlId& id : selection_) {
             control::SitedControl& c = Control(id);
             const auto& e = c.ExtenderProperties();
-            c.Move(Snap(Clamped(std::int64_t{e.left} + dx)), Snap(Clamped(std::int64_t{e.top} + dy)),
-                   e.width, e.height);
+            c.Move(Snap(Clamped(std::int64_t{e.left} + dx)),
+                   Snap(Clamped(std::int64_t{e.top} + dy)), e.width, e.height);
         }
     });
 }
@@ -198,9 +198,7 @@ void Designer::Resize(std::int32_t dLeft, std::int32_t dTop, std::int32_t dRight
 }
 
 void Designer::SizeForm(std::int32_t width, std::int32_t height) {
-    Edit([&] {
-        form_->SetSize(std::max(Grid, Snap(width)), std::max(Grid, Snap(height)));
-    });
+    Edit([&] { form_->SetSize(std::max(Grid, Snap(width)), std::max(Grid, Snap(height))); });
 }
 
 void Designer::SelectAll() {

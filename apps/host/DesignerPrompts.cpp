@@ -34,9 +34,9 @@ ui::CommandButton& PlaceButton(ui::Form& form, std::string name, std::string cap
                                int slots) {
     const ui::RECT c = form.ClientRect();
     const double clientWidth = (c.right - c.left) * ui::TwipsPerPixel;
-    const double left = clientWidth - Margin - (slots - slot) * (ButtonWidth + Margin) + Margin;
-    auto& b = PlaceOn<ui::CommandButton>(form, std::move(name), left, 780, ButtonWidth,
-                                         ButtonHeight);
+    const double left = clientWidth - (slots - slot) * (ButtonWidth + Margin);
+    auto& b =
+        PlaceOn<ui::CommandButton>(form, std::move(name), left, 780, ButtonWidth, ButtonHeight);
     b.setCaption(std::move(caption));
     b.setVisible(true);
     return b;

@@ -58,9 +58,9 @@ RECT Normalized(POINT a, POINT b) noexcept {
 // The centre of handle `h` of `r` (0 top-left, then clockwise).
 POINT HandleCentre(const RECT& r, int h) noexcept {
     const int mx = (r.left + r.right) / 2, my = (r.top + r.bottom) / 2;
-    const POINT centres[8] = {{r.left, r.top},     {mx, r.top},     {r.right, r.top},
-                              {r.right, my},       {r.right, r.bottom}, {mx, r.bottom},
-                              {r.left, r.bottom},  {r.left, my}};
+    const POINT centres[8] = {{r.left, r.top},    {mx, r.top},         {r.right, r.top},
+                              {r.right, my},      {r.right, r.bottom}, {mx, r.bottom},
+                              {r.left, r.bottom}, {r.left, my}};
     return centres[h];
 }
 
@@ -169,8 +169,9 @@ class DesignerWindow::ToolButton final : public control::PaintedBox {
 // ---- building ----
 
 DesignerWindow::DesignerWindow(fs::path file, DesignerOptions options)
-    : file_(std::move(file)), options_(options),
-      form_(std::make_unique<control::Container>()) {
+    : file_(std::move(file)), options_(options), form_(std::make_unique<control::Container>()) {
+    // The controls come up in design mode, not switched to it after a start in run mode.
+    form_->SetUserMode(false);
     std::error_code ec;
     if (fs::exists(file_, ec)) form_->LoadFile(file_);
     designer_ = std::make_unique<Designer>(*form_);
@@ -211,7 +212,8 @@ DesignerWindow::DesignerWindow(fs::path file, DesignerOptions options)
     };
 
     // Big enough for the form, the toolbox and the pane, as far as the screen allows.
-    const int formWidth = PixelsOf(form_->WidthTwips()), formHeight = PixelsOf(form_->HeightTwips());
+    const int formWidth = PixelsOf(form_->WidthTwips()),
+              formHeight = PixelsOf(form_->HeightTwips());
     const int toolsHeight = static_cast<int>(tools_.size() + 1) * (ToolSize + ToolGap) + 8;
     int width = ToolboxWidth + 2 * FormMargin + GripSize + formWidth + BrowserWidth;
     int height = std::max(toolsHeight, 2 * FormMargin + GripSize + formHeight) + StatusHeight;
@@ -391,8 +393,10 @@ void DesignerWindow::PaintOverlay(gdi::HDC dc) {
             if (!drag_.moved) break;
             for (const auto& id : selection) {
                 Designer::Rect b = designer_->Bounds(id);
-                if (MovesLeft(drag_.handle)) b.left = std::min(b.right - Designer::Grid, b.left + dx);
-                if (MovesRight(drag_.handle)) b.right = std::max(b.left + Designer::Grid, b.right + dx);
+                if (MovesLeft(drag_.handle))
+                    b.left = std::min(b.right - Designer::Grid, b.left + dx);
+                if (MovesRight(drag_.handle))
+                    b.right = std::max(b.left + Designer::Grid, b.right + dx);
                 if (MovesTop(drag_.handle)) b.top = std::min(b.bottom - Designer::Grid, b.top + dy);
                 if (MovesBottom(drag_.handle))
                     b.bottom = std::max(b.top + Designer::Grid, b.bottom + dy);
@@ -474,8 +478,9 @@ POINT DesignerWindow::ToolButtonPoint(std::string_view progId) const {
             const RECT r = t.button->ScreenRect();
             return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
         }
-    throw platform::automation::RuntimeError(platform::automation::ErrorNumber::InvalidProcedureCall,
-                                             "no toolbox button for " + std::string(progId));
+    throw platform::automation::RuntimeError(
+        platform::automation::ErrorNumber::InvalidProcedureCall,
+        "no toolbox button for " + std::string(progId));
 }
 
 POINT DesignerWindow::FormPoint(std::int32_t xTwips, std::int32_t yTwips) const {
@@ -548,11 +553,12 @@ void DesignerWindow::MouseDown(int, int shift, POINT at) {
     const POINT o = FormOrigin();
     const RECT formRect{o.x, o.y, o.x + PixelsOf(form_->WidthTwips()),
                         o.y + PixelsOf(form_->HeightTwips())};
-    const auto hit = Inside(formRect, at) ? designer_->ControlAt(TwipsX(at.x), TwipsY(at.y))
-                                          : std::nullopt;
+    const auto hit =
+        Inside(formRect, at) ? designer_->ControlAt(TwipsX(at.x), TwipsY(at.y)) : std::nullopt;
     if (hit) {
         const auto& selection = designer_->Selection();
-        const bool selected = std::find(selection.begin(), selection.end(), *hit) != selection.end();
+        const bool selected =
+            std::find(selection.begin(), selection.end(), *hit) != selection.end();
         if (extend) {
             Act([&] { designer_->Select(*hit, true); });
             return;
@@ -591,7 +597,8 @@ void DesignerWindow::Finish(const Drag& d) {
     case DragKind::Place: {
         const std::string progId = tools_.at(static_cast<std::size_t>(d.tool)).progId;
         const std::int32_t x = std::clamp(TwipsX(d.now.x), 0, std::max(0, form_->WidthTwips() - 1));
-        const std::int32_t y = std::clamp(TwipsY(d.now.y), 0, std::max(0, form_->HeightTwips() - 1));
+        const std::int32_t y =
+            std::clamp(TwipsY(d.now.y), 0, std::max(0, form_->HeightTwips() - 1));
         ArmTool(-1);
         Act([&] {
             const auto id = designer_->Place(progId, x, y);
@@ -613,8 +620,8 @@ void DesignerWindow::Finish(const Drag& d) {
         if (d.moved)
             Act([&] {
                 const RECT r = Normalized(d.start, d.now);
-                designer_->SelectArea({TwipsX(r.left), TwipsY(r.top), TwipsX(r.right), TwipsY(r.bottom)},
-                                      d.extend);
+                designer_->SelectArea(
+                    {TwipsX(r.left), TwipsY(r.top), TwipsX(r.right), TwipsY(r.bottom)}, d.extend);
             });
         break;
     case DragKind::FormSize:
@@ -790,8 +797,7 @@ void DesignerWindow::Run() {
         struct Running {
             DesignerWindow& w;
             ui::IdleHook hook;
-            explicit Running(DesignerWindow& owner)
-                : w(owner), hook(ui::SetIdleHook({})) {
+            explicit Running(DesignerWindow& owner) : w(owner), hook(ui::SetIdleHook({})) {
                 w.running_ = true;
                 w.window_->setEnabled(false);
             }
@@ -826,7 +832,8 @@ void DesignerWindow::ShowPropertyDialog() {
     Act([&] {
         std::vector<com::DispatchPtr> selection;
         for (const auto& id : designer_->Selection()) {
-            control::SitedControl* c = id.index ? form_->Find(id.name, *id.index) : form_->Find(id.name);
+            control::SitedControl* c =
+                id.index ? form_->Find(id.name, *id.index) : form_->Find(id.name);
             if (c) selection.push_back(c->ObjectPtr());
         }
         if (selection.empty()) {

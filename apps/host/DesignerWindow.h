@@ -94,8 +94,8 @@ class DesignerWindow {
     // What the last Run did.
     struct RunReport {
         bool ran = false;
-        bool script = false;   // a script ran beside the form
-        int failures = 0;      // script errors and failed checks
+        bool script = false; // a script ran beside the form
+        int failures = 0;    // script errors and failed checks
         int checksPassed = 0;
         std::vector<std::string> events; // the copy's event log
     };
@@ -112,10 +112,10 @@ class DesignerWindow {
     struct Drag {
         DragKind kind = DragKind::None;
         int handle = -1;
-        int tool = -1;                    // the class placed
-        platform::gdi::POINT start, now;  // overlay client pixels
-        bool extend = false;              // a band with Shift or Ctrl
-        bool moved = false;               // went past the click distance
+        int tool = -1;                   // the class placed
+        platform::gdi::POINT start, now; // overlay client pixels
+        bool extend = false;             // a band with Shift or Ctrl
+        bool moved = false;              // went past the click distance
     };
 
     void BuildToolbox();

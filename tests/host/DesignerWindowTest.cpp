@@ -20,9 +20,9 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <unistd.h>
 
@@ -35,6 +35,7 @@ namespace ui = platform::ui;
 using ui::POINT;
 
 constexpr int Shift = ui::vbShiftMask, Ctrl = ui::vbCtrlMask, Alt = ui::vbAltMask;
+constexpr int F12 = ui::VK_F1 + 11;
 
 class DesignerWindowTest : public ::testing::Test {
   protected:
@@ -140,10 +141,8 @@ TEST_F(DesignerWindowTest, TheToolboxOffersEveryRegisteredControlClass) {
     EXPECT_GE(colours.size(), 3u);
 }
 
-
 // Places a control through the model (setting up a case), and shows it.
-Designer::ControlId PlaceBy(DesignerWindow& w, const char* progId, std::int32_t x,
-                            std::int32_t y) {
+Designer::ControlId PlaceBy(DesignerWindow& w, const char* progId, std::int32_t x, std::int32_t y) {
     const auto id = w.Model().Place(progId, x, y);
     w.Refresh();
     return id;
@@ -194,8 +193,8 @@ TEST_F(DesignerWindowTest, TheToolboxPlacesAtTheClassDefaultSizeAndTheSavedFileH
 
 TEST_F(DesignerWindowTest, ClicksBandsAndKeysSelect) {
     Open();
-    PlaceBy(W(), "Tavelo.DateBox", 240, 240);     // DateBox1: 240..1440 x 240..570
-    PlaceBy(W(), "Tavelo.CommandBox", 240, 1200); // CommandBox1: 240..1740 x 1200..1635
+    PlaceBy(W(), "Tavelo.DateBox", 240, 240);      // DateBox1: 240..1440 x 240..570
+    PlaceBy(W(), "Tavelo.CommandBox", 240, 1200);  // CommandBox1: 240..1740 x 1200..1635
     PlaceBy(W(), "Tavelo.ProgressBox", 3000, 240); // ProgressBox1: 3000..4200 x 240..615
     int told = 0;
     W().OnSelectionChanged = [&] { ++told; };
@@ -305,25 +304,34 @@ TEST_F(DesignerWindowTest, KeysEditAndEveryEditUndoesAndRedoes) {
         std::function<void(const persist::FormRecord&)> check;
         int redoShift;
     } cases[] = {
-        {"Right", {{ui::VK_RIGHT, 0}},
-         [](const persist::FormRecord& f) { EXPECT_EQ(f.controls.at(0).extender.left, 360); }, 0},
-        {"Up", {{ui::VK_UP, 0}},
+        {"Right",
+         {{ui::VK_RIGHT, 0}},
+         [](const persist::FormRecord& f) { EXPECT_EQ(f.controls.at(0).extender.left, 360); },
+         0},
+        {"Up",
+         {{ui::VK_UP, 0}},
          [](const persist::FormRecord& f) { EXPECT_EQ(f.controls.at(0).extender.top, 120); },
          Shift},
-        {"Shift+Down", {{ui::VK_DOWN, Shift}},
+        {"Shift+Down",
+         {{ui::VK_DOWN, Shift}},
          [](const persist::FormRecord& f) { EXPECT_EQ(f.controls.at(0).extender.height, 480); },
          0},
-        {"Delete", {{ui::VK_DELETE, 0}},
-         [](const persist::FormRecord& f) { EXPECT_TRUE(f.controls.empty()); }, Shift},
-        {"Ctrl+C, Ctrl+V", {{'C', Ctrl}, {'V', Ctrl}},
+        {"Delete",
+         {{ui::VK_DELETE, 0}},
+         [](const persist::FormRecord& f) { EXPECT_TRUE(f.controls.empty()); },
+         Shift},
+        {"Ctrl+C, Ctrl+V",
+         {{'C', Ctrl}, {'V', Ctrl}},
          [](const persist::FormRecord& f) {
              ASSERT_EQ(f.controls.size(), 2u);
              EXPECT_EQ(f.controls[1].name, "ProgressBox2");
              EXPECT_EQ(f.controls[1].extender.left, 360);
          },
          0},
-        {"Ctrl+X", {{'X', Ctrl}},
-         [](const persist::FormRecord& f) { EXPECT_TRUE(f.controls.empty()); }, 0},
+        {"Ctrl+X",
+         {{'X', Ctrl}},
+         [](const persist::FormRecord& f) { EXPECT_TRUE(f.controls.empty()); },
+         0},
     };
     for (const auto& c : cases) {
         Click(Inside(0));
@@ -353,7 +361,8 @@ TEST_F(DesignerWindowTest, TheFormsControlsTakeNoInputWhileDesigned) {
     PlaceBy(W(), "Tavelo.CommandBox", 240, 1200);
     std::vector<std::string> events;
     W().DesignForm().OnEvent([&](platform::control::SitedControl& c,
-                                 const platform::com::FuncInfo& e, std::span<platform::automation::Variant>) {
+                                 const platform::com::FuncInfo& e,
+                                 std::span<platform::automation::Variant>) {
         events.push_back(c.Name() + "." + e.name);
     });
     const std::string before = W().Model().Text();
@@ -372,7 +381,6 @@ TEST_F(DesignerWindowTest, TheFormsControlsTakeNoInputWhileDesigned) {
     EXPECT_EQ(focus->ClassName(), "DesignerOverlay");
 }
 
-
 TEST_F(DesignerWindowTest, SaveAsWritesTheNewFileAndAFailedSaveKeepsTheOldFileAndTheMark) {
     Open();
     PlaceBy(W(), "Tavelo.DateBox", 240, 240);
@@ -388,7 +396,7 @@ TEST_F(DesignerWindowTest, SaveAsWritesTheNewFileAndAFailedSaveKeepsTheOldFileAn
         ui::InjectText(bad.string());
         ui::InjectKey(ui::VK_RETURN);
     });
-    Key(0x7B); // F12
+    Key(F12);
     EXPECT_EQ(W().Status().rfind("Not saved", 0), 0u) << W().Status();
     EXPECT_EQ(W().File(), dir_ / "form.frm");
     EXPECT_EQ(W().Title(), "form.frm* - tavelo-host design");
@@ -408,7 +416,8 @@ TEST_F(DesignerWindowTest, SaveAsWritesTheNewFileAndAFailedSaveKeepsTheOldFileAn
     Key('S', Ctrl | Shift);
     EXPECT_EQ(W().File(), good);
     EXPECT_EQ(W().Title(), "other.frm - tavelo-host design");
-    EXPECT_EQ(FileText("other.frm"), persist::SerializeForm(persist::ParseForm(W().Model().Text())));
+    EXPECT_EQ(FileText("other.frm"),
+              persist::SerializeForm(persist::ParseForm(W().Model().Text())));
     EXPECT_EQ(FileText(), old);
 }
 
@@ -435,7 +444,9 @@ TEST_F(DesignerWindowTest, ClosingWithUnsavedChangesAsks) {
         EXPECT_TRUE(idle_.empty()) << c.answer << ": no prompt was shown";
         EXPECT_EQ(W().Window().IsLoaded(), c.staysOpen) << c.answer;
         EXPECT_EQ(fs::exists(dir_ / "form.frm"), c.saved) << c.answer;
-        if (c.saved) EXPECT_EQ(FileText(), text) << c.answer;
+        if (c.saved) {
+            EXPECT_EQ(FileText(), text) << c.answer;
+        }
     }
     // Nothing unsaved: it closes without asking (a prompt would find no input and fail).
     Open();
@@ -556,6 +567,37 @@ TEST_F(DesignerWindowTest, AFormFileThatCannotBeReadIsRefusedAndLeftAsItIs) {
     std::ofstream(dir_ / "broken.frm") << broken;
     EXPECT_THROW(Open("broken.frm"), persist::FormFileError);
     EXPECT_EQ(FileText("broken.frm"), broken);
+}
+
+TEST_F(DesignerWindowTest, TheBrowserPaneIsKeptFreeAndFollowsTheWindowsSize) {
+    Open();
+    auto check = [&](const char* when) {
+        const ui::RECT pane = W().BrowserArea();
+        const ui::RECT client = W().Window().ClientRect();
+        EXPECT_EQ(pane.right, client.right - client.left) << when;
+        EXPECT_GT(pane.right - pane.left, 100) << when;
+        // Nothing of the designer's own lies in the pane: the form's right edge and the
+        // toolbox stay left of it.
+        const POINT origin = W().Window().ClientOriginOnScreen();
+        const POINT formRight = At(W().DesignForm().WidthTwips(), 0);
+        EXPECT_LE(formRight.x - origin.x, pane.left) << when;
+        EXPECT_LT(W().ToolButtonPoint("Tavelo.DateBox").x - origin.x, pane.left) << when;
+    };
+    check("as opened");
+    ui::Form& window = W().Window();
+    window.Move(window.Left(), window.Top(), window.Width() + 1500, window.Height());
+    ui::DoEvents();
+    check("made wider");
+    // The pane's owner hears of edits and of undo, not only of clicks.
+    int told = 0;
+    W().OnSelectionChanged = [&] { ++told; };
+    Click(W().ToolButtonPoint("Tavelo.DateBox"));
+    Click(At(240, 240));
+    const int afterPlace = told;
+    EXPECT_GT(afterPlace, 0);
+    Key('Z', Ctrl);
+    EXPECT_GT(told, afterPlace);
+    EXPECT_TRUE(W().Model().Selection().empty());
 }
 
 } // namespace
