@@ -33,6 +33,7 @@ constexpr int ToolboxWidth = 34, ToolSize = 28, ToolGap = 2;
 constexpr int StatusHeight = 20;
 constexpr int BrowserWidth = 240;
 constexpr int FormMargin = 8; // around the design form, room for handles and the grip
+constexpr int MinimumWidth = 640, MinimumHeight = 420;
 constexpr int HandleSize = 6, GripSize = 7;
 // A press that moves less than this is a click, not a drag.
 constexpr int ClickDistance = 3;
@@ -211,23 +212,7 @@ DesignerWindow::DesignerWindow(fs::path file, DesignerOptions options)
         }
     };
 
-    // Big enough for the form, the toolbox and the pane, as far as the screen allows.
-    const int formWidth = PixelsOf(form_->WidthTwips()),
-              formHeight = PixelsOf(form_->HeightTwips());
-    const int toolsHeight = static_cast<int>(tools_.size() + 1) * (ToolSize + ToolGap) + 8;
-    int width = ToolboxWidth + 2 * FormMargin + GripSize + formWidth + BrowserWidth;
-    int height = std::max(toolsHeight, 2 * FormMargin + GripSize + formHeight) + StatusHeight;
-    width = std::clamp(width, 640, std::max(640, ui::ScreenWidthPixels()));
-    height = std::clamp(height, 420, std::max(420, ui::ScreenHeightPixels() - 40));
-    window_->Move(0, 0, width * Twips, height * Twips);
-    const RECT c = window_->ClientRect();
-    width += width - (c.right - c.left);
-    height += height - (c.bottom - c.top);
-    width = std::min(width, std::max(640, ui::ScreenWidthPixels()));
-    height = std::min(height, std::max(420, ui::ScreenHeightPixels()));
-    const int left = std::max(0, (ui::ScreenWidthPixels() - width) / 2);
-    const int top = std::max(0, (ui::ScreenHeightPixels() - height) / 2);
-    window_->Move(left * Twips, top * Twips, width * Twips, height * Twips);
+    FitWindow(true);
     Layout();
     window_->setCaption(Title());
 }
@@ -275,6 +260,36 @@ void DesignerWindow::Layout() {
     holder_->SetWindowPixels(ToolboxWidth, 0, right - ToolboxWidth, bottom);
     overlay_->Move(ToolboxWidth, 0, right - ToolboxWidth, bottom);
     statusLine_->Move(4, bottom + 3, std::max(0, w - 8), StatusHeight - 4);
+}
+
+void DesignerWindow::FitWindow(bool centre) {
+    // Room for the toolbox, the form with its margins and grip, the pane and the status line,
+    // as far as the screen allows; a form grown by its grip grows the window with it.
+    const RECT c = window_->ClientRect();
+    const int frameWidth = window_->PixelWidth() - (c.right - c.left);
+    const int frameHeight = window_->PixelHeight() - (c.bottom - c.top);
+    const int toolsHeight = static_cast<int>(tools_.size() + 1) * (ToolSize + ToolGap) + 8;
+    int width = ToolboxWidth + 2 * FormMargin + GripSize + PixelsOf(form_->WidthTwips()) +
+                BrowserWidth + frameWidth;
+    int height = std::max(toolsHeight, 2 * FormMargin + GripSize + PixelsOf(form_->HeightTwips())) +
+                 StatusHeight + frameHeight;
+    width = std::max(width, MinimumWidth);
+    height = std::max(height, MinimumHeight);
+    if (!centre) {
+        width = std::max(width, window_->PixelWidth());
+        height = std::max(height, window_->PixelHeight());
+    }
+    const int screenWidth = ui::ScreenWidthPixels(), screenHeight = ui::ScreenHeightPixels();
+    width = std::min(width, std::max(MinimumWidth, screenWidth));
+    height = std::min(height, std::max(MinimumHeight, screenHeight));
+    if (!centre && width == window_->PixelWidth() && height == window_->PixelHeight()) return;
+    const int left =
+        centre ? (screenWidth - width) / 2 : std::min(window_->X(), screenWidth - width);
+    const int top =
+        centre ? (screenHeight - height) / 2 : std::min(window_->Y(), screenHeight - height);
+    window_->Move(std::max(0, left) * Twips, std::max(0, top) * Twips, width * Twips,
+                  height * Twips);
+    Layout();
 }
 
 RECT DesignerWindow::BrowserArea() const noexcept {
@@ -731,6 +746,7 @@ template <class F> void DesignerWindow::Act(F action) {
 }
 
 void DesignerWindow::Changed() {
+    if (window_->IsLoaded()) FitWindow(false);
     Refresh();
     if (OnSelectionChanged) {
         auto notify = OnSelectionChanged; // it may replace itself

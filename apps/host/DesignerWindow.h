@@ -120,6 +120,8 @@ class DesignerWindow {
 
     void BuildToolbox();
     void Layout();
+    // Sizes the window to show the whole form: centred on the screen, or only ever growing.
+    void FitWindow(bool centre);
     void DrawGrid();
     void PaintOverlay(platform::gdi::HDC dc);
     void PaintTool(platform::gdi::HDC dc, int width, int height, int tool);
