@@ -39,6 +39,20 @@ std::unique_ptr<ServerLibrary> LoadLibrary(const std::optional<fs::path>& named)
     }
 }
 
+// The default library, registered unless the registry already leads to it; nullptr
+// (reported) on failure.
+std::unique_ptr<ServerLibrary> LoadRegisteredLibrary() {
+    auto library = LoadLibrary(std::nullopt);
+    if (!library) return nullptr;
+    try {
+        EnsureRegistered(*library);
+    } catch (const std::exception& e) {
+        Error(e.what());
+        return nullptr;
+    }
+    return library;
+}
+
 // Real windows when one can be shown and the build has a window backend; else headless.
 bool StartWindows(bool headless) {
     if (!headless) {
@@ -188,14 +202,8 @@ int DemoCommand(const RunOptions& options) {
         Error(options.script.string() + ": no such script");
         return ExitUsage;
     }
-    auto library = LoadLibrary(std::nullopt);
+    auto library = LoadRegisteredLibrary();
     if (!library) return ExitUsage;
-    try {
-        EnsureRegistered(*library);
-    } catch (const std::exception& e) {
-        Error(e.what());
-        return ExitUsage;
-    }
     const bool headless = StartWindows(ChooseHeadless(options.headless));
     FormSession session({headless, options.traceEvents, &library->TypeLibrary()});
     try {
@@ -222,14 +230,8 @@ int DesignCommand(const fs::path& form, bool trace) {
     std::error_code ec;
     if (fs::exists(form, ec) && !Opening(form, [&] { persist::ReadFormFile(form); }))
         return ExitUsage;
-    auto library = LoadLibrary(std::nullopt);
+    auto library = LoadRegisteredLibrary();
     if (!library) return ExitUsage;
-    try {
-        EnsureRegistered(*library);
-    } catch (const std::exception& e) {
-        Error(e.what());
-        return ExitUsage;
-    }
     if (StartWindows(ChooseHeadless(false))) {
         Error("design needs a display to show its window");
         return ExitUsage;

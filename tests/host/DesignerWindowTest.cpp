@@ -115,6 +115,14 @@ class DesignerWindowTest : public ::testing::Test {
             out.push_back(id.index ? id.name + "(" + std::to_string(*id.index) + ")" : id.name);
         return out;
     }
+    // Ctrl+Z gives back `before` byte for byte, then Ctrl+Y (or Ctrl+Shift+Z) `after`.
+    void ExpectUndoAndRedo(const std::string& before, const std::string& after,
+                           bool redoByShiftZ = false, const std::string& what = {}) {
+        Key('Z', Ctrl);
+        EXPECT_EQ(window_->Model().Text(), before) << what;
+        Key(redoByShiftZ ? 'Z' : 'Y', redoByShiftZ ? Ctrl | Shift : Ctrl);
+        EXPECT_EQ(window_->Model().Text(), after) << what;
+    }
     std::string FileText(const std::string& name = "form.frm") const {
         std::ifstream in(dir_ / name);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -247,11 +255,7 @@ TEST_F(DesignerWindowTest, ADragMovesTheSelectionBySnappedDistanceAsOneStep) {
     EXPECT_EQ(Extender(0).top, 600);
     EXPECT_EQ(Extender(1).left, 840);
     EXPECT_EQ(Extender(1).top, 1560);
-    const std::string after = W().Model().Text();
-    Key('Z', Ctrl);
-    EXPECT_EQ(W().Model().Text(), before);
-    Key('Y', Ctrl);
-    EXPECT_EQ(W().Model().Text(), after);
+    ExpectUndoAndRedo(before, W().Model().Text());
 }
 
 TEST_F(DesignerWindowTest, HandlesSizeTheSelectionAndTheGripSizesTheForm) {
@@ -307,24 +311,24 @@ TEST_F(DesignerWindowTest, KeysEditAndEveryEditUndoesAndRedoes) {
         const char* what;
         std::vector<std::pair<int, int>> keys; // key, shift
         std::function<void(const persist::FormRecord&)> check;
-        int redoShift;
+        bool redoByShiftZ;
     } cases[] = {
         {"Right",
          {{ui::VK_RIGHT, 0}},
          [](const persist::FormRecord& f) { EXPECT_EQ(f.controls.at(0).extender.left, 360); },
-         0},
+         false},
         {"Up",
          {{ui::VK_UP, 0}},
          [](const persist::FormRecord& f) { EXPECT_EQ(f.controls.at(0).extender.top, 120); },
-         Shift},
+         true},
         {"Shift+Down",
          {{ui::VK_DOWN, Shift}},
          [](const persist::FormRecord& f) { EXPECT_EQ(f.controls.at(0).extender.height, 480); },
-         0},
+         false},
         {"Delete",
          {{ui::VK_DELETE, 0}},
          [](const persist::FormRecord& f) { EXPECT_TRUE(f.controls.empty()); },
-         Shift},
+         true},
         {"Ctrl+C, Ctrl+V",
          {{'C', Ctrl}, {'V', Ctrl}},
          [](const persist::FormRecord& f) {
@@ -332,11 +336,11 @@ TEST_F(DesignerWindowTest, KeysEditAndEveryEditUndoesAndRedoes) {
              EXPECT_EQ(f.controls[1].name, "ProgressBox2");
              EXPECT_EQ(f.controls[1].extender.left, 360);
          },
-         0},
+         false},
         {"Ctrl+X",
          {{'X', Ctrl}},
          [](const persist::FormRecord& f) { EXPECT_TRUE(f.controls.empty()); },
-         0},
+         false},
     };
     for (const auto& c : cases) {
         Click(Inside(0));
@@ -346,10 +350,7 @@ TEST_F(DesignerWindowTest, KeysEditAndEveryEditUndoesAndRedoes) {
         const std::string after = W().Model().Text();
         EXPECT_NE(after, before) << c.what;
         c.check(Form());
-        Key('Z', Ctrl);
-        EXPECT_EQ(W().Model().Text(), before) << c.what;
-        Key(c.redoShift ? 'Z' : 'Y', Ctrl | c.redoShift);
-        EXPECT_EQ(W().Model().Text(), after) << c.what;
+        ExpectUndoAndRedo(before, after, c.redoByShiftZ, c.what);
         Key('Z', Ctrl);
     }
     // Ctrl+X kept what it cut for Ctrl+V.
@@ -530,11 +531,7 @@ TEST_F(DesignerWindowTest, ThePropertyDialogsApplyIsOneStepOfTheHistory) {
     Key(ui::VK_F4, Shift);
     EXPECT_TRUE(idle_.empty());
     EXPECT_EQ(W().DesignForm().Find("CommandBox1")->Get("Text").ToString(), "Hello");
-    const std::string after = W().Model().Text();
-    Key('Z', Ctrl);
-    EXPECT_EQ(W().Model().Text(), before);
-    Key('Y', Ctrl);
-    EXPECT_EQ(W().Model().Text(), after);
+    ExpectUndoAndRedo(before, W().Model().Text());
 }
 
 TEST_F(DesignerWindowTest, ControlArraysRoundTripThroughCopyPasteSaveAndReopen) {

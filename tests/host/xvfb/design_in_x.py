@@ -7,30 +7,12 @@ the DateBox where it was dropped, at the class's default size.
 Usage: design_in_x.py TAVELO_HOST WORKDIR. Exit 77 (skipped) when Xvfb or xdotool is missing."""
 import json
 import os
-import shutil
-import subprocess
 import sys
 import time
 
-SKIP = 77
+from xsession import Display, Host, fail, require_tools
 
-
-def skip(reason):
-    print(f"skipped: {reason}")
-    sys.exit(SKIP)
-
-
-def fail(reason, log=""):
-    print(f"FAILED: {reason}")
-    if log:
-        print("--- host output ---\n" + log)
-    sys.exit(1)
-
-
-for tool in ("Xvfb", "xdotool"):
-    if not shutil.which(tool):
-        skip(f"{tool} is not installed (scripts/install-deps installs xvfb and xdotool)")
-
+require_tools()
 host, work = (os.path.abspath(a) for a in sys.argv[1:3])
 os.makedirs(work, exist_ok=True)
 form = os.path.join(work, "placed.frm")
@@ -40,50 +22,11 @@ with open(os.path.join(work, "placed.lua"), "w") as f:
     f.write('print("running with " .. DateBox1.Name)\nio.stdout:flush()\n'
             'timer(300, function() close() end)\n')
 
-# Xvfb picks a free display and writes its number to the pipe.
-read_end, write_end = os.pipe()
-xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-                         "-nolisten", "tcp"], pass_fds=(write_end,),
-                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-os.close(write_end)
-with os.fdopen(read_end) as pipe:
-    display = ":" + pipe.readline().strip()
-if display == ":":
-    xvfb.kill()
-    skip("Xvfb did not start")
-
-env = dict(os.environ, DISPLAY=display)
-env.pop("SDL_VIDEODRIVER", None)
-env.pop("WAYLAND_DISPLAY", None)
-log_path = os.path.join(work, "design.log")
-log_file = open(log_path, "w")
-try:
-    designer = subprocess.Popen([host, "design", form, "--trace"], cwd=work, env=env,
-                                stdout=log_file, stderr=subprocess.STDOUT)
-except OSError as e:
-    xvfb.terminate()
-    fail(f"cannot start {host}: {e}")
-
-
-def log():
-    with open(log_path) as f:
-        return f.read()
-
-
-def wait_for(text, seconds=10):
-    deadline = time.time() + seconds
-    while time.time() < deadline:
-        if text in log():
-            return True
-        if designer.poll() is not None:
-            return False
-        time.sleep(0.05)
-    return False
-
-
-def xdotool(*args):
-    subprocess.run(["xdotool", *args], env=env, check=True, stdout=subprocess.DEVNULL)
-
+xserver = Display()
+design = Host(xserver, [host, "design", form, "--trace"], work,
+              os.path.join(work, "design.log"))
+designer = design.process
+log, wait_for, xdotool = design.log, design.wait_for, xserver.xdotool
 
 try:
     if not wait_for("form "):
@@ -138,7 +81,5 @@ try:
         fail(f"the DateBox was saved at {where}, not (1440, 960, 1200, 330)", log())
     print("passed: dragged a DateBox onto the form, saved it at 1440, 960, 1200 x 330")
 finally:
-    if designer.poll() is None:
-        designer.kill()
-    xvfb.terminate()
-    xvfb.wait()
+    design.stop()
+    xserver.close()
