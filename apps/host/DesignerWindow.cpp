@@ -213,7 +213,6 @@ DesignerWindow::DesignerWindow(fs::path file, DesignerOptions options)
     };
 
     FitWindow(true);
-    Layout();
     window_->setCaption(Title());
 }
 
@@ -389,10 +388,11 @@ void DesignerWindow::PaintOverlay(gdi::HDC dc) {
         };
         switch (drag_.kind) {
         case DragKind::Place: {
-            // Where the new control's corner lands.
+            // Where the new control lands.
+            const Tool& tool = tools_.at(static_cast<std::size_t>(drag_.tool));
             const std::int32_t x = Designer::Snap(TwipsX(drag_.now.x));
             const std::int32_t y = Designer::Snap(TwipsY(drag_.now.y));
-            outline({x, y, x + Designer::Grid * 4, y + Designer::Grid * 2});
+            outline({x, y, x + tool.width, y + tool.height});
             break;
         }
         case DragKind::Move:
@@ -610,13 +610,17 @@ void DesignerWindow::Finish(const Drag& d) {
     const std::int32_t dy = (d.now.y - d.start.y) * Twips;
     switch (d.kind) {
     case DragKind::Place: {
-        const std::string progId = tools_.at(static_cast<std::size_t>(d.tool)).progId;
+        Tool& tool = tools_.at(static_cast<std::size_t>(d.tool));
+        const std::string progId = tool.progId;
         const std::int32_t x = std::clamp(TwipsX(d.now.x), 0, std::max(0, form_->WidthTwips() - 1));
         const std::int32_t y =
             std::clamp(TwipsY(d.now.y), 0, std::max(0, form_->HeightTwips() - 1));
         ArmTool(-1);
         Act([&] {
             const auto id = designer_->Place(progId, x, y);
+            const Designer::Rect placed = designer_->Bounds(id);
+            tool.width = placed.right - placed.left;
+            tool.height = placed.bottom - placed.top;
             SetStatus("Placed " + id.name);
         });
         break;

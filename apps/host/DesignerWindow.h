@@ -163,6 +163,9 @@ class DesignerWindow {
         std::string progId;
         platform::gdi::HBITMAP bitmap; // none when the class's could not be read
         ToolButton* button = nullptr;
+        // The class's default size (twips), known once one was placed; until then a drag
+        // shows a marker of two by four grid cells.
+        std::int32_t width = 4 * Designer::Grid, height = 2 * Designer::Grid;
     };
     std::vector<Tool> tools_;
     ToolButton* pointer_ = nullptr;
