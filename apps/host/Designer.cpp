@@ -14,23 +14,37 @@ namespace ui = platform::ui;
 
 namespace {
 
+constexpr std::int64_t Cell = Designer::Grid; // in 64 bits, for sums that may pass 32
+
 std::int32_t Clamped(std::int64_t v) noexcept {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
-// A size changed by `by` and snapped; never below a grid cell. Unchanged when `by` is 0.
-std::int32_t SizedBy(std::int32_t size, std::int32_t by) noexcept {
-    if (by == 0) return size; // the other side stays as it is
-    const std::int64_t v =
-        std::clamp<std::int64_t>(std::int64_t{size} + by, Designer::Grid, INT32_MAX);
-    return std::max(Designer::Grid, Designer::Snap(static_cast<std::int32_t>(v)));
+// The grid line at or below v.
+std::int64_t GridFloor(std::int64_t v) noexcept {
+    return (v >= 0 ? v : v - (Cell - 1)) / Cell * Cell;
 }
 
-// A near edge (left or top) moved by `by` and snapped, at least a grid cell before `far`.
+// A near edge (left or top) that keeps the far edge, `size` beyond it, inside 32 bits.
+std::int32_t KeepingFarEdge(std::int32_t edge, std::int32_t size) noexcept {
+    return Clamped(std::min<std::int64_t>(edge, GridFloor(std::int64_t{INT32_MAX} - size)));
+}
+
+// A size changed by `by` and snapped, never below a grid cell, its far edge past `edge`
+// inside 32 bits. Unchanged when `by` is 0.
+std::int32_t SizedBy(std::int32_t edge, std::int32_t size, std::int32_t by) noexcept {
+    if (by == 0) return size; // the other side stays as it is
+    const std::int64_t v = std::clamp<std::int64_t>(std::int64_t{size} + by, Cell, INT32_MAX);
+    const std::int64_t sized = std::max(Cell, std::int64_t{Designer::Snap(Clamped(v))});
+    const std::int64_t room = std::int64_t{INT32_MAX} - edge;
+    return Clamped(sized <= room ? sized : std::max(GridFloor(room), std::min(Cell, room)));
+}
+
+// A near edge moved by `by` and snapped, on a grid line at least a grid cell before `far`.
 std::int32_t EdgeMovedBy(std::int32_t edge, std::int32_t far, std::int32_t by) noexcept {
     if (by == 0) return edge;
     const std::int32_t moved = Designer::Snap(Clamped(std::int64_t{edge} + by));
-    return Clamped(std::min<std::int64_t>(moved, std::int64_t{far} - Designer::Grid));
+    return Clamped(std::min<std::int64_t>(moved, GridFloor(std::int64_t{far} - Cell)));
 }
 
 } // namespace
@@ -170,8 +184,9 @@ void Designer::Move(std::int32_t dx, std::int32_t dy) {
         for (const ControlId& id : selection_) {
             control::SitedControl& c = Control(id);
             const auto& e = c.ExtenderProperties();
-            c.Move(Snap(Clamped(std::int64_t{e.left} + dx)),
-                   Snap(Clamped(std::int64_t{e.top} + dy)), e.width, e.height);
+            c.Move(KeepingFarEdge(Snap(Clamped(std::int64_t{e.left} + dx)), e.width),
+                   KeepingFarEdge(Snap(Clamped(std::int64_t{e.top} + dy)), e.height), e.width,
+                   e.height);
         }
     });
 }
@@ -190,8 +205,10 @@ void Designer::Resize(std::int32_t dLeft, std::int32_t dTop, std::int32_t dRight
             const std::int64_t bottom = std::int64_t{e.top} + e.height;
             const std::int32_t left = EdgeMovedBy(e.left, Clamped(right), dLeft);
             const std::int32_t top = EdgeMovedBy(e.top, Clamped(bottom), dTop);
-            const std::int32_t width = dLeft ? Clamped(right - left) : SizedBy(e.width, dRight);
-            const std::int32_t height = dTop ? Clamped(bottom - top) : SizedBy(e.height, dBottom);
+            const std::int32_t width =
+                dLeft ? Clamped(right - left) : SizedBy(e.left, e.width, dRight);
+            const std::int32_t height =
+                dTop ? Clamped(bottom - top) : SizedBy(e.top, e.height, dBottom);
             c.Move(left, top, width, height);
         }
     });
@@ -289,8 +306,10 @@ void Designer::Paste() {
                 r.index = FreeIndex(r.name);
             else
                 r.name = FreeName(r.progId);
-            r.extender.left = Snap(Clamped(std::int64_t{r.extender.left} + Grid));
-            r.extender.top = Snap(Clamped(std::int64_t{r.extender.top} + Grid));
+            r.extender.left = KeepingFarEdge(Snap(Clamped(std::int64_t{r.extender.left} + Grid)),
+                                             r.extender.width);
+            r.extender.top = KeepingFarEdge(Snap(Clamped(std::int64_t{r.extender.top} + Grid)),
+                                            r.extender.height);
             r.extender.tabIndex = static_cast<std::int32_t>(form_->Controls().size());
             form_->LoadControl(r);
             pasted.push_back({r.name, r.index});
