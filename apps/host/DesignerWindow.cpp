@@ -259,6 +259,10 @@ void DesignerWindow::Layout() {
     holder_->SetWindowPixels(ToolboxWidth, 0, right - ToolboxWidth, bottom);
     overlay_->Move(ToolboxWidth, 0, right - ToolboxWidth, bottom);
     statusLine_->Move(4, bottom + 3, std::max(0, w - 8), StatusHeight - 4);
+    if (OnBrowserAreaChanged) {
+        auto tell = OnBrowserAreaChanged;
+        tell(BrowserArea());
+    }
 }
 
 void DesignerWindow::FitWindow(bool centre) {

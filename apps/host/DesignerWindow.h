@@ -60,6 +60,8 @@ class DesignerWindow {
     // The pane kept free for a property browser, in the window's client pixels; it follows
     // the window's size.
     platform::gdi::RECT BrowserArea() const noexcept;
+    // Told the pane's new rectangle whenever the window is laid out again (its size changed).
+    std::function<void(const platform::gdi::RECT&)> OnBrowserAreaChanged;
     // Called after every change of the selection or of the form (edits, undo, redo, loads).
     std::function<void()> OnSelectionChanged;
     // Told every status line text as it is shown ("Saved ...", a refused edit).

@@ -197,6 +197,10 @@ TEST_F(DesignerWindowTest, TheToolboxPlacesAtTheClassDefaultSizeAndTheSavedFileH
         EXPECT_EQ(e.height, c.height) << c.how << " " << c.progId;
     }
     EXPECT_EQ(persist::SerializeForm(saved), W().Model().Text());
+    // And the host runs what the designer saved.
+    const std::string run = "TAVELO_LOCALE=en_US '" TAVELO_HOST_FILE "' run '" +
+                            (dir_ / "form.frm").string() + "' --headless > /dev/null 2>&1";
+    EXPECT_EQ(std::system(run.c_str()), 0) << run;
 }
 
 TEST_F(DesignerWindowTest, ClicksBandsAndKeysSelect) {
@@ -586,10 +590,14 @@ TEST_F(DesignerWindowTest, TheBrowserPaneIsKeptFreeAndFollowsTheWindowsSize) {
         EXPECT_LT(W().ToolButtonPoint("Tavelo.DateBox").x - origin.x, pane.left) << when;
     };
     check("as opened");
+    ui::RECT toldArea{};
+    W().OnBrowserAreaChanged = [&](const ui::RECT& r) { toldArea = r; };
     ui::Form& window = W().Window();
     window.Move(window.Left(), window.Top(), window.Width() + 1500, window.Height());
     ui::DoEvents();
     check("made wider");
+    EXPECT_EQ(toldArea.left, W().BrowserArea().left);
+    EXPECT_EQ(toldArea.right, W().BrowserArea().right);
     // The pane's owner hears of edits and of undo, not only of clicks.
     int told = 0;
     W().OnSelectionChanged = [&] { ++told; };
