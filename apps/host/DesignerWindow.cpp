@@ -364,9 +364,7 @@ void DesignerWindow::PaintTool(gdi::HDC dc, int w, int h, int tool) {
 
 void DesignerWindow::PaintOverlay(gdi::HDC dc) {
     try {
-        const POINT origin = FormOrigin();
-        const RECT formRect{origin.x, origin.y, origin.x + PixelsOf(form_->WidthTwips()),
-                            origin.y + PixelsOf(form_->HeightTwips())};
+        const RECT formRect = FormRect();
         const RECT grip =
             Square({formRect.right + GripSize / 2, formRect.bottom + GripSize / 2}, GripSize);
         FillRectangle(dc, grip, White);
@@ -469,13 +467,22 @@ RECT DesignerWindow::OverlayRect(const Designer::Rect& t) const noexcept {
             o.y + PixelsOf(t.bottom)};
 }
 
-int DesignerWindow::HandleAt(POINT at) const {
-    for (const auto& id : designer_->Selection()) {
-        const RECT r = OverlayRect(designer_->Bounds(id));
-        for (int h = 0; h < 8; ++h)
-            if (Inside(Square(HandleCentre(r, h), HandleSize + 2), at)) return h;
+int DesignerWindow::HandleAt(POINT at) const noexcept {
+    try {
+        for (const auto& id : designer_->Selection()) {
+            const RECT r = OverlayRect(designer_->Bounds(id));
+            for (int h = 0; h < 8; ++h)
+                if (Inside(Square(HandleCentre(r, h), HandleSize + 2), at)) return h;
+        }
+    } catch (const std::exception&) {
+        // A selected control that is gone has no handles.
     }
     return -1;
+}
+
+RECT DesignerWindow::FormRect() const noexcept {
+    const POINT o = FormOrigin();
+    return {o.x, o.y, o.x + PixelsOf(form_->WidthTwips()), o.y + PixelsOf(form_->HeightTwips())};
 }
 
 bool DesignerWindow::OnFormGrip(POINT at) const noexcept {
@@ -569,11 +576,8 @@ void DesignerWindow::MouseDown(int, int shift, POINT at) {
             return;
         }
     }
-    const POINT o = FormOrigin();
-    const RECT formRect{o.x, o.y, o.x + PixelsOf(form_->WidthTwips()),
-                        o.y + PixelsOf(form_->HeightTwips())};
     const auto hit =
-        Inside(formRect, at) ? designer_->ControlAt(TwipsX(at.x), TwipsY(at.y)) : std::nullopt;
+        Inside(FormRect(), at) ? designer_->ControlAt(TwipsX(at.x), TwipsY(at.y)) : std::nullopt;
     if (hit) {
         const auto& selection = designer_->Selection();
         const bool selected =
@@ -614,11 +618,14 @@ void DesignerWindow::Finish(const Drag& d) {
     const std::int32_t dy = (d.now.y - d.start.y) * Twips;
     switch (d.kind) {
     case DragKind::Place: {
+        if (!Inside(FormRect(), d.now)) {
+            // Let go beside the form: the tool stays in hand.
+            SetStatus("Place controls on the form");
+            break;
+        }
         Tool& tool = tools_.at(static_cast<std::size_t>(d.tool));
         const std::string progId = tool.progId;
-        const std::int32_t x = std::clamp(TwipsX(d.now.x), 0, std::max(0, form_->WidthTwips() - 1));
-        const std::int32_t y =
-            std::clamp(TwipsY(d.now.y), 0, std::max(0, form_->HeightTwips() - 1));
+        const std::int32_t x = TwipsX(d.now.x), y = TwipsY(d.now.y);
         ArmTool(-1);
         Act([&] {
             const auto id = designer_->Place(progId, x, y);

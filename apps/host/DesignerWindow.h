@@ -149,7 +149,8 @@ class DesignerWindow {
     std::int32_t TwipsX(int overlayX) const noexcept;
     std::int32_t TwipsY(int overlayY) const noexcept;
     platform::gdi::RECT OverlayRect(const Designer::Rect& twips) const noexcept;
-    int HandleAt(platform::gdi::POINT at) const;
+    int HandleAt(platform::gdi::POINT at) const noexcept;
+    platform::gdi::RECT FormRect() const noexcept; // overlay pixels
     bool OnFormGrip(platform::gdi::POINT at) const noexcept;
 
     std::filesystem::path file_;

@@ -201,6 +201,13 @@ TEST_F(DesignerWindowTest, TheToolboxPlacesAtTheClassDefaultSizeAndTheSavedFileH
     const std::string run = "TAVELO_LOCALE=en_US '" TAVELO_HOST_FILE "' run '" +
                             (dir_ / "form.frm").string() + "' --headless > /dev/null 2>&1";
     EXPECT_EQ(std::system(run.c_str()), 0) << run;
+
+    // Let go beside the form, the tool stays in hand for a click on the form.
+    Drag(W().ToolButtonPoint("Tavelo.ProgressBox"), At(-60, 240));
+    EXPECT_EQ(Form().controls.size(), std::size(cases));
+    Click(At(3600, 2400));
+    ASSERT_EQ(Form().controls.size(), std::size(cases) + 1);
+    EXPECT_EQ(Form().controls.back().progId, "Tavelo.ProgressBox");
 }
 
 TEST_F(DesignerWindowTest, ClicksBandsAndKeysSelect) {
