@@ -54,7 +54,8 @@ class Designer {
     // design size, named after the class with the first free number; it becomes the selection.
     ControlId Place(std::string_view progId, std::int32_t left, std::int32_t top);
     // Moves (or sizes) the selection by the distance; each control's new corner (or size)
-    // snaps to the grid (a side not changed stays as it is). Sizes stay at least one grid cell.
+    // snaps to the grid (a side not changed stays as it is). Sizes stay at least one grid cell,
+    // and right and bottom edges inside 32 bits, however far the distance.
     void Move(std::int32_t dx, std::int32_t dy);
     void Size(std::int32_t dw, std::int32_t dh);
     // Moves edges of the selection: a left or top edge moves by its distance and snaps to the

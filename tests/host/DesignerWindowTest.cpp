@@ -205,9 +205,11 @@ TEST_F(DesignerWindowTest, TheToolboxPlacesAtTheClassDefaultSizeAndTheSavedFileH
     // Let go beside the form, the tool stays in hand for a click on the form.
     Drag(W().ToolButtonPoint("Tavelo.ProgressBox"), At(-60, 240));
     EXPECT_EQ(Form().controls.size(), std::size(cases));
+    const std::string before = W().Model().Text();
     Click(At(3600, 2400));
     ASSERT_EQ(Form().controls.size(), std::size(cases) + 1);
     EXPECT_EQ(Form().controls.back().progId, "Tavelo.ProgressBox");
+    ExpectUndoAndRedo(before, W().Model().Text());
 }
 
 TEST_F(DesignerWindowTest, ClicksBandsAndKeysSelect) {
