@@ -7,7 +7,8 @@
 // form, and the form's controls never see input while it is designed.
 //
 // Mouse: a toolbox button, then a click (or a drag from the button) on the form places a
-// control of that class at its default size where the button is released; a click selects,
+// control of that class at its default size where the button is released (let go beside the
+// form, nothing is placed and the tool stays in hand); a click selects,
 // Shift or Ctrl+click adds or drops, a drag on the empty form selects by a rubber band; a
 // drag of a selected control moves the selection, a drag of a handle sizes it, a drag of the
 // grip at the form's lower right corner sizes the form (each drag one step of the history).
