@@ -1,5 +1,6 @@
 #include "host/DesignerWindow.h"
 
+#include "host/DesignerGeometry.h"
 #include "host/DesignerPrompts.h"
 #include "host/FormSession.h"
 
@@ -13,7 +14,6 @@
 #include "platform/ui/Screen.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace tavelo::host {
 
@@ -25,68 +25,10 @@ namespace ui = platform::ui;
 namespace fs = std::filesystem;
 using gdi::POINT;
 using gdi::RECT;
+using namespace designer;
 
 namespace {
-
-// Window client pixels.
-constexpr int ToolboxWidth = 34, ToolSize = 28, ToolGap = 2;
-constexpr int StatusHeight = 20;
-constexpr int BrowserWidth = 240;
-constexpr int FormMargin = 8; // around the design form, room for handles and the grip
-constexpr int MinimumWidth = 640, MinimumHeight = 420;
-constexpr int HandleSize = 6, GripSize = 7;
-// A press that moves less than this is a click, not a drag.
-constexpr int ClickDistance = 3;
-constexpr int Twips = ui::TwipsPerPixel;
 constexpr int VK_F12 = ui::VK_F1 + 11;
-
-constexpr gdi::COLORREF Black = 0x000000, White = 0xFFFFFF, GridDot = 0x606060;
-
-// Twips to pixels, rounding down also below zero.
-int PixelsOf(std::int64_t twips) noexcept {
-    const std::int64_t p = twips >= 0 ? twips / Twips : -((-twips + Twips - 1) / Twips);
-    return static_cast<int>(std::clamp<std::int64_t>(p, INT32_MIN / 2, INT32_MAX / 2));
-}
-
-bool Inside(const RECT& r, POINT p) noexcept {
-    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
-}
-
-RECT Normalized(POINT a, POINT b) noexcept {
-    return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
-}
-
-// The centre of handle `h` of `r` (0 top-left, then clockwise).
-POINT HandleCentre(const RECT& r, int h) noexcept {
-    const int mx = (r.left + r.right) / 2, my = (r.top + r.bottom) / 2;
-    const POINT centres[8] = {{r.left, r.top},    {mx, r.top},         {r.right, r.top},
-                              {r.right, my},      {r.right, r.bottom}, {mx, r.bottom},
-                              {r.left, r.bottom}, {r.left, my}};
-    return centres[h];
-}
-
-RECT Square(POINT centre, int size) noexcept {
-    return {centre.x - size / 2, centre.y - size / 2, centre.x - size / 2 + size,
-            centre.y - size / 2 + size};
-}
-
-bool MovesLeft(int h) noexcept {
-    return h == 0 || h == 6 || h == 7;
-}
-bool MovesRight(int h) noexcept {
-    return h == 2 || h == 3 || h == 4;
-}
-bool MovesTop(int h) noexcept {
-    return h == 0 || h == 1 || h == 2;
-}
-bool MovesBottom(int h) noexcept {
-    return h == 4 || h == 5 || h == 6;
-}
-
-void FillRectangle(gdi::HDC dc, const RECT& r, gdi::COLORREF c) {
-    gdi::FillBox(dc, r.left, r.top, r.right - 1, r.bottom - 1, c);
-}
-
 } // namespace
 
 // ---- the windows the designer is made of ----
@@ -248,7 +190,7 @@ void DesignerWindow::BuildToolbox() {
 void DesignerWindow::Layout() {
     const RECT c = window_->ClientRect();
     const int w = c.right - c.left, h = c.bottom - c.top;
-    auto placeTool = [](ToolButton* b, int slot) {
+    auto placeTool = [](ui::Control* b, int slot) {
         b->Move(3, 3 + slot * (ToolSize + ToolGap), ToolSize, ToolSize);
     };
     placeTool(pointer_, 0);
@@ -311,356 +253,6 @@ void DesignerWindow::Show() {
 
 void DesignerWindow::RunUntilClosed() {
     ui::RunModalLoop([this] { return !window_->IsLoaded(); });
-}
-
-// ---- drawing ----
-
-void DesignerWindow::DrawGrid() {
-    ui::Form& design = form_->Form();
-    if (!design.IsCreated()) return;
-    design.Cls();
-    const gdi::HDC dc = design.hDC();
-    const int step = Designer::Grid / Twips;
-    for (int y = 0; y < design.PixelHeight(); y += step)
-        for (int x = 0; x < design.PixelWidth(); x += step)
-            gdi::SetPixel(dc, x, y, GridDot);
-    design.Invalidate();
-}
-
-void DesignerWindow::PaintTool(gdi::HDC dc, int w, int h, int tool) {
-    const bool armed = tool == armed_;
-    const gdi::COLORREF light = gdi::GetSysColor(gdi::COLOR_BTNHIGHLIGHT);
-    const gdi::COLORREF dark = gdi::GetSysColor(gdi::COLOR_BTNSHADOW);
-    if (armed) FillRectangle(dc, {1, 1, w - 1, h - 1}, light);
-    gdi::DrawLine(dc, 0, 0, w - 1, 0, armed ? dark : light);
-    gdi::DrawLine(dc, 0, 0, 0, h - 1, armed ? dark : light);
-    gdi::DrawLine(dc, w - 1, 0, w - 1, h, armed ? light : dark);
-    gdi::DrawLine(dc, 0, h - 1, w, h - 1, armed ? light : dark);
-    const int x = (w - 16) / 2 + (armed ? 1 : 0), y = (h - 15) / 2 + (armed ? 1 : 0);
-    if (tool < 0) {
-        // The pointer: an arrow.
-        for (int i = 0; i < 10; ++i)
-            gdi::DrawLine(dc, x + 4, y + 2 + i, x + 4 + std::min(i, 6), y + 2 + i, Black);
-        gdi::DrawLine(dc, x + 8, y + 10, x + 11, y + 15, Black);
-        return;
-    }
-    const Tool& t = tools_[static_cast<std::size_t>(tool)];
-    if (t.bitmap) {
-        const gdi::HDC memory = gdi::CreateCompatibleDC(gdi::HDC{});
-        const gdi::HGDIOBJ old = gdi::SelectObject(memory, t.bitmap);
-        gdi::BitBlt(dc, x, y, 16, 15, memory, 0, 0, gdi::SRCCOPY);
-        gdi::SelectObject(memory, old);
-        gdi::DeleteDC(memory);
-        return;
-    }
-    const auto dot = t.progId.rfind('.');
-    const std::string initial = t.progId.substr(dot == std::string::npos ? 0 : dot + 1, 1);
-    RECT r{0, 0, w, h};
-    gdi::SetBkMode(dc, gdi::TRANSPARENT);
-    gdi::SetTextColor(dc, Black);
-    gdi::DrawTextExA(dc, initial.c_str(), -1, &r,
-                     gdi::DT_CENTER | gdi::DT_VCENTER | gdi::DT_SINGLELINE, nullptr);
-}
-
-void DesignerWindow::PaintOverlay(gdi::HDC dc) {
-    try {
-        const RECT formRect = FormRect();
-        const RECT grip =
-            Square({formRect.right + GripSize / 2, formRect.bottom + GripSize / 2}, GripSize);
-        FillRectangle(dc, grip, White);
-        gdi::DrawBox(dc, grip.left, grip.top, grip.right - 1, grip.bottom - 1, Black);
-
-        const auto& selection = designer_->Selection();
-        for (std::size_t i = 0; i < selection.size(); ++i) {
-            const RECT r = OverlayRect(designer_->Bounds(selection[i]));
-            for (int h = 0; h < 8; ++h) {
-                const RECT s = Square(HandleCentre(r, h), HandleSize);
-                // The first control selected has solid handles, the others hollow ones.
-                FillRectangle(dc, s, i == 0 ? Black : White);
-                gdi::DrawBox(dc, s.left, s.top, s.right - 1, s.bottom - 1, Black);
-            }
-        }
-
-        if (drag_.kind == DragKind::None) return;
-        const std::int32_t dx = (drag_.now.x - drag_.start.x) * Twips;
-        const std::int32_t dy = (drag_.now.y - drag_.start.y) * Twips;
-        auto outline = [&](const Designer::Rect& twips) {
-            const RECT r = OverlayRect(twips);
-            gdi::DrawFocusRect(dc, &r);
-        };
-        switch (drag_.kind) {
-        case DragKind::Place: {
-            // Where the new control lands.
-            const Tool& tool = tools_.at(static_cast<std::size_t>(drag_.tool));
-            const std::int32_t x = Designer::Snap(TwipsX(drag_.now.x));
-            const std::int32_t y = Designer::Snap(TwipsY(drag_.now.y));
-            outline({x, y, x + tool.width, y + tool.height});
-            break;
-        }
-        case DragKind::Move:
-            if (!drag_.moved) break;
-            for (const auto& id : selection) {
-                const Designer::Rect b = designer_->Bounds(id);
-                const std::int32_t left = Designer::Snap(b.left + dx);
-                const std::int32_t top = Designer::Snap(b.top + dy);
-                outline({left, top, left + (b.right - b.left), top + (b.bottom - b.top)});
-            }
-            break;
-        case DragKind::Size:
-            if (!drag_.moved) break;
-            for (const auto& id : selection) {
-                Designer::Rect b = designer_->Bounds(id);
-                if (MovesLeft(drag_.handle))
-                    b.left = std::min(b.right - Designer::Grid, b.left + dx);
-                if (MovesRight(drag_.handle))
-                    b.right = std::max(b.left + Designer::Grid, b.right + dx);
-                if (MovesTop(drag_.handle)) b.top = std::min(b.bottom - Designer::Grid, b.top + dy);
-                if (MovesBottom(drag_.handle))
-                    b.bottom = std::max(b.top + Designer::Grid, b.bottom + dy);
-                outline(b);
-            }
-            break;
-        case DragKind::Band: {
-            const RECT r = Normalized(drag_.start, drag_.now);
-            gdi::DrawFocusRect(dc, &r);
-            break;
-        }
-        case DragKind::FormSize:
-            outline({0, 0, std::max(Designer::Grid, form_->WidthTwips() + dx),
-                     std::max(Designer::Grid, form_->HeightTwips() + dy)});
-            break;
-        case DragKind::None:
-            break;
-        }
-    } catch (const std::exception&) {
-        // Drawing shows what the model holds; a control gone meanwhile is simply not drawn.
-    }
-}
-
-// ---- coordinates ----
-
-POINT DesignerWindow::FormOrigin() const noexcept {
-    const ui::Form& design = form_->Form();
-    return {design.X(), design.Y()}; // borderless: the client area is the window
-}
-
-POINT DesignerWindow::ToOverlay(POINT screen) const noexcept {
-    const POINT o = overlay_->ClientOriginOnScreen();
-    return {screen.x - o.x, screen.y - o.y};
-}
-
-bool DesignerWindow::OverOverlay(POINT screen) const noexcept {
-    return Inside(overlay_->ScreenRect(), screen);
-}
-
-std::int32_t DesignerWindow::TwipsX(int overlayX) const noexcept {
-    return (overlayX - FormOrigin().x) * Twips;
-}
-
-std::int32_t DesignerWindow::TwipsY(int overlayY) const noexcept {
-    return (overlayY - FormOrigin().y) * Twips;
-}
-
-RECT DesignerWindow::OverlayRect(const Designer::Rect& t) const noexcept {
-    const POINT o = FormOrigin();
-    return {o.x + PixelsOf(t.left), o.y + PixelsOf(t.top), o.x + PixelsOf(t.right),
-            o.y + PixelsOf(t.bottom)};
-}
-
-int DesignerWindow::HandleAt(POINT at) const noexcept {
-    try {
-        for (const auto& id : designer_->Selection()) {
-            const RECT r = OverlayRect(designer_->Bounds(id));
-            for (int h = 0; h < 8; ++h)
-                if (Inside(Square(HandleCentre(r, h), HandleSize + 2), at)) return h;
-        }
-    } catch (const std::exception&) {
-        // A selected control that is gone has no handles.
-    }
-    return -1;
-}
-
-RECT DesignerWindow::FormRect() const noexcept {
-    const POINT o = FormOrigin();
-    return {o.x, o.y, o.x + PixelsOf(form_->WidthTwips()), o.y + PixelsOf(form_->HeightTwips())};
-}
-
-bool DesignerWindow::OnFormGrip(POINT at) const noexcept {
-    const POINT o = FormOrigin();
-    const POINT corner{o.x + PixelsOf(form_->WidthTwips()), o.y + PixelsOf(form_->HeightTwips())};
-    return Inside(Square({corner.x + GripSize / 2, corner.y + GripSize / 2}, GripSize + 2), at);
-}
-
-std::vector<std::string> DesignerWindow::ToolboxClasses() const {
-    std::vector<std::string> out;
-    for (const Tool& t : tools_)
-        out.push_back(t.progId);
-    return out;
-}
-
-POINT DesignerWindow::ToolButtonPoint(std::string_view progId) const {
-    for (const Tool& t : tools_)
-        if (com::EqualsNoCase(t.progId, progId)) {
-            const RECT r = t.button->ScreenRect();
-            return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-        }
-    throw platform::automation::RuntimeError(
-        platform::automation::ErrorNumber::InvalidProcedureCall,
-        "no toolbox button for " + std::string(progId));
-}
-
-POINT DesignerWindow::FormPoint(std::int32_t xTwips, std::int32_t yTwips) const {
-    const POINT o = overlay_->ClientOriginOnScreen();
-    const POINT f = FormOrigin();
-    return {o.x + f.x + PixelsOf(xTwips), o.y + f.y + PixelsOf(yTwips)};
-}
-
-// ---- the toolbox ----
-
-void DesignerWindow::ArmTool(int tool) {
-    armed_ = tool;
-    pointer_->Invalidate();
-    for (const Tool& t : tools_)
-        t.button->Invalidate();
-    if (tool < 0) return;
-    const std::string& progId = tools_[static_cast<std::size_t>(tool)].progId;
-    const auto dot = progId.rfind('.');
-    SetStatus("Click the form to place a " +
-              (dot == std::string::npos ? progId : progId.substr(dot + 1)));
-}
-
-void DesignerWindow::PressTool(int tool, POINT) {
-    if (running_) return;
-    drag_ = {};
-    ArmTool(tool);
-}
-
-void DesignerWindow::DragTool(POINT screen) {
-    if (armed_ < 0) return;
-    const POINT at = ToOverlay(screen);
-    if (OverOverlay(screen))
-        drag_ = {DragKind::Place, -1, armed_, at, at, false, true};
-    else
-        drag_ = {};
-    overlay_->Invalidate();
-}
-
-void DesignerWindow::ReleaseTool(POINT screen) {
-    DragTool(screen);
-    const Drag drag = drag_;
-    drag_ = {};
-    if (drag.kind == DragKind::Place) Finish(drag);
-    overlay_->Invalidate();
-}
-
-// ---- the mouse on the form ----
-
-void DesignerWindow::MouseDown(int, int shift, POINT at) {
-    if (running_) return;
-    const bool extend = (shift & (ui::vbShiftMask | ui::vbCtrlMask)) != 0;
-    drag_ = {};
-    drag_.start = drag_.now = at;
-    if (armed_ >= 0) {
-        drag_.kind = DragKind::Place;
-        drag_.tool = armed_;
-        return;
-    }
-    if (!extend) {
-        if (const int h = HandleAt(at); h >= 0) {
-            drag_.kind = DragKind::Size;
-            drag_.handle = h;
-            return;
-        }
-        if (OnFormGrip(at)) {
-            drag_.kind = DragKind::FormSize;
-            return;
-        }
-    }
-    const auto hit =
-        Inside(FormRect(), at) ? designer_->ControlAt(TwipsX(at.x), TwipsY(at.y)) : std::nullopt;
-    if (hit) {
-        const auto& selection = designer_->Selection();
-        const bool selected =
-            std::find(selection.begin(), selection.end(), *hit) != selection.end();
-        if (extend) {
-            Act([&] { designer_->Select(*hit, true); });
-            return;
-        }
-        if (!selected) Act([&] { designer_->Select(*hit); });
-        drag_.kind = DragKind::Move;
-        return;
-    }
-    if (!extend && !designer_->Selection().empty()) Act([&] { designer_->ClearSelection(); });
-    drag_.kind = DragKind::Band;
-    drag_.extend = extend;
-}
-
-void DesignerWindow::MouseMove(POINT at) {
-    if (drag_.kind == DragKind::None) return;
-    drag_.now = at;
-    if (std::abs(at.x - drag_.start.x) >= ClickDistance ||
-        std::abs(at.y - drag_.start.y) >= ClickDistance)
-        drag_.moved = true;
-    overlay_->Invalidate();
-}
-
-void DesignerWindow::MouseUp(POINT at) {
-    if (drag_.kind == DragKind::None) return;
-    MouseMove(at);
-    const Drag drag = drag_;
-    drag_ = {};
-    Finish(drag);
-    overlay_->Invalidate();
-}
-
-void DesignerWindow::Finish(const Drag& d) {
-    const std::int32_t dx = (d.now.x - d.start.x) * Twips;
-    const std::int32_t dy = (d.now.y - d.start.y) * Twips;
-    switch (d.kind) {
-    case DragKind::Place: {
-        if (!Inside(FormRect(), d.now)) {
-            // Let go beside the form: the tool stays in hand.
-            SetStatus("Place controls on the form");
-            break;
-        }
-        Tool& tool = tools_.at(static_cast<std::size_t>(d.tool));
-        const std::string progId = tool.progId;
-        const std::int32_t x = TwipsX(d.now.x), y = TwipsY(d.now.y);
-        ArmTool(-1);
-        Act([&] {
-            const auto id = designer_->Place(progId, x, y);
-            const Designer::Rect placed = designer_->Bounds(id);
-            tool.width = placed.right - placed.left;
-            tool.height = placed.bottom - placed.top;
-            SetStatus("Placed " + id.name);
-        });
-        break;
-    }
-    case DragKind::Move:
-        if (d.moved) Act([&] { designer_->Move(dx, dy); });
-        break;
-    case DragKind::Size:
-        if (d.moved)
-            Act([&] {
-                designer_->Resize(MovesLeft(d.handle) ? dx : 0, MovesTop(d.handle) ? dy : 0,
-                                  MovesRight(d.handle) ? dx : 0, MovesBottom(d.handle) ? dy : 0);
-            });
-        break;
-    case DragKind::Band:
-        if (d.moved)
-            Act([&] {
-                const RECT r = Normalized(d.start, d.now);
-                designer_->SelectArea(
-                    {TwipsX(r.left), TwipsY(r.top), TwipsX(r.right), TwipsY(r.bottom)}, d.extend);
-            });
-        break;
-    case DragKind::FormSize:
-        if (d.moved)
-            Act([&] { designer_->SizeForm(form_->WidthTwips() + dx, form_->HeightTwips() + dy); });
-        break;
-    case DragKind::None:
-        break;
-    }
 }
 
 // ---- keys ----
@@ -749,7 +341,7 @@ void DesignerWindow::KeyDown(int& key, int shift) {
 
 // ---- commands ----
 
-template <class F> void DesignerWindow::Act(F action) {
+void DesignerWindow::Act(const std::function<void()>& action) {
     try {
         action();
     } catch (const platform::automation::RuntimeError& e) {

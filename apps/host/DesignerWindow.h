@@ -139,7 +139,7 @@ class DesignerWindow {
     void Finish(const Drag& drag);
     // Runs an action of the user's; an error it raises goes to the status line and leaves the
     // form as the model restored it. Afterwards the window shows the model as it is.
-    template <class F> void Act(F action);
+    void Act(const std::function<void()>& action);
     void Changed();
     void SetStatus(std::string text);
 
@@ -159,20 +159,20 @@ class DesignerWindow {
     std::unique_ptr<platform::control::Container> form_;
     std::unique_ptr<Designer> designer_;
     std::shared_ptr<platform::ui::Form> window_;
-    FormHolder* holder_ = nullptr;
-    Overlay* overlay_ = nullptr;
+    platform::ui::Window* holder_ = nullptr;
+    platform::ui::Control* overlay_ = nullptr; // the Overlay
     platform::ui::Label* statusLine_ = nullptr;
 
     struct Tool {
         std::string progId;
         platform::gdi::HBITMAP bitmap; // none when the class's could not be read
-        ToolButton* button = nullptr;
+        platform::ui::Control* button = nullptr;
         // The class's default size (twips), known once one was placed; until then a drag
         // shows a marker of two by four grid cells.
         std::int32_t width = 4 * Designer::Grid, height = 2 * Designer::Grid;
     };
     std::vector<Tool> tools_;
-    ToolButton* pointer_ = nullptr;
+    platform::ui::Control* pointer_ = nullptr;
     int armed_ = -1; // the tool a click on the form places; -1 the pointer
     Drag drag_;
     std::string status_;
