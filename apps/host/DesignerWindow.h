@@ -8,10 +8,10 @@
 //
 // Mouse: a toolbox button, then a click (or a drag from the button) on the form places a
 // control of that class at its default size where the button is released (let go beside the
-// form, nothing is placed and the tool stays in hand); a click selects,
-// Shift or Ctrl+click adds or drops, a drag on the empty form selects by a rubber band; a
-// drag of a selected control moves the selection, a drag of a handle sizes it, a drag of the
-// grip at the form's lower right corner sizes the form (each drag one step of the history).
+// form, nothing is placed and the tool stays in hand); a click selects, Shift or Ctrl+click
+// adds or drops, a drag on the empty form selects by a rubber band; a drag of a selected
+// control moves the selection, a drag of a handle sizes it, a drag of the grip at the form's
+// lower right corner sizes the form (each drag one step of the history).
 // Keys: arrows move and Shift+arrows size by a grid cell; Delete; Ctrl+C, Ctrl+X, Ctrl+V;
 // Ctrl+Z undoes, Ctrl+Y and Ctrl+Shift+Z redo; Ctrl+A selects all; Ctrl+S saves; Ctrl+Shift+S
 // or F12 saves as; F5 runs a copy of the form; Shift+F4 opens the property dialog of the
