@@ -22,6 +22,9 @@ std::string UsageText() {
            "  demo [--headless] [--script S.lua] [--png OUT] [--trace-events]\n"
            "                       the demo form (a script runs after its own handlers);\n"
            "                       with no display it runs a walk-through\n"
+           "  design FORM [--trace] the form designer on FORM (made by the first save when\n"
+           "                       it does not exist); --trace prints where the toolbox and\n"
+           "                       the form lie on the screen and every status line\n"
            "exit codes: 0 ok, 1 a script or check failed, 2 usage or file error\n"
            "environment: TAVELO_REGISTRY (registry file), TAVELO_LIBRARY (library path)\n";
 }
@@ -95,6 +98,22 @@ int RunCommandLine(const std::vector<std::string>& args) {
         if (positional.size() != 1) return Usage("run takes one form file");
         options.form = positional[0];
         return RunFormCommand(options);
+    }
+    if (command == "design") {
+        std::optional<fs::path> form;
+        bool trace = false;
+        for (std::size_t i = 1; i < args.size(); ++i) {
+            if (args[i] == "--trace")
+                trace = true;
+            else if (args[i].rfind("--", 0) == 0)
+                return Usage("unknown option " + args[i]);
+            else if (form)
+                return Usage("design takes one form file");
+            else
+                form = args[i];
+        }
+        if (!form) return Usage("design needs a form file");
+        return DesignCommand(*form, trace);
     }
     if (command == "test") {
         if (args.size() < 2) return Usage("test needs at least one script");

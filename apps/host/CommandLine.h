@@ -4,6 +4,7 @@
 //   tavelo-host run FORM [--script S.lua] [--headless] [--png OUT] [--trace-events]
 //   tavelo-host test SCRIPT.lua...
 //   tavelo-host demo [--headless] [--script S.lua] [--png OUT] [--trace-events]
+//   tavelo-host design FORM [--trace]
 // Exit codes: 0 success, 1 a script or a check failed, 2 a usage or file error.
 #include <string>
 #include <vector>

@@ -2,6 +2,7 @@
 
 #include "host/CommandLine.h"
 #include "host/DemoForm.h"
+#include "host/DesignerWindow.h"
 #include "host/FormSession.h"
 #include "host/ServerLibrary.h"
 #include "host/TypeLibText.h"
@@ -38,6 +39,20 @@ std::unique_ptr<ServerLibrary> LoadLibrary(const std::optional<fs::path>& named)
     }
 }
 
+// The default library, registered unless the registry already leads to it; nullptr
+// (reported) on failure.
+std::unique_ptr<ServerLibrary> LoadRegisteredLibrary() {
+    auto library = LoadLibrary(std::nullopt);
+    if (!library) return nullptr;
+    try {
+        EnsureRegistered(*library);
+    } catch (const std::exception& e) {
+        Error(e.what());
+        return nullptr;
+    }
+    return library;
+}
+
 // Real windows when one can be shown and the build has a window backend; else headless.
 bool StartWindows(bool headless) {
     if (!headless) {
@@ -52,10 +67,10 @@ bool StartWindows(bool headless) {
     return true;
 }
 
-// Opens a form file, reporting its errors with the file's name; false on failure.
-bool OpenForm(FormSession& session, const fs::path& form) {
+// Runs `open` on a form file, reporting its errors with the file's name; false on failure.
+template <class F> bool Opening(const fs::path& form, F open) {
     try {
-        session.OpenFile(form);
+        open();
         return true;
     } catch (const persist::FormFileError& e) {
         if (e.Line())
@@ -69,6 +84,10 @@ bool OpenForm(FormSession& session, const fs::path& form) {
         Error(form.string() + ": " + e.what());
     }
     return false;
+}
+
+bool OpenForm(FormSession& session, const fs::path& form) {
+    return Opening(form, [&] { session.OpenFile(form); });
 }
 
 // Saves the PNG asked for (headless: after the script; in a window: the first frame shown),
@@ -183,14 +202,8 @@ int DemoCommand(const RunOptions& options) {
         Error(options.script.string() + ": no such script");
         return ExitUsage;
     }
-    auto library = LoadLibrary(std::nullopt);
+    auto library = LoadRegisteredLibrary();
     if (!library) return ExitUsage;
-    try {
-        EnsureRegistered(*library);
-    } catch (const std::exception& e) {
-        Error(e.what());
-        return ExitUsage;
-    }
     const bool headless = StartWindows(ChooseHeadless(options.headless));
     FormSession session({headless, options.traceEvents, &library->TypeLibrary()});
     try {
@@ -209,6 +222,43 @@ int DemoCommand(const RunOptions& options) {
     RunOptions out = options;
     if (out.png.empty()) out.png = "tavelo-demo.png";
     return Finish(session, out, headless);
+}
+
+int DesignCommand(const fs::path& form, bool trace) {
+    // A file that is there must read as a form before any window comes up; one that is not
+    // there yet is made by the first save.
+    std::error_code ec;
+    if (fs::exists(form, ec) && !Opening(form, [&] { persist::ReadFormFile(form); }))
+        return ExitUsage;
+    auto library = LoadRegisteredLibrary();
+    if (!library) return ExitUsage;
+    if (StartWindows(ChooseHeadless(false))) {
+        Error("design needs a display to show its window");
+        return ExitUsage;
+    }
+    std::unique_ptr<DesignerWindow> designer;
+    if (!Opening(form, [&] {
+            designer = std::make_unique<DesignerWindow>(
+                form, DesignerOptions{false, &library->TypeLibrary()});
+        }))
+        return ExitUsage;
+    designer->Show();
+    if (trace) {
+        for (const std::string& progId : designer->ToolboxClasses()) {
+            const auto p = designer->ToolButtonPoint(progId);
+            std::printf("toolbox %s %d %d\n", progId.c_str(), static_cast<int>(p.x),
+                        static_cast<int>(p.y));
+        }
+        const auto origin = designer->FormPoint(0, 0);
+        std::printf("form %d %d\n", static_cast<int>(origin.x), static_cast<int>(origin.y));
+        std::fflush(stdout);
+        designer->OnStatus = [](const std::string& text) {
+            std::printf("status %s\n", text.c_str());
+            std::fflush(stdout);
+        };
+    }
+    designer->RunUntilClosed();
+    return ExitOk;
 }
 
 } // namespace tavelo::host

@@ -22,6 +22,9 @@ int TypeLibCommand(const std::optional<std::filesystem::path>& library, bool mar
 int RunFormCommand(const RunOptions& options);
 int TestCommand(const std::vector<std::filesystem::path>& scripts);
 int DemoCommand(const RunOptions& options);
+// The form designer on FORM (a new form when the file does not exist yet). trace: prints
+// where the toolbox buttons and the form lie on the screen, then every status line.
+int DesignCommand(const std::filesystem::path& form, bool trace);
 
 // True when no real window is to be shown: asked for, or no display (or no window backend).
 bool ChooseHeadless(bool asked);

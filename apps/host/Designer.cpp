@@ -12,6 +12,43 @@ namespace control = platform::control;
 namespace persist = platform::persist;
 namespace ui = platform::ui;
 
+namespace {
+
+constexpr std::int64_t Cell = Designer::Grid; // in 64 bits, for sums that may pass 32
+
+std::int32_t Clamped(std::int64_t v) noexcept {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+// The grid line at or below v.
+std::int64_t GridFloor(std::int64_t v) noexcept {
+    return (v >= 0 ? v : v - (Cell - 1)) / Cell * Cell;
+}
+
+// A near edge (left or top) that keeps the far edge, `size` beyond it, inside 32 bits.
+std::int32_t KeepingFarEdge(std::int32_t edge, std::int32_t size) noexcept {
+    return Clamped(std::min<std::int64_t>(edge, GridFloor(std::int64_t{INT32_MAX} - size)));
+}
+
+// A size changed by `by` and snapped, never below a grid cell, its far edge past `edge`
+// inside 32 bits. Unchanged when `by` is 0.
+std::int32_t SizedBy(std::int32_t edge, std::int32_t size, std::int32_t by) noexcept {
+    if (by == 0) return size; // the other side stays as it is
+    const std::int64_t v = std::clamp<std::int64_t>(std::int64_t{size} + by, Cell, INT32_MAX);
+    const std::int64_t sized = std::max(Cell, std::int64_t{Designer::Snap(Clamped(v))});
+    const std::int64_t room = std::int64_t{INT32_MAX} - edge;
+    return Clamped(sized <= room ? sized : std::max(GridFloor(room), std::min(Cell, room)));
+}
+
+// A near edge moved by `by` and snapped, on a grid line at least a grid cell before `far`.
+std::int32_t EdgeMovedBy(std::int32_t edge, std::int32_t far, std::int32_t by) noexcept {
+    if (by == 0) return edge;
+    const std::int32_t moved = Designer::Snap(Clamped(std::int64_t{edge} + by));
+    return Clamped(std::min<std::int64_t>(moved, GridFloor(std::int64_t{far} - Cell)));
+}
+
+} // namespace
+
 Designer::Designer(control::Container& form) : form_(&form) {
     form.setScaleMode(ui::ScaleMode::Twips);
     form.SetUserMode(false);
@@ -147,28 +184,75 @@ void Designer::Move(std::int32_t dx, std::int32_t dy) {
         for (const ControlId& id : selection_) {
             control::SitedControl& c = Control(id);
             const auto& e = c.ExtenderProperties();
-            c.Move(Snap(static_cast<std::int32_t>(
-                       std::clamp<std::int64_t>(std::int64_t{e.left} + dx, INT32_MIN, INT32_MAX))),
-                   Snap(static_cast<std::int32_t>(
-                       std::clamp<std::int64_t>(std::int64_t{e.top} + dy, INT32_MIN, INT32_MAX))),
-                   e.width, e.height);
+            c.Move(KeepingFarEdge(Snap(Clamped(std::int64_t{e.left} + dx)), e.width),
+                   KeepingFarEdge(Snap(Clamped(std::int64_t{e.top} + dy)), e.height), e.width,
+                   e.height);
         }
     });
 }
 
 void Designer::Size(std::int32_t dw, std::int32_t dh) {
-    auto sized = [](std::int32_t size, std::int32_t by) {
-        if (by == 0) return size; // the other side stays as it is
-        const std::int64_t v = std::clamp<std::int64_t>(std::int64_t{size} + by, Grid, INT32_MAX);
-        return std::max(Grid, Snap(static_cast<std::int32_t>(v)));
-    };
+    Resize(0, 0, dw, dh);
+}
+
+void Designer::Resize(std::int32_t dLeft, std::int32_t dTop, std::int32_t dRight,
+                      std::int32_t dBottom) {
     Edit([&] {
         for (const ControlId& id : selection_) {
             control::SitedControl& c = Control(id);
             const auto& e = c.ExtenderProperties();
-            c.Move(e.left, e.top, sized(e.width, dw), sized(e.height, dh));
+            const std::int64_t right = std::int64_t{e.left} + e.width;
+            const std::int64_t bottom = std::int64_t{e.top} + e.height;
+            const std::int32_t left = EdgeMovedBy(e.left, Clamped(right), dLeft);
+            const std::int32_t top = EdgeMovedBy(e.top, Clamped(bottom), dTop);
+            const std::int32_t width =
+                dLeft ? Clamped(right - left) : SizedBy(e.left, e.width, dRight);
+            const std::int32_t height =
+                dTop ? Clamped(bottom - top) : SizedBy(e.top, e.height, dBottom);
+            c.Move(left, top, width, height);
         }
     });
+}
+
+void Designer::SizeForm(std::int32_t width, std::int32_t height) {
+    Edit([&] { form_->SetSize(std::max(Grid, Snap(width)), std::max(Grid, Snap(height))); });
+}
+
+void Designer::SelectAll() {
+    selection_.clear();
+    for (const auto& c : form_->Controls())
+        selection_.push_back({c->Name(), c->Index()});
+}
+
+void Designer::SelectArea(Rect area, bool extend) {
+    if (area.left > area.right) std::swap(area.left, area.right);
+    if (area.top > area.bottom) std::swap(area.top, area.bottom);
+    if (!extend) selection_.clear();
+    for (const auto& c : form_->Controls()) {
+        ControlId id{c->Name(), c->Index()};
+        const Rect r = Bounds(id);
+        const bool meets = r.left <= area.right && area.left <= r.right && r.top <= area.bottom &&
+                           area.top <= r.bottom;
+        if (meets && std::find(selection_.begin(), selection_.end(), id) == selection_.end())
+            selection_.push_back(std::move(id));
+    }
+}
+
+Designer::Rect Designer::Bounds(const ControlId& id) const {
+    const auto& e = Control(id).ExtenderProperties();
+    return {e.left, e.top, Clamped(std::int64_t{e.left} + e.width),
+            Clamped(std::int64_t{e.top} + e.height)};
+}
+
+std::optional<Designer::ControlId> Designer::ControlAt(std::int32_t x, std::int32_t y) const {
+    // Later controls lie on top of earlier ones.
+    const auto controls = form_->Controls();
+    for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
+        ControlId id{(*it)->Name(), (*it)->Index()};
+        const Rect r = Bounds(id);
+        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return id;
+    }
+    return std::nullopt;
 }
 
 bool Designer::Key(int virtualKey, bool shift) {
@@ -222,8 +306,10 @@ void Designer::Paste() {
                 r.index = FreeIndex(r.name);
             else
                 r.name = FreeName(r.progId);
-            r.extender.left = Snap(r.extender.left + Grid);
-            r.extender.top = Snap(r.extender.top + Grid);
+            r.extender.left = KeepingFarEdge(Snap(Clamped(std::int64_t{r.extender.left} + Grid)),
+                                             r.extender.width);
+            r.extender.top = KeepingFarEdge(Snap(Clamped(std::int64_t{r.extender.top} + Grid)),
+                                            r.extender.height);
             r.extender.tabIndex = static_cast<std::int32_t>(form_->Controls().size());
             form_->LoadControl(r);
             pasted.push_back({r.name, r.index});

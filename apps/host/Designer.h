@@ -34,15 +34,36 @@ class Designer {
     // Selects the control alone, or (extend) adds it to the selection, or drops it when there.
     void Select(const ControlId& control, bool extend = false);
     void ClearSelection() noexcept { selection_.clear(); }
+    // Every control, in the form's order.
+    void SelectAll();
+    // The controls whose rectangle meets `area` (twips, the form's client area), in the
+    // form's order; extend adds them to the selection instead of replacing it.
+    struct Rect {
+        std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+        friend bool operator==(const Rect&, const Rect&) = default;
+    };
+    void SelectArea(Rect area, bool extend = false);
+
+    // ---- what the form shows (twips) ----
+    Rect Bounds(const ControlId& control) const;
+    // The topmost control under the point, if any.
+    std::optional<ControlId> ControlAt(std::int32_t x, std::int32_t y) const;
 
     // ---- edits (each one undoable) ----
     // A new control of the class with the top-left corner snapped to the grid and the class's
     // design size, named after the class with the first free number; it becomes the selection.
     ControlId Place(std::string_view progId, std::int32_t left, std::int32_t top);
     // Moves (or sizes) the selection by the distance; each control's new corner (or size)
-    // snaps to the grid (a side not changed stays as it is). Sizes stay at least one grid cell.
+    // snaps to the grid (a side not changed stays as it is). Sizes stay at least one grid cell,
+    // and right and bottom edges inside 32 bits, however far the distance.
     void Move(std::int32_t dx, std::int32_t dy);
     void Size(std::int32_t dw, std::int32_t dh);
+    // Moves edges of the selection: a left or top edge moves by its distance and snaps to the
+    // grid while the opposite edge stays; the right and bottom distances size as Size does.
+    // Sizes stay at least one grid cell.
+    void Resize(std::int32_t dLeft, std::int32_t dTop, std::int32_t dRight, std::int32_t dBottom);
+    // The form's own size, snapped, at least one grid cell.
+    void SizeForm(std::int32_t width, std::int32_t height);
     // Arrow keys: a grid cell of move, with Shift a grid cell of size. False for other keys.
     bool Key(int virtualKey, bool shift);
     void Delete();

@@ -92,6 +92,9 @@ TEST_F(HostProgram, ExitCodesTellSuccessFailureAndMisuse) {
         {"run form.json --headless --script good.lua --png shot.png", 0, "screenshot:"},
         {"run form.json --headless --script failing.lua", 1, "not ok 2"},
         {"run form.json --headless --script load.lua", 0, "loaded DateBox1\nunloading\n"},
+        {"design", 2, "design needs a form file"},
+        {"design form.json --png x", 2, "unknown option --png"},
+        {"design bad.json", 2, "bad.json:3:"},
     };
     for (const Case& c : cases) {
         const Outcome out = Host(c.args);

@@ -132,7 +132,8 @@ TEST_F(DesignerFixture, EveryEditUndoesAndRedoesByteForByte) {
              d.Copy();
              d.Paste();
          }},
-        {"property", [](Designer& d) { d.SetProperty("Text", platform::automation::Variant("OK")); }},
+        {"property",
+         [](Designer& d) { d.SetProperty("Text", platform::automation::Variant("OK")); }},
         {"delete", [](Designer& d) { d.Delete(); }},
     };
     for (const auto& c : cases) {
@@ -214,6 +215,39 @@ TEST_F(DesignerFixture, PasteAddsCopiesUnderNewNamesAndArrayElementsUnderNewIndi
     EXPECT_EQ(form.controls[2].extender.left, 120);
     EXPECT_EQ(form.controls[3].extender.left, 1320);
     EXPECT_EQ(form.controls[3].extender.top, 120);
+}
+
+// Moving and sizing by any distance keeps every control on the grid, at least a grid cell
+// big and with its far edges inside the 32-bit range (the sanitizer build checks the sums).
+TEST_F(DesignerFixture, EditsByExtremeDistancesStayOnTheGridAndInRange) {
+    const struct {
+        const char* what;
+        std::function<void(Designer&)> edit;
+    } cases[] = {
+        {"far edges out", [](Designer& d) { d.Resize(0, 0, INT32_MAX, INT32_MAX); }},
+        {"near edges out", [](Designer& d) { d.Resize(INT32_MIN, INT32_MIN, 0, 0); }},
+        {"near edges past the far ones", [](Designer& d) { d.Resize(INT32_MAX, INT32_MAX, 0, 0); }},
+        {"far edges past the near ones", [](Designer& d) { d.Resize(0, 0, INT32_MIN, INT32_MIN); }},
+        {"move far down right", [](Designer& d) { d.Move(INT32_MAX, INT32_MAX); }},
+        {"move far up left", [](Designer& d) { d.Move(INT32_MIN, INT32_MIN); }},
+    };
+    const auto id = designer_->Place("Tavelo.CommandBox", 240, 240);
+    for (const auto& c : cases) {
+        designer_->Select(id);
+        c.edit(*designer_);
+        const auto e = Saved(0);
+        EXPECT_EQ(e.left % Designer::Grid, 0) << c.what;
+        EXPECT_EQ(e.top % Designer::Grid, 0) << c.what;
+        EXPECT_GE(e.width, Designer::Grid) << c.what;
+        EXPECT_GE(e.height, Designer::Grid) << c.what;
+        EXPECT_LE(std::int64_t{e.left} + e.width, INT32_MAX) << c.what;
+        EXPECT_LE(std::int64_t{e.top} + e.height, INT32_MAX) << c.what;
+        designer_->Undo();
+    }
+    designer_->SizeForm(INT32_MAX, 59);
+    const auto form = persist::ParseForm(designer_->Text());
+    EXPECT_EQ(form.width % Designer::Grid, 0);
+    EXPECT_EQ(form.height, Designer::Grid);
 }
 
 TEST(DesignerGrid, SnapsToTheNearestGridLine) {

@@ -25,6 +25,14 @@ if(TAVELO_SYSTEM_PYTHON)
   # headless under leak checking in the other host tests.
   set_tests_properties(host.xvfb.demo PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60 RUN_SERIAL TRUE
     ENVIRONMENT "TAVELO_LOCALE=en_US;TAVELO_REGISTRY=${CMAKE_CURRENT_BINARY_DIR}/registry-xvfb.json;ASAN_OPTIONS=detect_leaks=0")
+  # The designer in a real X window: a real drag from the toolbox places a DateBox, the keys
+  # save and close, and the saved file is read back. Run alone and without leak checking, as
+  # the demo's test is.
+  add_test(NAME host.xvfb.design
+    COMMAND ${TAVELO_SYSTEM_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/host/xvfb/design_in_x.py
+      $<TARGET_FILE:tavelo-host> ${CMAKE_CURRENT_BINARY_DIR}/host-xvfb-design)
+  set_tests_properties(host.xvfb.design PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60 RUN_SERIAL TRUE
+    ENVIRONMENT "TAVELO_LOCALE=en_US;TAVELO_REGISTRY=${CMAKE_CURRENT_BINARY_DIR}/registry-xvfb-design.json;ASAN_OPTIONS=detect_leaks=0")
 endif()
 
 # The headless input harness drives the designer's panes by real mouse and keys. It needs only

@@ -6,29 +6,12 @@ and in the pixels the X server shows, against the host's own picture of its scre
 Usage: demo_in_x.py TAVELO_HOST SCRIPT WORKDIR. Exit 77 (skipped) when Xvfb, xdotool or
 Pillow is missing."""
 import os
-import shutil
-import subprocess
 import sys
 import time
 
-SKIP = 77
+from xsession import Display, Host, fail, require_tools, skip
 
-
-def skip(reason):
-    print(f"skipped: {reason}")
-    sys.exit(SKIP)
-
-
-def fail(reason, log=""):
-    print(f"FAILED: {reason}")
-    if log:
-        print("--- host output ---\n" + log)
-    sys.exit(1)
-
-
-for tool in ("Xvfb", "xdotool"):
-    if not shutil.which(tool):
-        skip(f"{tool} is not installed (scripts/install-deps installs xvfb and xdotool)")
+require_tools()
 try:
     from PIL import Image, ImageGrab
 except ImportError:
@@ -40,51 +23,14 @@ done_flag = os.path.join(work, "done")
 if os.path.exists(done_flag):
     os.remove(done_flag)
 
-# Xvfb picks a free display and writes its number to the pipe.
-read_end, write_end = os.pipe()
-xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-                         "-nolisten", "tcp"], pass_fds=(write_end,),
-                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-os.close(write_end)
-with os.fdopen(read_end) as pipe:
-    display = ":" + pipe.readline().strip()
-if display == ":":
-    xvfb.kill()
-    skip("Xvfb did not start")
-
+xserver = Display()
+display = xserver.name
 shot = os.path.join(work, "host-screen.png")
-env = dict(os.environ, DISPLAY=display, TAVELO_E2E_DONE=done_flag, TAVELO_E2E_SHOT=shot)
-env.pop("SDL_VIDEODRIVER", None)
-env.pop("WAYLAND_DISPLAY", None)
-log_path = os.path.join(work, "host.log")
-log_file = open(log_path, "w")
-try:
-    demo = subprocess.Popen([host, "demo", "--trace-events", "--script", script], cwd=work,
-                            env=env, stdout=log_file, stderr=subprocess.STDOUT)
-except OSError as e:
-    xvfb.terminate()
-    fail(f"cannot start {host}: {e}")
-
-
-def log():
-    with open(log_path) as f:
-        return f.read()
-
-
-def wait_for(text, seconds=10):
-    deadline = time.time() + seconds
-    while time.time() < deadline:
-        if text in log():
-            return True
-        if demo.poll() is not None:
-            return False
-        time.sleep(0.05)
-    return False
-
-
-def xdotool(*args):
-    subprocess.run(["xdotool", *args], env=env, check=True, stdout=subprocess.DEVNULL)
-
+env = dict(xserver.env, TAVELO_E2E_DONE=done_flag, TAVELO_E2E_SHOT=shot)
+demo_host = Host(xserver, [host, "demo", "--trace-events", "--script", script], work,
+                 os.path.join(work, "host.log"), env)
+demo = demo_host.process
+log, wait_for, xdotool = demo_host.log, demo_host.wait_for, xserver.xdotool
 
 try:
     if not wait_for("box "):
@@ -125,7 +71,5 @@ try:
         fail(f"the demo exited with {code}", log())
     print("passed: clicked the calendar button, picked 16/06/2024, the window shows it")
 finally:
-    if demo.poll() is None:
-        demo.kill()
-    xvfb.terminate()
-    xvfb.wait()
+    demo_host.stop()
+    xserver.close()
