@@ -134,6 +134,11 @@ DesignerWindow::DesignerWindow(fs::path file, DesignerOptions options)
     statusLine_->setUseMnemonic(false);
     statusLine_->setWordWrap(false);
     BuildToolbox();
+    if (options_.types) {
+        browser_ = std::make_unique<PropertyBrowser>(*window_, *designer_, *options_.types);
+        // An edit in the browser changes the form under the handles and the unsaved mark.
+        browser_->OnEdited = [this] { Refresh(); };
+    }
 
     window_->OnResize = [this] { Layout(); };
     window_->OnUnload = [this](int& cancel) {
@@ -201,6 +206,10 @@ void DesignerWindow::Layout() {
     holder_->SetWindowPixels(ToolboxWidth, 0, right - ToolboxWidth, bottom);
     overlay_->Move(ToolboxWidth, 0, right - ToolboxWidth, bottom);
     statusLine_->Move(4, bottom + 3, std::max(0, w - 8), StatusHeight - 4);
+    if (browser_) {
+        const RECT pane = BrowserArea();
+        browser_->Move(pane.left, pane.top, pane.right - pane.left, pane.bottom - pane.top);
+    }
     if (OnBrowserAreaChanged) {
         auto tell = OnBrowserAreaChanged;
         tell(BrowserArea());
@@ -355,6 +364,7 @@ void DesignerWindow::Act(const std::function<void()>& action) {
 void DesignerWindow::Changed() {
     if (window_->IsLoaded()) FitWindow(false);
     Refresh();
+    if (browser_) browser_->SelectionChanged();
     if (OnSelectionChanged) {
         auto notify = OnSelectionChanged; // it may replace itself
         notify();

@@ -3,7 +3,8 @@
 // registered control class, with the class's toolbox bitmap read out of its library file),
 // the design form with its controls in design mode over a grid of dots, selection handles on
 // the selected controls, a pane on the right kept free for a property browser, and a status
-// line. The designer takes every click and key meant for the form: a sheet lies over the
+// line. The property browser fills the pane whenever the window has a type library to read
+// the controls' members from. The designer takes every click and key meant for the form: a sheet lies over the
 // form, and the form's controls never see input while it is designed.
 //
 // Mouse: a toolbox button, then a click (or a drag from the button) on the form places a
@@ -17,6 +18,7 @@
 // or F12 saves as; F5 runs a copy of the form; Shift+F4 opens the property dialog of the
 // selection; Escape drops the tool, the drag or the selection; Alt+F4 closes.
 #include "host/Designer.h"
+#include "host/PropertyBrowser.h"
 
 #include "platform/com/TypeInfo.h"
 #include "platform/control/Container.h"
@@ -57,6 +59,8 @@ class DesignerWindow {
     Designer& Model() noexcept { return *designer_; }
     platform::control::Container& DesignForm() noexcept { return *form_; }
     const std::filesystem::path& File() const noexcept { return file_; }
+    // The property browser in the pane; nullptr without a type library.
+    PropertyBrowser* Browser() noexcept { return browser_.get(); }
 
     // The pane kept free for a property browser, in the window's client pixels; it follows
     // the window's size.
@@ -162,6 +166,7 @@ class DesignerWindow {
     platform::ui::Window* holder_ = nullptr;
     platform::ui::Control* overlay_ = nullptr; // the Overlay
     platform::ui::Label* statusLine_ = nullptr;
+    std::unique_ptr<PropertyBrowser> browser_;
 
     struct Tool {
         std::string progId;

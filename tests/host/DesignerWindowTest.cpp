@@ -4,6 +4,7 @@
 #include "host/DesignerWindow.h"
 #include "host/ServerLibrary.h"
 
+#include "platform/gdi/CodePage.h"
 #include "platform/locale/Locale.h"
 #include "platform/persist/FormFile.h"
 #include "platform/ui/Input.h"
@@ -394,10 +395,56 @@ TEST_F(DesignerWindowTest, TheFormsControlsTakeNoInputWhileDesigned) {
     Key(ui::VK_F4);
     EXPECT_TRUE(events.empty()) << events.front();
     EXPECT_EQ(W().Model().Text(), before);
-    // The keyboard stays with the designer's sheet over the form.
+    // The keyboard stays with the designer (its sheet over the form, or Tab took it on to the
+    // property browser), never inside the designed form.
     const ui::Window* focus = ui::FromHandle(ui::GetFocus());
     ASSERT_NE(focus, nullptr);
-    EXPECT_EQ(focus->ClassName(), "DesignerOverlay");
+    for (const ui::Window* w = focus; w; w = w->Parent())
+        EXPECT_NE(w, &W().DesignForm().Form()) << focus->ClassName();
+}
+
+// The pane holds the property browser: it follows the selection made on the form, and an edit
+// in it is a step of the same history the form's keys undo.
+TEST_F(DesignerWindowTest, ThePropertyBrowserFollowsTheSelectionAndSharesTheHistory) {
+    Open();
+    PlaceBy(W(), "Tavelo.CommandBox", 240, 240);
+    PlaceBy(W(), "Tavelo.ProgressBox", 240, 1200);
+    Key('S', Ctrl);
+    PropertyBrowser* browser = W().Browser();
+    ASSERT_NE(browser, nullptr);
+    auto shown = [&](const std::string& property) {
+        const int row = browser->GridRowOf(property);
+        return row < 0 ? std::string("(not shown)")
+                       : platform::gdi::SystemCodePageToUtf8(
+                             browser->grdProperties.Rows()[static_cast<std::size_t>(row)].value);
+    };
+    Click(Inside(0));
+    EXPECT_EQ(shown("Name"), "CommandBox1");
+    EXPECT_EQ(shown("AlignPicture"), "Left Align");
+    Click(Inside(1));
+    EXPECT_EQ(shown("Name"), "ProgressBox1");
+    EXPECT_EQ(shown("AlignPicture"), "(not shown)");
+
+    const std::string before = W().Model().Text();
+    const int row = browser->GridRowOf("MaxValue");
+    ASSERT_GE(row, 0);
+    const ui::RECT cell = browser->grdProperties.ValueRect(row);
+    const POINT origin = browser->grdProperties.ClientOriginOnScreen();
+    Click({origin.x + cell.left + 20, origin.y + (cell.top + cell.bottom) / 2});
+    ASSERT_TRUE(browser->txtValue.Visible());
+    ui::InjectText("250");
+    Key(ui::VK_RETURN);
+    EXPECT_EQ(W().DesignForm().Find("ProgressBox1")->Get("MaxValue"),
+              platform::automation::Variant(250.0));
+    EXPECT_NE(W().Title().find("form.frm*"), std::string::npos) << W().Title();
+
+    // Back on the form, Ctrl+Z takes the browser's edit back and the pane shows it.
+    Click(Inside(1));
+    const std::string after = W().Model().Text();
+    ExpectUndoAndRedo(before, after);
+    Key('Z', Ctrl);
+    EXPECT_EQ(shown("MaxValue"), "100");
+    EXPECT_EQ(W().Title().find('*'), std::string::npos) << W().Title();
 }
 
 TEST_F(DesignerWindowTest, SaveAsWritesTheNewFileAndAFailedSaveKeepsTheOldFileAndTheMark) {
