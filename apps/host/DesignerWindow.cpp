@@ -125,7 +125,6 @@ DesignerWindow::DesignerWindow(fs::path file, DesignerOptions options)
     holder_ = &window_->Add<FormHolder>();
     ui::Form& design = form_->Form();
     holder_->AdoptChild(design.shared_from_this());
-    design.setBorderStyle(0);
     design.Move(FormMargin * Twips, FormMargin * Twips, design.Width(), design.Height());
     design.setVisible(true);
     design.OnResize = [this] { DrawGrid(); };

@@ -83,6 +83,8 @@ class DesignerWindow {
     // in twips of its client area.
     platform::gdi::POINT ToolButtonPoint(std::string_view progId) const;
     platform::gdi::POINT FormPoint(std::int32_t xTwips, std::int32_t yTwips) const;
+    // Screen pixels: the lower right corner of the form's frame, where its sizing grip is.
+    platform::gdi::POINT FormCornerPoint() const;
 
     // ---- the commands the keys run ----
     // Saves to the file; false (the reason in the status line) when it could not be written.
@@ -149,6 +151,7 @@ class DesignerWindow {
 
     // Conversions between overlay client pixels, screen pixels and form twips.
     platform::gdi::POINT FormOrigin() const noexcept; // the form's client area, overlay pixels
+    platform::gdi::POINT FormCorner() const noexcept; // the form's frame, lower right
     platform::gdi::POINT ToOverlay(platform::gdi::POINT screen) const noexcept;
     bool OverOverlay(platform::gdi::POINT screen) const noexcept;
     std::int32_t TwipsX(int overlayX) const noexcept;

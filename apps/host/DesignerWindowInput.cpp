@@ -22,8 +22,16 @@ using namespace designer;
 // ---- coordinates ----
 
 POINT DesignerWindow::FormOrigin() const noexcept {
+    // The form is shown with the frame and caption it has when run, so that its client area,
+    // where the controls lie, is as large here as it will be then.
     const ui::Form& design = form_->Form();
-    return {design.X(), design.Y()}; // borderless: the client area is the window
+    const RECT c = design.ClientRect();
+    return {design.X() + c.left, design.Y() + c.top};
+}
+
+POINT DesignerWindow::FormCorner() const noexcept {
+    const ui::Form& design = form_->Form();
+    return {design.X() + design.PixelWidth(), design.Y() + design.PixelHeight()};
 }
 
 POINT DesignerWindow::ToOverlay(POINT screen) const noexcept {
@@ -64,12 +72,12 @@ int DesignerWindow::HandleAt(POINT at) const noexcept {
 
 RECT DesignerWindow::FormRect() const noexcept {
     const POINT o = FormOrigin();
-    return {o.x, o.y, o.x + PixelsOf(form_->WidthTwips()), o.y + PixelsOf(form_->HeightTwips())};
+    const RECT c = form_->Form().ClientRect();
+    return {o.x, o.y, o.x + (c.right - c.left), o.y + (c.bottom - c.top)};
 }
 
 bool DesignerWindow::OnFormGrip(POINT at) const noexcept {
-    const POINT o = FormOrigin();
-    const POINT corner{o.x + PixelsOf(form_->WidthTwips()), o.y + PixelsOf(form_->HeightTwips())};
+    const POINT corner = FormCorner();
     return Inside(Square({corner.x + GripSize / 2, corner.y + GripSize / 2}, GripSize + 2), at);
 }
 
@@ -95,6 +103,12 @@ POINT DesignerWindow::FormPoint(std::int32_t xTwips, std::int32_t yTwips) const 
     const POINT o = overlay_->ClientOriginOnScreen();
     const POINT f = FormOrigin();
     return {o.x + f.x + PixelsOf(xTwips), o.y + f.y + PixelsOf(yTwips)};
+}
+
+POINT DesignerWindow::FormCornerPoint() const {
+    const POINT o = overlay_->ClientOriginOnScreen();
+    const POINT c = FormCorner();
+    return {o.x + c.x, o.y + c.y};
 }
 
 // ---- the toolbox ----

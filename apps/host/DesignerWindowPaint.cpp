@@ -23,8 +23,9 @@ void DesignerWindow::DrawGrid() {
     design.Cls();
     const gdi::HDC dc = design.hDC();
     const int step = Designer::Grid / Twips;
-    for (int y = 0; y < design.PixelHeight(); y += step)
-        for (int x = 0; x < design.PixelWidth(); x += step)
+    const RECT c = design.ClientRect();
+    for (int y = 0; y < c.bottom - c.top; y += step)
+        for (int x = 0; x < c.right - c.left; x += step)
             gdi::SetPixel(dc, x, y, GridDot);
     design.Invalidate();
 }
@@ -66,9 +67,8 @@ void DesignerWindow::PaintTool(gdi::HDC dc, int w, int h, int tool) {
 
 void DesignerWindow::PaintOverlay(gdi::HDC dc) {
     try {
-        const RECT formRect = FormRect();
-        const RECT grip =
-            Square({formRect.right + GripSize / 2, formRect.bottom + GripSize / 2}, GripSize);
+        const POINT corner = FormCorner();
+        const RECT grip = Square({corner.x + GripSize / 2, corner.y + GripSize / 2}, GripSize);
         FillRectangle(dc, grip, White);
         gdi::DrawBox(dc, grip.left, grip.top, grip.right - 1, grip.bottom - 1, Black);
 
@@ -127,10 +127,15 @@ void DesignerWindow::PaintOverlay(gdi::HDC dc) {
             gdi::DrawFocusRect(dc, &r);
             break;
         }
-        case DragKind::FormSize:
-            outline({0, 0, std::max(Designer::Grid, form_->WidthTwips() + dx),
-                     std::max(Designer::Grid, form_->HeightTwips() + dy)});
+        case DragKind::FormSize: {
+            // The form's outline, frame included, from its top-left corner.
+            const ui::Form& design = form_->Form();
+            const RECT r{design.X(), design.Y(),
+                         design.X() + PixelsOf(std::max(Designer::Grid, form_->WidthTwips() + dx)),
+                         design.Y() + PixelsOf(std::max(Designer::Grid, form_->HeightTwips() + dy))};
+            gdi::DrawFocusRect(dc, &r);
             break;
+        }
         case DragKind::None:
             break;
         }

@@ -303,12 +303,12 @@ TEST_F(DesignerWindowTest, HandlesSizeTheSelectionAndTheGripSizesTheForm) {
     }
     // The grip just outside the form's lower right corner.
     const auto form = Form();
-    const POINT corner = At(form.width, form.height);
+    const POINT corner = W().FormCornerPoint();
     Drag({corner.x + 3, corner.y + 3}, {corner.x + 67, corner.y + 35});
     EXPECT_EQ(Form().width, 5760);
     EXPECT_EQ(Form().height, 4080);
     // The window grew with the form: its grip is still there to take.
-    const POINT grip = At(5760, 4080);
+    const POINT grip = W().FormCornerPoint();
     const POINT client = W().Window().ClientOriginOnScreen();
     EXPECT_LT(grip.x + 6, client.x + W().BrowserArea().left);
     EXPECT_LT(grip.y + 6, client.y + W().BrowserArea().bottom);
