@@ -135,8 +135,12 @@ DesignerWindow::DesignerWindow(fs::path file, DesignerOptions options)
     BuildToolbox();
     if (options_.types) {
         browser_ = std::make_unique<PropertyBrowser>(*window_, *designer_, *options_.types);
-        // An edit in the browser changes the form under the handles and the unsaved mark.
-        browser_->OnEdited = [this] { Refresh(); };
+        // An edit in the browser changes the form under the handles, perhaps its size, and
+        // the unsaved mark.
+        browser_->OnEdited = [this] {
+            if (window_->IsLoaded()) FitWindow(false);
+            Refresh();
+        };
     }
 
     window_->OnResize = [this] { Layout(); };

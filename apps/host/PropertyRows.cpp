@@ -41,6 +41,37 @@ constexpr ExtenderField ExtenderFields[] = {
     {"Visible", Field::Visible, com::BaseType::Boolean, "Whether the control is shown at run time"},
 };
 
+enum class FormField { Name, Caption, Width, Height };
+
+struct FormProperty {
+    std::string_view name;
+    FormField field;
+    com::BaseType type;
+    std::string_view help;
+};
+
+constexpr FormProperty FormProperties[] = {
+    {"Name", FormField::Name, com::BaseType::String, "The name that identifies the form in code"},
+    {"Caption", FormField::Caption, com::BaseType::String, "The text of the form's title bar"},
+    {"Width", FormField::Width, com::BaseType::Long, "The form's width with its frame, in twips"},
+    {"Height", FormField::Height, com::BaseType::Long,
+     "The form's height with its frame and title bar, in twips"},
+};
+
+Variant FormValue(control::Container& form, FormField field) {
+    switch (field) {
+    case FormField::Name:
+        return Variant(form.Name());
+    case FormField::Caption:
+        return Variant(form.Caption());
+    case FormField::Width:
+        return Variant(form.WidthTwips());
+    case FormField::Height:
+        return Variant(form.HeightTwips());
+    }
+    return {};
+}
+
 const ExtenderField* ExtenderOf(std::string_view name) {
     for (const ExtenderField& f : ExtenderFields)
         if (com::EqualsNoCase(f.name, name)) return &f;
@@ -205,6 +236,43 @@ void SetExtender(Designer& designer, Field field, const Variant& value) {
     });
 }
 
+bool IsControlName(std::string_view name);
+
+void SetFormProperty(Designer& designer, std::string_view name, const Variant& value) {
+    const FormProperty* p = nullptr;
+    for (const FormProperty& f : FormProperties)
+        if (com::EqualsNoCase(f.name, name)) p = &f;
+    if (!p) com::RaiseDispatchError(com::DispatchError::NotSupported, std::string(name));
+    control::Container& form = designer.Form();
+    switch (p->field) {
+    case FormField::Name: {
+        const std::string to = value.ToString();
+        if (!IsControlName(to))
+            automation::Raise(ErrorNumber::InvalidPropertyValue, "'" + to + "' is no form name");
+        // The form's name lives in its record; the form is rewritten under the new one.
+        designer.Apply([&] {
+            persist::FormRecord record = form.Save();
+            record.name = to;
+            form.Load(record);
+        });
+        break;
+    }
+    case FormField::Caption:
+        designer.Apply([&] { form.setCaption(value.ToString()); });
+        break;
+    case FormField::Width:
+    case FormField::Height: {
+        const std::int32_t number = com::CoerceTo(value, com::TypeRef::Long()).ToLong();
+        if (number < Designer::Grid)
+            automation::Raise(ErrorNumber::InvalidPropertyValue,
+                              "a form is at least " + std::to_string(Designer::Grid) + " twips");
+        designer.SizeForm(p->field == FormField::Width ? number : form.WidthTwips(),
+                          p->field == FormField::Height ? number : form.HeightTwips());
+        break;
+    }
+    }
+}
+
 } // namespace
 
 std::string ValueText(const Variant& value, const com::TypeRef& type,
@@ -239,7 +307,18 @@ std::vector<PropertyRow> CollectRows(const Designer& designer, const com::TypeLi
     std::vector<control::SitedControl*> sites;
     for (const Designer::ControlId& id : designer.Selection())
         sites.push_back(&designer.Site(id));
-    if (sites.empty()) return rows;
+    if (sites.empty()) {
+        for (const FormProperty& f : FormProperties) {
+            PropertyRow row;
+            row.name = f.name;
+            row.help = f.help;
+            row.type = com::TypeRef{f.type, {}};
+            row.form = true;
+            Fill(row, {FormValue(designer.Form(), f.field)}, types);
+            rows.push_back(std::move(row));
+        }
+        return rows;
+    }
     const bool alone = sites.size() == 1;
 
     for (const ExtenderField& f : ExtenderFields) {
@@ -309,6 +388,10 @@ Variant ChoiceValue(const PropertyRow& row, std::size_t index, const com::TypeLi
 
 void SetRowValue(Designer& designer, const PropertyRow& row, const Variant& value) {
     if (row.readOnly) com::RaiseDispatchError(com::DispatchError::ReadOnly, row.name);
+    if (row.form) {
+        SetFormProperty(designer, row.name, value);
+        return;
+    }
     if (!row.extender) {
         designer.SetProperty(row.name, value);
         return;

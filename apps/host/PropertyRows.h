@@ -8,7 +8,8 @@
 // not listed. For several controls only the properties every one of them has (by name and
 // type) are listed, and a value they do not all share is blank. Values are written the way a
 // designer shows them: enumeration members by name, True and False, colours as &H...&, fonts
-// by face, pictures by kind.
+// by face, pictures by kind. With nothing selected the rows are the form's own: its Name,
+// Caption, Width and Height (twips, frame included).
 #include "host/Designer.h"
 
 #include "platform/automation/Variant.h"
@@ -31,6 +32,7 @@ struct PropertyRow {
     std::string help;
     platform::com::TypeRef type;
     bool extender = false; // the container's property, not the control's
+    bool form = false;     // the form's own property (nothing is selected)
     bool readOnly = false;
     bool mixed = false;                  // the selected controls differ: shown blank
     platform::automation::Variant value; // the first selected control's

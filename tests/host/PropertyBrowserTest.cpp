@@ -6,6 +6,7 @@
 #include "platform/control/Container.h"
 #include "platform/control/StandardPages.h"
 #include "platform/gdi/CodePage.h"
+#include "platform/persist/FormFile.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Messages.h"
 #include "support/UiHarness.h"
@@ -22,6 +23,7 @@ namespace {
 
 namespace automation = platform::automation;
 namespace control = platform::control;
+namespace persist = platform::persist;
 namespace ui = platform::ui;
 using automation::Variant;
 
@@ -259,8 +261,7 @@ TEST_F(PropertyBrowserFixture, TheAlphabeticTabListsEveryPropertyByName) {
               std::string::npos);
 }
 
-// A press on a name only selects; F2 or Enter edit the current row, the arrows move it. With
-// nothing selected the grid is empty and the same keys do nothing.
+// A press on a name only selects; F2 or Enter edit the current row, the arrows move it.
 TEST_F(PropertyBrowserFixture, TheKeyboardMovesThroughTheRowsAndOpensTheirEditors) {
     const auto id = Show("Tavelo.CommandBox");
     browser_->setView(PropertyBrowser::View::Alphabetic);
@@ -278,16 +279,37 @@ TEST_F(PropertyBrowserFixture, TheKeyboardMovesThroughTheRowsAndOpensTheirEditor
     harness_->Key(ui::VK_ESCAPE);
     EXPECT_FALSE(browser_->lstChoices.Visible());
     EXPECT_EQ(Grid().Current(), browser_->GridRowOf("TabStop"));
+    EXPECT_NE(id.name, "");
+}
 
-    designer_->Select(id);
-    designer_->Delete();
+// With nothing selected the browser lists the form's own Name, Caption and size; editing
+// them is a step of the history like any other edit, and what the form refuses is shown.
+TEST_F(PropertyBrowserFixture, WithNothingSelectedTheFormsOwnPropertiesAreListed) {
+    designer_->ClearSelection();
     browser_->SelectionChanged();
-    EXPECT_TRUE(Grid().Rows().empty());
-    EXPECT_EQ(Grid().Current(), -1);
-    for (int key : {ui::VK_DOWN, ui::VK_END, ui::VK_RETURN, ui::VK_F1 + 1})
-        harness_->Key(key);
-    harness_->ClickOn(Grid(), 200, 10);
-    EXPECT_FALSE(browser_->txtValue.Visible() || browser_->lstChoices.Visible());
+    browser_->setView(PropertyBrowser::View::Alphabetic);
+    std::vector<std::string> names;
+    for (const auto& row : browser_->Properties())
+        names.push_back(row.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Name", "Caption", "Width", "Height"}));
+    EXPECT_EQ(ValueShown("Caption"), "Form1");
+
+    const std::string before = designer_->Text();
+    TypeValue("Caption", "Tavelo demo");
+    EXPECT_EQ(form_->Caption(), "Tavelo demo");
+    EXPECT_EQ(form_->Form().Caption(), "Tavelo demo");
+    TypeValue("Name", "Demo");
+    EXPECT_EQ(form_->Name(), "Demo");
+    TypeValue("Width", "6000");
+    EXPECT_EQ(form_->WidthTwips(), 6000);
+    EXPECT_EQ(ValueShown("Width"), "6000");
+    TypeRefused("Height", "10");
+    EXPECT_EQ(form_->HeightTwips(), persist::ParseForm(before).height);
+    TypeRefused("Name", "not a name");
+    EXPECT_EQ(form_->Name(), "Demo");
+    for (int i = 0; i < 3; ++i)
+        designer_->Undo();
+    EXPECT_EQ(designer_->Text(), before);
 }
 
 // A drop-down offers the members by name; picking one by mouse or by keys sets the value

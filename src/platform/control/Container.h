@@ -92,7 +92,10 @@ class Container {
     const std::string& Name() const noexcept { return name_; }
     ui::Form& Form() noexcept { return *form_; }
     std::string Caption() const { return caption_; }
-    void setCaption(std::string caption) { caption_ = std::move(caption); }
+    void setCaption(std::string caption) {
+        caption_ = std::move(caption);
+        form_->setCaption(caption_);
+    }
     // The form's client size in twips.
     void SetSize(std::int32_t widthTwips, std::int32_t heightTwips);
     std::int32_t WidthTwips() const noexcept { return widthTwips_; }
