@@ -257,6 +257,7 @@ RECT DesignerWindow::BrowserArea() const noexcept {
 
 void DesignerWindow::Show() {
     window_->Show();
+    SetStatus("F5 runs the form, Ctrl+S saves, Shift+F4 opens the property pages");
     DrawGrid();
     if (overlay_->CanFocusNow()) ui::SetFocus(overlay_->hWnd());
     Changed();
