@@ -6,8 +6,10 @@
 #include "platform/control/StandardPages.h"
 #include "platform/gdi/Picture.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <optional>
 
 namespace tavelo::host {
 
@@ -166,19 +168,54 @@ bool IsControlName(std::string_view name) {
     return true;
 }
 
+// A lone control renamed after another control of its class joins it in a control array: a
+// lone namesake becomes element 0 and the renamed control the next free element. Gives the
+// renamed control's new place, or nothing when the name is free (or the form will refuse it).
+std::optional<Designer::ControlId> JoinArray(persist::FormRecord& record,
+                                             const Designer::ControlId& from,
+                                             const std::string& name) {
+    if (from.index || com::EqualsNoCase(from.name, name)) return std::nullopt;
+    const persist::ControlRecord* renamed = nullptr;
+    std::vector<persist::ControlRecord*> namesakes;
+    for (persist::ControlRecord& r : record.controls) {
+        if (com::EqualsNoCase(r.name, from.name) && !r.index) renamed = &r;
+        if (com::EqualsNoCase(r.name, name)) namesakes.push_back(&r);
+    }
+    if (!renamed || namesakes.empty()) return std::nullopt;
+    std::int32_t next = 0;
+    for (persist::ControlRecord* r : namesakes) {
+        if (!com::EqualsNoCase(r->progId, renamed->progId)) return std::nullopt;
+        if (!r->index) r->index = 0; // a lone namesake starts the array
+        next = std::max(next, *r->index + 1);
+    }
+    if (next > 32767) return std::nullopt;
+    const std::string arrayName = namesakes.front()->name;
+    for (persist::ControlRecord& r : record.controls)
+        if (com::EqualsNoCase(r.name, from.name) && !r.index) {
+            r.name = arrayName;
+            r.index = next;
+        }
+    return Designer::ControlId{arrayName, next};
+}
+
 // Renames a control (every element of its array) or moves an element to another index, by
-// rewriting the form; the form refuses a name or index already taken.
-void Rewrite(Designer& designer, const Designer::ControlId& from, const Designer::ControlId& to) {
+// rewriting the form; the form refuses a name or index already taken, except that a lone
+// control given the name of another control of its class joins it in a control array.
+void Rewrite(Designer& designer, const Designer::ControlId& from, Designer::ControlId to) {
     if (from.name == to.name && from.index == to.index) return;
     designer.Apply([&] {
         control::Container& form = designer.Form();
         persist::FormRecord record = form.Save();
-        for (persist::ControlRecord& r : record.controls) {
-            if (!com::EqualsNoCase(r.name, from.name)) continue;
-            if (to.index != from.index) {
-                if (r.index == from.index) r.index = to.index;
-            } else {
-                r.name = to.name;
+        if (auto joined = to.index == from.index ? JoinArray(record, from, to.name) : std::nullopt) {
+            to = *joined;
+        } else {
+            for (persist::ControlRecord& r : record.controls) {
+                if (!com::EqualsNoCase(r.name, from.name)) continue;
+                if (to.index != from.index) {
+                    if (r.index == from.index) r.index = to.index;
+                } else {
+                    r.name = to.name;
+                }
             }
         }
         form.Load(record);

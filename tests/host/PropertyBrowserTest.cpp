@@ -515,6 +515,39 @@ TEST_F(PropertyBrowserFixture, ANameEditRenamesTheControlAndUndoes) {
     EXPECT_NE(form_->Find("cmd", 7), nullptr);
 }
 
+// Giving a control the name of another of its class makes the two a control array (the lone
+// namesake element 0); the array saves and loads as such, and one undo takes it back. A
+// namesake of another class is refused.
+TEST_F(PropertyBrowserFixture, ANameAlreadyOnTheFormMakesAControlArray) {
+    Show("Tavelo.CommandBox");
+    designer_->Place("Tavelo.CommandBox", 0, 1200);
+    designer_->Place("Tavelo.DateBox", 0, 2400);
+    designer_->Select({"CommandBox2", std::nullopt});
+    browser_->SelectionChanged();
+    const std::string before = designer_->Text();
+    TypeValue("Name", "CommandBox1");
+    const std::vector<Designer::ControlId> joined = {{"CommandBox1", 1}};
+    EXPECT_EQ(designer_->Selection(), joined);
+    EXPECT_EQ(ValueShown("Index"), "1");
+    const auto saved = persist::ParseForm(designer_->Text());
+    ASSERT_EQ(saved.controls.size(), 3u);
+    EXPECT_EQ(saved.controls[0].name, "CommandBox1");
+    EXPECT_EQ(saved.controls[0].index, 0);
+    EXPECT_EQ(saved.controls[1].name, "CommandBox1");
+    EXPECT_EQ(saved.controls[1].index, 1);
+    EXPECT_EQ(saved.controls[1].extender.top, 1200);
+    control::Container reloaded;
+    reloaded.Load(saved);
+    EXPECT_NE(reloaded.Find("CommandBox1", 1), nullptr);
+
+    designer_->Select({"DateBox1", std::nullopt});
+    browser_->SelectionChanged();
+    TypeRefused("Name", "CommandBox1");
+    EXPECT_NE(form_->Find("DateBox1"), nullptr);
+    designer_->Undo();
+    EXPECT_EQ(designer_->Text(), before);
+}
+
 // Only what every selected control has is listed; a value they differ in is blank, and an
 // edit of it sets every one of them in one step.
 TEST_F(PropertyBrowserFixture, AMultiSelectionShowsSharedPropertiesAndBlanksMixedValues) {
