@@ -141,6 +141,28 @@ TEST(TransformTest, ResamplingReplacesTheSurfaceAsRecreatingDoes) {
     EXPECT_EQ(Pixel(*copy, 8, 4), RGB(1, 2, 3));
 }
 
+// The result's memory is not cleared before the pixels are written, so the padding after
+// each row must be cleared on its own. White results freed just before make it likely that
+// the new bitmap lands on memory that is not zero.
+TEST(TransformTest, ResamplingLeavesTheRowPaddingZero) {
+    for (bool reference : {true, false}) {
+        LoopsAs loops(reference);
+        for (auto [w, h] : {std::pair{401, 300}, {9, 5}, {1, 1}, {2, 7}, {1022, 33}}) {
+            for (int round = 0; round < 3; ++round) {
+                auto s = Uniform(w / 2 + 1, h / 2 + 1, RGB(255, 255, 255));
+                ASSERT_TRUE(s->Image_Resample(w, h));
+                const auto bytes = Bytes(*s);
+                const std::size_t stride = static_cast<std::size_t>(s->Get_BytesPerScanLine());
+                for (std::size_t row = 0; row < static_cast<std::size_t>(h); ++row)
+                    for (std::size_t i = static_cast<std::size_t>(w) * 3; i < stride; ++i)
+                        ASSERT_EQ(bytes[row * stride + i], 0)
+                            << w << " x " << h << ", row " << row << ", byte " << i;
+                EXPECT_EQ(Pixel(*s, w - 1, h - 1), RGB(255, 255, 255));
+            }
+        }
+    }
+}
+
 TEST(TransformReferenceTest, FastLoopsGiveTheSameBytes) {
     ExpectFastMatchesReference("FlipX", [](clsGFX_2D& s) { s.Image_FlipX(); });
     ExpectFastMatchesReference("FlipY", [](clsGFX_2D& s) { s.Image_FlipY(); });
