@@ -13,14 +13,17 @@
 
 namespace tavelo::gfx {
 
-float MixStage(float w, float p0, float p1) {
-    // Halves to even for the non-negative sums below 2^22 that whole numbers 0 .. 255 give,
-    // as nearbyint does in the default rounding mode.
-    constexpr float kRound = 12582912.0f; // 1.5 * 2^23
-    return (((1.0f - w) * p0 + w * p1) + kRound) - kRound;
+namespace {
+
+constexpr float kMagic = 12582912.0f; // 1.5 * 2^23: adding and taking it away rounds
+
+// Halves to even for the non-negative sums below 2^22 that whole numbers 0 .. 255 give,
+// as nearbyint does in the default rounding mode.
+inline float Mix(float w, float p0, float p1) {
+    return (((1.0f - w) * p0 + w * p1) + kMagic) - kMagic;
 }
 
-std::int32_t FixedStep(FixedWeight fixed, std::int32_t d) {
+inline std::int32_t Step(FixedWeight fixed, std::int32_t d) {
     // (|d| * W + 2^23) >> 24 with W = high * 256 + low, from 16-bit products: the high half
     // of |d| * high, plus the carry out of its low half and (|d| * low) / 256.
     const std::uint32_t a = static_cast<std::uint32_t>(d < 0 ? -d : d);
@@ -30,10 +33,6 @@ std::int32_t FixedStep(FixedWeight fixed, std::int32_t d) {
     const auto n = static_cast<std::int32_t>((product >> 16) + (sum >> 15));
     return d < 0 ? -n : n;
 }
-
-namespace {
-
-constexpr float kMagic = 12582912.0f; // 1.5 * 2^23: adding and taking it away rounds
 
 // The largest distance of w * d from the nearest whole number over d = 0 .. 255, all in
 // single precision.
@@ -47,24 +46,77 @@ float FarthestFromWhole(float w) {
 }
 
 #if defined(TAVELO_RESAMPLER_AVX2)
+// |w * d - the nearest whole number| in each lane.
+__attribute__((target("avx2"))) inline __m256 OffWhole(__m256 w, __m256 d, __m256 magic,
+                                                      __m256 sign) {
+    const __m256 t = _mm256_mul_ps(w, d);
+    return _mm256_andnot_ps(sign, _mm256_sub_ps(t, _mm256_sub_ps(_mm256_add_ps(t, magic), magic)));
+}
+
 // The same, eight products at a time.
 __attribute__((target("avx2"))) float FarthestFromWholeAvx2(float w) {
     const __m256 vw = _mm256_set1_ps(w), magic = _mm256_set1_ps(kMagic),
                  sign = _mm256_set1_ps(-0.0f), eight = _mm256_set1_ps(8.0f);
-    __m256 d = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7), farthest = _mm256_setzero_ps();
-    for (int k = 0; k < 32; ++k, d = _mm256_add_ps(d, eight)) {
-        const __m256 t = _mm256_mul_ps(vw, d);
-        const __m256 off = _mm256_sub_ps(t, _mm256_sub_ps(_mm256_add_ps(t, magic), magic));
-        farthest = _mm256_max_ps(farthest, _mm256_andnot_ps(sign, off));
+    // Two chains of maxima, for d = 0 .. 127 and 128 .. 255.
+    const __m256 upper = _mm256_set1_ps(128.0f);
+    __m256 d = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7), farthest = _mm256_setzero_ps(),
+           other = _mm256_setzero_ps();
+    for (int k = 0; k < 16; ++k, d = _mm256_add_ps(d, eight)) {
+        farthest = _mm256_max_ps(farthest, OffWhole(vw, d, magic, sign));
+        other = _mm256_max_ps(other, OffWhole(vw, _mm256_add_ps(d, upper), magic, sign));
     }
+    farthest = _mm256_max_ps(farthest, other);
     const __m128 half = _mm_max_ps(_mm256_castps256_ps128(farthest),
                                    _mm256_extractf128_ps(farthest, 1));
     const __m128 pair = _mm_max_ps(half, _mm_movehl_ps(half, half));
     return _mm_cvtss_f32(_mm_max_ss(pair, _mm_shuffle_ps(pair, pair, 1)));
 }
+
+// True when Mix(w, p0, p0 + step) - p0 is n for every p0 from lo up to hi, eight at a time.
+__attribute__((target("avx2"))) bool SameStepAvx2(float w, std::int32_t step, std::int32_t lo,
+                                                  std::int32_t hi, std::int32_t n) {
+    const __m256 wl = _mm256_set1_ps(1.0f - w), wr = _mm256_set1_ps(w),
+                 offset = _mm256_set1_ps(static_cast<float>(step)),
+                 want = _mm256_set1_ps(static_cast<float>(n)), eight = _mm256_set1_ps(8.0f);
+    __m256 p0 = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(lo)),
+                              _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7));
+    std::int32_t p = lo;
+    for (; p + 8 <= hi; p += 8, p0 = _mm256_add_ps(p0, eight)) {
+        const __m256 v = _mm256_round_ps(
+            _mm256_add_ps(_mm256_mul_ps(wl, p0), _mm256_mul_ps(wr, _mm256_add_ps(p0, offset))),
+            _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+        if (_mm256_movemask_ps(_mm256_cmp_ps(_mm256_sub_ps(v, p0), want, _CMP_NEQ_UQ)) != 0)
+            return false;
+    }
+    for (; p < hi; ++p)
+        if (Mix(w, static_cast<float>(p), static_cast<float>(p + step)) !=
+            static_cast<float>(p + n))
+            return false;
+    return true;
+}
 #endif
 
+// True when Mix(w, p0, p0 + step) - p0 is n for every p0 from lo up to hi.
+bool SameStep(float w, std::int32_t step, std::int32_t lo, std::int32_t hi, std::int32_t n) {
+#if defined(TAVELO_RESAMPLER_AVX2)
+    if (WideVectors()) return SameStepAvx2(w, step, lo, hi, n);
+#endif
+    for (std::int32_t p = lo; p < hi; ++p)
+        if (Mix(w, static_cast<float>(p), static_cast<float>(p + step)) !=
+            static_cast<float>(p + n))
+            return false;
+    return true;
+}
+
 } // namespace
+
+float MixStage(float w, float p0, float p1) {
+    return Mix(w, p0, p1);
+}
+
+std::int32_t FixedStep(FixedWeight fixed, std::int32_t d) {
+    return Step(fixed, d);
+}
 
 bool CertifyWeight(float w, FixedWeight& fixed) {
     fixed = {};
@@ -96,29 +148,17 @@ bool CertifyWeight(float w, FixedWeight& fixed) {
         want[d] = static_cast<std::int32_t>(whole);
         if (std::fabs(t - whole) < kFlag) continue;
         flagged.push_back(d);
-        for (const std::int32_t sign : {1, -1}) {
-            const std::int32_t step = sign * d;
-            bool first = true;
-            for (std::int32_t p0 = std::max(0, -step); p0 < 256 && p0 + step < 256; ++p0) {
-                const auto n = static_cast<std::int32_t>(
-                                   MixStage(w, static_cast<float>(p0), static_cast<float>(p0 + step))) -
-                               p0;
-                if (first) {
-                    if (sign == 1) want[d] = n;
-                    else if (n != -want[d]) return false; // no step is odd in d then
-                    first = false;
-                } else if (n != sign * want[d]) {
-                    return false;
-                }
-            }
-        }
+        // p0 = 0 reaches d upwards, p0 = 255 downwards; a step is odd in d.
+        want[d] = static_cast<std::int32_t>(Mix(w, 0.0f, static_cast<float>(d)));
+        if (!SameStep(w, d, 0, 256 - d, want[d]) || !SameStep(w, -d, d, 256, -want[d]))
+            return false;
     }
     // The rounded w * 2^24, or a neighbour of it, whose steps give all of that.
     for (const std::int32_t shift : {0, -1, 1, -2, 2, -3, 3, -4, 4}) {
         const std::int32_t scaled = nominal + shift;
         if (scaled < 0 || scaled >= (1 << 24)) continue;
         use(scaled);
-        const auto gives = [&](std::int32_t d) { return FixedStep(fixed, d) == want[d]; };
+        const auto gives = [&](std::int32_t d) { return Step(fixed, d) == want[d]; };
         if (std::all_of(flagged.begin(), flagged.end(), gives)) {
             bool all = true;
             for (std::int32_t d = 1; d < 256 && all; ++d)
@@ -375,7 +415,7 @@ __attribute__((target("avx2"))) void FixedRows(const std::uint8_t* r0, const std
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + n), _mm256_packus_epi16(lo, hi));
     }
     for (; n < count; ++n)
-        to[n] = static_cast<std::uint8_t>(r0[n] + FixedStep(w, r1[n] - r0[n]));
+        to[n] = static_cast<std::uint8_t>(r0[n] + Step(w, r1[n] - r0[n]));
 }
 
 // Eight bytes as floats.
@@ -401,7 +441,7 @@ __attribute__((target("avx2"))) void FloatRows(const std::uint8_t* r0, const std
     }
     for (; n < count; ++n)
         to[n] = static_cast<std::uint8_t>(
-            MixStage(dy, static_cast<float>(r0[n]), static_cast<float>(r1[n])));
+            Mix(dy, static_cast<float>(r0[n]), static_cast<float>(r1[n])));
 }
 
 // The destination's byte columns for the whole-number second stage.
@@ -548,7 +588,7 @@ __attribute__((target("avx2"))) void FixedColumns(const ByteColumns& c, const st
                                                   std::uint8_t* out, std::size_t bytes) {
     const __m256i zero = _mm256_setzero_si256();
     const auto single = [&](std::size_t i) {
-        const float v = MixStage(c.weight[i / 3], static_cast<float>(mixed[c.left[i]]),
+        const float v = Mix(c.weight[i / 3], static_cast<float>(mixed[c.left[i]]),
                                  static_cast<float>(mixed[c.right[i]]));
         out[i] = static_cast<std::uint8_t>(std::clamp(static_cast<std::int32_t>(v), 0, 255));
     };
@@ -585,11 +625,13 @@ __attribute__((target("avx2"))) void FixedColumns(const ByteColumns& c, const st
         if (const std::int32_t m = mixedAt[static_cast<std::size_t>(k)]; m >= 0) {
             const std::size_t at = static_cast<std::size_t>(m) * kGroup;
             const __m256i* take = reinterpret_cast<const __m256i*>(&c.mixedTake[at]);
-            a = _mm256_blendv_epi8(a, FloatMixWords(l0, r0, &c.mixedLeft[at], &c.mixedRight[at]),
-                                   _mm256_loadu_si256(take));
-            b = _mm256_blendv_epi8(b,
-                                   FloatMixWords(l1, r1, &c.mixedLeft[at + 16], &c.mixedRight[at + 16]),
-                                   _mm256_loadu_si256(take + 1));
+            const __m256i takeA = _mm256_loadu_si256(take), takeB = _mm256_loadu_si256(take + 1);
+            if (!_mm256_testz_si256(takeA, takeA))
+                a = _mm256_blendv_epi8(
+                    a, FloatMixWords(l0, r0, &c.mixedLeft[at], &c.mixedRight[at]), takeA);
+            if (!_mm256_testz_si256(takeB, takeB))
+                b = _mm256_blendv_epi8(
+                    b, FloatMixWords(l1, r1, &c.mixedLeft[at + 16], &c.mixedRight[at + 16]), takeB);
         }
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(a, b));
     }
