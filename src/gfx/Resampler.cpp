@@ -121,12 +121,9 @@ std::int32_t FixedStep(FixedWeight fixed, std::int32_t d) {
 bool CertifyWeight(float w, FixedWeight& fixed) {
     fixed = {};
     if (!(w >= 0.0f && w < 1.0f)) return false;
-    const auto nominal = static_cast<std::int32_t>(std::lrint(static_cast<double>(w) * 16777216.0));
-    const auto use = [&](std::int32_t scaled) {
-        fixed.high = static_cast<std::uint16_t>(scaled >> 8);
-        fixed.low = static_cast<std::uint16_t>(scaled & 0xFF);
-    };
-    use(nominal);
+    const auto scaled = static_cast<std::uint32_t>(std::lrint(static_cast<double>(w) * 16777216.0));
+    fixed.high = static_cast<std::uint16_t>(scaled >> 8);
+    fixed.low = static_cast<std::uint16_t>(scaled & 0xFFu);
     // w * d in single precision is within 2^-17 of the exact product; flag every d whose
     // product may lie within 2^-14 of a half.
     constexpr float kFlag = 0.5f - (1.0f / 16384.0f + 1.0f / 131072.0f);
@@ -141,33 +138,19 @@ bool CertifyWeight(float w, FixedWeight& fixed) {
     // the halves; for a flagged d, what the single-precision mix gives, which must then be
     // the same for every p0 it reaches.
     std::int32_t want[256];
-    std::vector<std::int32_t> flagged;
     for (std::int32_t d = 0; d < 256; ++d) {
         const float t = w * static_cast<float>(d);
         const float whole = (t + kMagic) - kMagic;
         want[d] = static_cast<std::int32_t>(whole);
         if (std::fabs(t - whole) < kFlag) continue;
-        flagged.push_back(d);
         // p0 = 0 reaches d upwards, p0 = 255 downwards; a step is odd in d.
         want[d] = static_cast<std::int32_t>(Mix(w, 0.0f, static_cast<float>(d)));
         if (!SameStep(w, d, 0, 256 - d, want[d]) || !SameStep(w, -d, d, 256, -want[d]))
             return false;
     }
-    // The rounded w * 2^24, or a neighbour of it, whose steps give all of that.
-    for (const std::int32_t shift : {0, -1, 1, -2, 2, -3, 3, -4, 4}) {
-        const std::int32_t scaled = nominal + shift;
-        if (scaled < 0 || scaled >= (1 << 24)) continue;
-        use(scaled);
-        const auto gives = [&](std::int32_t d) { return Step(fixed, d) == want[d]; };
-        if (std::all_of(flagged.begin(), flagged.end(), gives)) {
-            bool all = true;
-            for (std::int32_t d = 1; d < 256 && all; ++d)
-                all = gives(d);
-            if (all) return true;
-        }
-    }
-    use(nominal);
-    return false;
+    for (std::int32_t d = 1; d < 256; ++d)
+        if (Step(fixed, d) != want[d]) return false;
+    return true;
 }
 
 #if defined(TAVELO_RESAMPLER_AVX2)
@@ -175,7 +158,7 @@ bool CertifyWeight(float w, FixedWeight& fixed) {
 namespace {
 
 constexpr std::int32_t kBlock = 8;    // destination pixels per step of the second stage
-constexpr std::size_t kPlanePad = 24; // floats after a plane's pixels: window loads read 17
+constexpr std::size_t kPlanePad = 8; // floats after a plane's pixels, so rows mix in blocks
 
 // Three planes of floats, one per channel, of equal padded length; the padding stays zero.
 class Planes {
@@ -245,21 +228,12 @@ __attribute__((target("avx2"))) void MixRows(Planes& top, Planes& bottom, float 
     }
 }
 
-// How a block of eight destination pixels finds its neighbours in a plane.
-enum class Reach {
-    OneWindow,  // all left neighbours within eight floats of the first
-    TwoWindows, // within sixteen
-    Gather,     // further apart: loaded one by one
-};
-
-// The columns of the destination: each pixel's left neighbour, its weights, and per block
-// of eight the lanes of a permute from the block's first left neighbour.
+// The columns of the destination: each pixel's left neighbour and its weights, and how many
+// blocks of eight the vector loop does from pixel 0.
 struct Columns {
     std::vector<std::int32_t> left, right;
     std::vector<float> wl, wr;
-    std::vector<std::int32_t> lanes; // kBlock per block; bit 31 set for lanes of the second window
-    std::int32_t blocks = 0;         // blocks the vector loop does, from pixel 0
-    Reach reach = Reach::OneWindow;
+    std::int32_t blocks = 0;
 };
 
 Columns PlanColumns(std::int32_t ws, std::int32_t wd, float rx) {
@@ -279,8 +253,7 @@ Columns PlanColumns(std::int32_t ws, std::int32_t wd, float rx) {
         c.wr[static_cast<std::size_t>(x)] = dx;
     }
     // A block goes to the vector loop while its right neighbours all follow their left ones
-    // (only the last source column has none) and it ends inside the row.
-    std::int32_t span = 0;
+    // (only the last source column has none).
     for (std::int32_t x = 0; x + kBlock <= wd; x += kBlock) {
         bool adjacent = true;
         for (std::int32_t j = 0; j < kBlock; ++j) {
@@ -288,54 +261,22 @@ Columns PlanColumns(std::int32_t ws, std::int32_t wd, float rx) {
             adjacent = adjacent && c.right[i] == c.left[i] + 1;
         }
         if (!adjacent) break;
-        span = std::max(span, c.left[static_cast<std::size_t>(x + kBlock - 1)] -
-                                  c.left[static_cast<std::size_t>(x)]);
         ++c.blocks;
-    }
-    c.reach = span < kBlock       ? Reach::OneWindow
-              : span < 2 * kBlock ? Reach::TwoWindows
-                                  : Reach::Gather;
-    c.lanes.resize(static_cast<std::size_t>(c.blocks) * kBlock);
-    for (std::int32_t b = 0; b < c.blocks; ++b) {
-        const std::int32_t base = c.left[static_cast<std::size_t>(b * kBlock)];
-        for (std::int32_t j = 0; j < kBlock; ++j) {
-            const auto i = static_cast<std::size_t>(b * kBlock + j);
-            const std::int32_t lane = c.left[i] - base;
-            c.lanes[i] = lane >= kBlock ? static_cast<std::int32_t>(
-                                              static_cast<std::uint32_t>(lane) | 0x80000000u)
-                                        : lane;
-        }
     }
     return c;
 }
 
-// One channel of a block: (1 - dx) * left + dx * right, rounded to nearest.
-template <Reach kReach>
-__attribute__((target("avx2"))) inline __m256i Blend(const float* plane, std::int32_t base,
-                                                     __m256i lanes, const std::int32_t* left,
+// One channel of a block: (1 - dx) * left + dx * right, rounded to nearest, with the
+// neighbours gathered one by one.
+__attribute__((target("avx2"))) inline __m256i Blend(const float* plane, const std::int32_t* left,
                                                      __m256 wl, __m256 wr) {
-    __m256 l, r;
-    if constexpr (kReach == Reach::OneWindow) {
-        l = _mm256_permutevar8x32_ps(_mm256_loadu_ps(plane + base), lanes);
-        r = _mm256_permutevar8x32_ps(_mm256_loadu_ps(plane + base + 1), lanes);
-    } else if constexpr (kReach == Reach::TwoWindows) {
-        const __m256 second = _mm256_castsi256_ps(lanes);
-        l = _mm256_blendv_ps(_mm256_permutevar8x32_ps(_mm256_loadu_ps(plane + base), lanes),
-                             _mm256_permutevar8x32_ps(_mm256_loadu_ps(plane + base + 8), lanes),
-                             second);
-        r = _mm256_blendv_ps(_mm256_permutevar8x32_ps(_mm256_loadu_ps(plane + base + 1), lanes),
-                             _mm256_permutevar8x32_ps(_mm256_loadu_ps(plane + base + 9), lanes),
-                             second);
-    } else {
-        const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(left));
-        l = _mm256_i32gather_ps(plane, at, 4);
-        r = _mm256_i32gather_ps(plane + 1, at, 4);
-    }
+    const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(left));
+    const __m256 l = _mm256_i32gather_ps(plane, at, 4);
+    const __m256 r = _mm256_i32gather_ps(plane + 1, at, 4);
     return _mm256_cvtps_epi32(_mm256_add_ps(_mm256_mul_ps(wl, l), _mm256_mul_ps(wr, r)));
 }
 
 // The second stage of one destination row from the first stage's planes.
-template <Reach kReach>
 __attribute__((target("avx2"))) void BlendRow(const Columns& c, Planes& mixed,
                                               std::uint8_t* out, std::int32_t wd) {
     // Per 128-bit half: from b0..b3 g0..g3 r0..r3 r0..r3 to four whole pixels, then the
@@ -349,13 +290,11 @@ __attribute__((target("avx2"))) void BlendRow(const Columns& c, Planes& mixed,
     const float* pr = mixed[2];
     for (std::int32_t k = 0; k < c.blocks; ++k) {
         const std::size_t x = static_cast<std::size_t>(k) * kBlock;
-        const std::int32_t base = c.left[x];
-        const __m256i lanes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&c.lanes[x]));
         const __m256 wl = _mm256_loadu_ps(&c.wl[x]), wr = _mm256_loadu_ps(&c.wr[x]);
         const std::int32_t* left = &c.left[x];
-        const __m256i b = Blend<kReach>(pb, base, lanes, left, wl, wr);
-        const __m256i g = Blend<kReach>(pg, base, lanes, left, wl, wr);
-        const __m256i r = Blend<kReach>(pr, base, lanes, left, wl, wr);
+        const __m256i b = Blend(pb, left, wl, wr);
+        const __m256i g = Blend(pg, left, wl, wr);
+        const __m256i r = Blend(pr, left, wl, wr);
         // Saturating packs clamp to 0 .. 255 as the plain loop does.
         const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(b, g),
                                                   _mm256_packs_epi32(r, r));
@@ -703,13 +642,7 @@ bool ResampleWide(const ResampleGeometry& g) {
         Planes& bottom = split(y1, y0);
         MixRows(top, bottom, dy, mixed);
         std::uint8_t* out = g.dest + static_cast<std::ptrdiff_t>(y) * g.destStride;
-        switch (columns.reach) {
-        case Reach::OneWindow: BlendRow<Reach::OneWindow>(columns, mixed, out, g.destWidth); break;
-        case Reach::TwoWindows:
-            BlendRow<Reach::TwoWindows>(columns, mixed, out, g.destWidth);
-            break;
-        case Reach::Gather: BlendRow<Reach::Gather>(columns, mixed, out, g.destWidth); break;
-        }
+        BlendRow(columns, mixed, out, g.destWidth);
     }
     return true;
 }

@@ -1,10 +1,11 @@
 #pragma once
-// Bilinear resampling of 24-bit rows with 256-bit vectors. The source rows are split into
-// one plane of floats per channel, each row converted once however many destination rows
-// read it; the first stage mixes two such rows into planes of rounded floats, and the
-// second picks each pixel's left and right neighbours out of those planes by permutes,
-// eight destination pixels at a time. Every value goes through the same single-precision
-// multiplies, adds and roundings as the plain loop, so the bytes are the same.
+// Bilinear resampling of 24-bit rows with 256-bit vectors, giving the bytes of the plain
+// loop's two single-precision stages. Where a stage's weight has a whole-number form proven
+// to give the same result for every pair of bytes, the stage runs in 16-bit integers: the
+// first over the interleaved source rows, the second picking each byte's neighbours out of
+// the first's row by byte shuffles; pixels whose weight has none take the single-precision
+// stage. A scale down too steep for the shuffles' windows runs both stages in single
+// precision on one float plane per channel, each source row split once.
 #include <cstddef>
 #include <cstdint>
 
