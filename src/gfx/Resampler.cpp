@@ -34,42 +34,46 @@ inline std::int32_t Step(FixedWeight fixed, std::int32_t d) {
     return d < 0 ? -n : n;
 }
 
-// The largest distance of w * d from the nearest whole number over d = 0 .. 255, all in
-// single precision.
-float FarthestFromWhole(float w) {
-    float farthest = 0.0f;
+// w * d in single precision is within 2^-17 of the exact product; d is flagged where its
+// product may lie within 2^-14 of a half.
+constexpr float kFlag = 0.5f - (1.0f / 16384.0f + 1.0f / 131072.0f);
+
+// Sets bit d of `flagged` for each flagged d in 0 .. 255; true when there is any.
+bool FlagSteps(float w, std::uint32_t (&flagged)[8]) {
+    bool any = false;
     for (std::int32_t d = 0; d < 256; ++d) {
         const float t = w * static_cast<float>(d);
-        farthest = std::max(farthest, std::fabs(t - ((t + kMagic) - kMagic)));
+        if (std::fabs(t - ((t + kMagic) - kMagic)) >= kFlag) {
+            flagged[d / 32] |= 1u << (d % 32);
+            any = true;
+        }
     }
-    return farthest;
+    return any;
 }
 
 #if defined(TAVELO_RESAMPLER_AVX2)
-// |w * d - the nearest whole number| in each lane.
-__attribute__((target("avx2"))) inline __m256 OffWhole(__m256 w, __m256 d, __m256 magic,
-                                                      __m256 sign) {
+// The same, eight products at a time: one pass to see whether any d is flagged, and the
+// bits only then.
+__attribute__((target("avx2"))) inline __m256 FlaggedLanes(__m256 w, __m256 d) {
     const __m256 t = _mm256_mul_ps(w, d);
-    return _mm256_andnot_ps(sign, _mm256_sub_ps(t, _mm256_sub_ps(_mm256_add_ps(t, magic), magic)));
+    const __m256 off = _mm256_andnot_ps(
+        _mm256_set1_ps(-0.0f),
+        _mm256_sub_ps(t, _mm256_sub_ps(_mm256_add_ps(t, _mm256_set1_ps(kMagic)),
+                                       _mm256_set1_ps(kMagic))));
+    return _mm256_cmp_ps(off, _mm256_set1_ps(kFlag), _CMP_GE_OQ);
 }
-
-// The same, eight products at a time.
-__attribute__((target("avx2"))) float FarthestFromWholeAvx2(float w) {
-    const __m256 vw = _mm256_set1_ps(w), magic = _mm256_set1_ps(kMagic),
-                 sign = _mm256_set1_ps(-0.0f), eight = _mm256_set1_ps(8.0f);
-    // Two chains of maxima, for d = 0 .. 127 and 128 .. 255.
-    const __m256 upper = _mm256_set1_ps(128.0f);
-    __m256 d = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7), farthest = _mm256_setzero_ps(),
-           other = _mm256_setzero_ps();
-    for (int k = 0; k < 16; ++k, d = _mm256_add_ps(d, eight)) {
-        farthest = _mm256_max_ps(farthest, OffWhole(vw, d, magic, sign));
-        other = _mm256_max_ps(other, OffWhole(vw, _mm256_add_ps(d, upper), magic, sign));
-    }
-    farthest = _mm256_max_ps(farthest, other);
-    const __m128 half = _mm_max_ps(_mm256_castps256_ps128(farthest),
-                                   _mm256_extractf128_ps(farthest, 1));
-    const __m128 pair = _mm_max_ps(half, _mm_movehl_ps(half, half));
-    return _mm_cvtss_f32(_mm_max_ss(pair, _mm_shuffle_ps(pair, pair, 1)));
+__attribute__((target("avx2"))) bool FlagStepsAvx2(float w, std::uint32_t (&flagged)[8]) {
+    const __m256 vw = _mm256_set1_ps(w), eight = _mm256_set1_ps(8.0f);
+    const __m256 first = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256 any = _mm256_setzero_ps(), d = first;
+    for (int k = 0; k < 32; ++k, d = _mm256_add_ps(d, eight))
+        any = _mm256_or_ps(any, FlaggedLanes(vw, d));
+    if (_mm256_testz_ps(any, any)) return false;
+    d = first;
+    for (int k = 0; k < 32; ++k, d = _mm256_add_ps(d, eight))
+        flagged[k / 4] |= static_cast<std::uint32_t>(_mm256_movemask_ps(FlaggedLanes(vw, d)))
+                          << (8 * (k % 4));
+    return true;
 }
 
 // True when Mix(w, p0, p0 + step) - p0 is n for every p0 from lo up to hi, eight at a time.
@@ -124,32 +128,22 @@ bool CertifyWeight(float w, FixedWeight& fixed) {
     const auto scaled = static_cast<std::uint32_t>(std::lrint(static_cast<double>(w) * 16777216.0));
     fixed.high = static_cast<std::uint16_t>(scaled >> 8);
     fixed.low = static_cast<std::uint16_t>(scaled & 0xFFu);
-    // w * d in single precision is within 2^-17 of the exact product; flag every d whose
-    // product may lie within 2^-14 of a half.
-    constexpr float kFlag = 0.5f - (1.0f / 16384.0f + 1.0f / 131072.0f);
+    std::uint32_t flagged[8] = {};
 #if defined(TAVELO_RESAMPLER_AVX2)
-    const float farthest = WideVectors() ? FarthestFromWholeAvx2(w) : FarthestFromWhole(w);
+    const bool any = WideVectors() ? FlagStepsAvx2(w, flagged) : FlagSteps(w, flagged);
 #else
-    const float farthest = FarthestFromWhole(w);
+    const bool any = FlagSteps(w, flagged);
 #endif
-    if (farthest < kFlag) return true;
-
-    // What the step must give for each d: the nearest whole number where w * d is clear of
-    // the halves; for a flagged d, what the single-precision mix gives, which must then be
-    // the same for every p0 it reaches.
-    std::int32_t want[256];
-    for (std::int32_t d = 0; d < 256; ++d) {
-        const float t = w * static_cast<float>(d);
-        const float whole = (t + kMagic) - kMagic;
-        want[d] = static_cast<std::int32_t>(whole);
-        if (std::fabs(t - whole) < kFlag) continue;
-        // p0 = 0 reaches d upwards, p0 = 255 downwards; a step is odd in d.
-        want[d] = static_cast<std::int32_t>(Mix(w, 0.0f, static_cast<float>(d)));
-        if (!SameStep(w, d, 0, 256 - d, want[d]) || !SameStep(w, -d, d, 256, -want[d]))
+    if (!any) return true;
+    // A flagged d needs the single-precision mix to give one step for every p0 it reaches
+    // (p0 = 0 upwards, p0 = 255 downwards, the step odd in d), and the form to give it.
+    for (std::int32_t d = 1; d < 256; ++d) {
+        if (!(flagged[d / 32] >> (d % 32) & 1u)) continue;
+        const auto want = static_cast<std::int32_t>(Mix(w, 0.0f, static_cast<float>(d)));
+        if (Step(fixed, d) != want || !SameStep(w, d, 0, 256 - d, want) ||
+            !SameStep(w, -d, d, 256, -want))
             return false;
     }
-    for (std::int32_t d = 1; d < 256; ++d)
-        if (Step(fixed, d) != want[d]) return false;
     return true;
 }
 
