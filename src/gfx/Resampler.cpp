@@ -26,7 +26,8 @@ inline float Mix(float w, float p0, float p1) {
 inline std::int32_t Step(FixedWeight fixed, std::int32_t d) {
     // (|d| * W + 2^23) >> 24 with W = high * 256 + low, from 16-bit products: the high half
     // of |d| * high, plus the carry out of its low half and (|d| * low) / 256.
-    const std::uint32_t a = static_cast<std::uint32_t>(d < 0 ? -d : d);
+    const std::uint32_t a =
+        d < 0 ? 0u - static_cast<std::uint32_t>(d) : static_cast<std::uint32_t>(d);
     const std::uint32_t product = a * fixed.high;
     const std::uint32_t sum =
         std::min<std::uint32_t>((product & 0xFFFFu) + ((a * fixed.low) >> 8), 0xFFFFu);
@@ -56,10 +57,10 @@ bool FlagSteps(float w, std::uint32_t (&flagged)[8]) {
 // bits only then.
 __attribute__((target("avx2"))) inline __m256 FlaggedLanes(__m256 w, __m256 d) {
     const __m256 t = _mm256_mul_ps(w, d);
-    const __m256 off = _mm256_andnot_ps(
-        _mm256_set1_ps(-0.0f),
-        _mm256_sub_ps(t, _mm256_sub_ps(_mm256_add_ps(t, _mm256_set1_ps(kMagic)),
-                                       _mm256_set1_ps(kMagic))));
+    const __m256 off =
+        _mm256_andnot_ps(_mm256_set1_ps(-0.0f),
+                         _mm256_sub_ps(t, _mm256_sub_ps(_mm256_add_ps(t, _mm256_set1_ps(kMagic)),
+                                                        _mm256_set1_ps(kMagic))));
     return _mm256_cmp_ps(off, _mm256_set1_ps(kFlag), _CMP_GE_OQ);
 }
 __attribute__((target("avx2"))) bool FlagStepsAvx2(float w, std::uint32_t (&flagged)[8]) {
@@ -151,7 +152,7 @@ bool CertifyWeight(float w, FixedWeight& fixed) {
 
 namespace {
 
-constexpr std::int32_t kBlock = 8;    // destination pixels per step of the second stage
+constexpr std::int32_t kBlock = 8;   // destination pixels per step of the second stage
 constexpr std::size_t kPlanePad = 8; // floats after a plane's pixels, so rows mix in blocks
 
 // Three planes of floats, one per channel, of equal padded length; the padding stays zero.
@@ -175,9 +176,8 @@ __attribute__((target("avx2"))) void SplitRow(const std::uint8_t* row, std::int3
     float* g = to[1];
     float* r = to[2];
     // Per 128-bit half, the blue, green and red bytes of four pixels to the front.
-    const __m256i gather =
-        _mm256_setr_epi8(0, 3, 6, 9, 1, 4, 7, 10, 2, 5, 8, 11, -1, -1, -1, -1, 0, 3, 6, 9, 1, 4,
-                         7, 10, 2, 5, 8, 11, -1, -1, -1, -1);
+    const __m256i gather = _mm256_setr_epi8(0, 3, 6, 9, 1, 4, 7, 10, 2, 5, 8, 11, -1, -1, -1, -1, 0,
+                                            3, 6, 9, 1, 4, 7, 10, 2, 5, 8, 11, -1, -1, -1, -1);
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
     std::int32_t x = 0;
     // Two 16-byte loads per eight pixels read four bytes past them: stop inside the row.
@@ -192,8 +192,8 @@ __attribute__((target("avx2"))) void SplitRow(const std::uint8_t* row, std::int3
         const __m128i bg = _mm256_castsi256_si128(bytes);
         _mm256_storeu_ps(b + x, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bg)));
         _mm256_storeu_ps(g + x, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_srli_si128(bg, 8))));
-        _mm256_storeu_ps(r + x, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(
-                                    _mm256_extracti128_si256(bytes, 1))));
+        _mm256_storeu_ps(
+            r + x, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm256_extracti128_si256(bytes, 1))));
     }
     for (; x < width; ++x) {
         const std::uint8_t* p = row + static_cast<std::size_t>(x) * 3;
@@ -205,8 +205,7 @@ __attribute__((target("avx2"))) void SplitRow(const std::uint8_t* row, std::int3
 
 // The first stage: to = (1 - dy) * top + dy * bottom, rounded to nearest, halves to even,
 // over the whole padded planes (the padding gives zeros).
-__attribute__((target("avx2"))) void MixRows(Planes& top, Planes& bottom, float dy,
-                                             Planes& to) {
+__attribute__((target("avx2"))) void MixRows(Planes& top, Planes& bottom, float dy, Planes& to) {
     const __m256 wt = _mm256_set1_ps(1.0f - dy), wb = _mm256_set1_ps(dy);
     const std::size_t n = to.Length();
     for (int c = 0; c < 3; ++c) {
@@ -216,8 +215,8 @@ __attribute__((target("avx2"))) void MixRows(Planes& top, Planes& bottom, float 
         for (std::size_t i = 0; i < n; i += kBlock) {
             const __m256 v = _mm256_add_ps(_mm256_mul_ps(wt, _mm256_loadu_ps(t + i)),
                                            _mm256_mul_ps(wb, _mm256_loadu_ps(b + i)));
-            _mm256_storeu_ps(o + i, _mm256_round_ps(v, _MM_FROUND_TO_NEAREST_INT |
-                                                           _MM_FROUND_NO_EXC));
+            _mm256_storeu_ps(o + i,
+                             _mm256_round_ps(v, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
         }
     }
 }
@@ -271,13 +270,13 @@ __attribute__((target("avx2"))) inline __m256i Blend(const float* plane, const s
 }
 
 // The second stage of one destination row from the first stage's planes.
-__attribute__((target("avx2"))) void BlendRow(const Columns& c, Planes& mixed,
-                                              std::uint8_t* out, std::int32_t wd) {
+__attribute__((target("avx2"))) void BlendRow(const Columns& c, Planes& mixed, std::uint8_t* out,
+                                              std::int32_t wd) {
     // Per 128-bit half: from b0..b3 g0..g3 r0..r3 r0..r3 to four whole pixels, then the
     // halves' twelve bytes side by side.
     const __m256i interleave =
-        _mm256_setr_epi8(0, 4, 8, 1, 5, 9, 2, 6, 10, 3, 7, 11, -1, -1, -1, -1, 0, 4, 8, 1, 5, 9,
-                         2, 6, 10, 3, 7, 11, -1, -1, -1, -1);
+        _mm256_setr_epi8(0, 4, 8, 1, 5, 9, 2, 6, 10, 3, 7, 11, -1, -1, -1, -1, 0, 4, 8, 1, 5, 9, 2,
+                         6, 10, 3, 7, 11, -1, -1, -1, -1);
     const __m256i join = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
     const float* pb = mixed[0];
     const float* pg = mixed[1];
@@ -290,14 +289,13 @@ __attribute__((target("avx2"))) void BlendRow(const Columns& c, Planes& mixed,
         const __m256i g = Blend(pg, left, wl, wr);
         const __m256i r = Blend(pr, left, wl, wr);
         // Saturating packs clamp to 0 .. 255 as the plain loop does.
-        const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(b, g),
-                                                  _mm256_packs_epi32(r, r));
+        const __m256i bytes =
+            _mm256_packus_epi16(_mm256_packs_epi32(b, g), _mm256_packs_epi32(r, r));
         const __m256i pixels =
             _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(bytes, interleave), join);
         std::uint8_t* to = out + x * 3;
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm256_castsi256_si128(pixels));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(to + 16),
-                         _mm256_extracti128_si256(pixels, 1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(to + 16), _mm256_extracti128_si256(pixels, 1));
     }
     for (std::int32_t x = c.blocks * kBlock; x < wd; ++x) {
         const auto i = static_cast<std::size_t>(x);
@@ -322,7 +320,7 @@ constexpr std::size_t kRowPad = 64; // bytes after the first stage's row: window
 
 // p0 + the integer nearest w * (p1 - p0), sixteen 16-bit lanes at a time.
 __attribute__((target("avx2"))) inline __m256i FixedMix(__m256i p0, __m256i p1, __m256i high,
-                                                       __m256i low) {
+                                                        __m256i low) {
     const __m256i d = _mm256_sub_epi16(p1, p0);
     const __m256i a = _mm256_abs_epi16(d);
     const __m256i sum = _mm256_adds_epu16(_mm256_mullo_epi16(a, high),
@@ -333,18 +331,17 @@ __attribute__((target("avx2"))) inline __m256i FixedMix(__m256i p0, __m256i p1, 
 
 // The first stage of one row in whole numbers, for a certified weight.
 __attribute__((target("avx2"))) void FixedRows(const std::uint8_t* r0, const std::uint8_t* r1,
-                                               std::size_t count, FixedWeight w,
-                                               std::uint8_t* to) {
+                                               std::size_t count, FixedWeight w, std::uint8_t* to) {
     const __m256i high = _mm256_set1_epi16(static_cast<short>(w.high)),
                   low = _mm256_set1_epi16(static_cast<short>(w.low)), zero = _mm256_setzero_si256();
     std::size_t n = 0;
     for (; n + kGroup <= count; n += kGroup) {
         const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0 + n));
         const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r1 + n));
-        const __m256i lo = FixedMix(_mm256_unpacklo_epi8(b0, zero), _mm256_unpacklo_epi8(b1, zero),
-                                    high, low);
-        const __m256i hi = FixedMix(_mm256_unpackhi_epi8(b0, zero), _mm256_unpackhi_epi8(b1, zero),
-                                    high, low);
+        const __m256i lo =
+            FixedMix(_mm256_unpacklo_epi8(b0, zero), _mm256_unpacklo_epi8(b1, zero), high, low);
+        const __m256i hi =
+            FixedMix(_mm256_unpackhi_epi8(b0, zero), _mm256_unpackhi_epi8(b1, zero), high, low);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + n), _mm256_packus_epi16(lo, hi));
     }
     for (; n < count; ++n)
@@ -368,8 +365,8 @@ __attribute__((target("avx2"))) void FloatRows(const std::uint8_t* r0, const std
         const __m256i b = _mm256_cvtps_epi32(_mm256_add_ps(_mm256_mul_ps(wt, Widen(r0 + n + 8)),
                                                            _mm256_mul_ps(wb, Widen(r1 + n + 8))));
         const __m256i words = _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8);
-        const __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(words),
-                                               _mm256_extracti128_si256(words, 1));
+        const __m128i bytes =
+            _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n), bytes);
     }
     for (; n < count; ++n)
@@ -482,7 +479,7 @@ bool PlanByteColumns(std::int32_t ws, std::int32_t wd, float rx, ByteColumns& c)
 // the windows from lo (low half) and hi (high half).
 template <int kWindow>
 __attribute__((target("avx2"))) inline __m256i PickFrom(const std::uint8_t* lo,
-                                                       const std::uint8_t* hi, __m256i pick) {
+                                                        const std::uint8_t* hi, __m256i pick) {
     return _mm256_shuffle_epi8(
         _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(hi + 16 * kWindow),
                             reinterpret_cast<const __m128i*>(lo + 16 * kWindow)),
@@ -490,7 +487,7 @@ __attribute__((target("avx2"))) inline __m256i PickFrom(const std::uint8_t* lo,
 }
 template <int kUsed>
 __attribute__((target("avx2"))) inline __m256i Pick(const std::uint8_t* lo, const std::uint8_t* hi,
-                                                   const __m256i* picks) {
+                                                    const __m256i* picks) {
     __m256i bytes = PickFrom<0>(lo, hi, picks[0]);
     if constexpr (kUsed > 1) bytes = _mm256_or_si256(bytes, PickFrom<1>(lo, hi, picks[1]));
     if constexpr (kUsed > 2) bytes = _mm256_or_si256(bytes, PickFrom<2>(lo, hi, picks[2]));
@@ -499,14 +496,14 @@ __attribute__((target("avx2"))) inline __m256i Pick(const std::uint8_t* lo, cons
 
 // The single-precision stage on sixteen 16-bit lanes of left and right values, with the
 // weights of its two halves of float lanes (eight each, low and high 16-bit lanes apart).
-__attribute__((target("avx2"))) inline __m256i FloatMixDwords(__m256i l, __m256i r,
-                                                             const float* wl, const float* wr) {
+__attribute__((target("avx2"))) inline __m256i FloatMixDwords(__m256i l, __m256i r, const float* wl,
+                                                              const float* wr) {
     return _mm256_cvtps_epi32(
         _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(wl), _mm256_cvtepi32_ps(l)),
                       _mm256_mul_ps(_mm256_loadu_ps(wr), _mm256_cvtepi32_ps(r))));
 }
 __attribute__((target("avx2"))) inline __m256i FloatMixWords(__m256i left, __m256i right,
-                                                            const float* wl, const float* wr) {
+                                                             const float* wl, const float* wr) {
     const __m256i zero = _mm256_setzero_si256();
     return _mm256_packs_epi32(FloatMixDwords(_mm256_unpacklo_epi16(left, zero),
                                              _mm256_unpacklo_epi16(right, zero), wl, wr),
@@ -522,7 +519,7 @@ __attribute__((target("avx2"))) void FixedColumns(const ByteColumns& c, const st
     const __m256i zero = _mm256_setzero_si256();
     const auto single = [&](std::size_t i) {
         const float v = Mix(c.weight[i / 3], static_cast<float>(mixed[c.left[i]]),
-                                 static_cast<float>(mixed[c.right[i]]));
+                            static_cast<float>(mixed[c.right[i]]));
         out[i] = static_cast<std::uint8_t>(std::clamp(static_cast<std::int32_t>(v), 0, 255));
     };
     // The plan's arrays in locals: the byte stores below could otherwise alias them.
@@ -598,9 +595,15 @@ bool ResampleFixed(const ResampleGeometry& g) {
         }
         std::uint8_t* out = g.dest + static_cast<std::ptrdiff_t>(y) * g.destStride;
         switch (columns.windows) {
-        case 1: FixedColumns<1>(columns, mixed.data(), out, bytes); break;
-        case 2: FixedColumns<2>(columns, mixed.data(), out, bytes); break;
-        default: FixedColumns<3>(columns, mixed.data(), out, bytes); break;
+        case 1:
+            FixedColumns<1>(columns, mixed.data(), out, bytes);
+            break;
+        case 2:
+            FixedColumns<2>(columns, mixed.data(), out, bytes);
+            break;
+        default:
+            FixedColumns<3>(columns, mixed.data(), out, bytes);
+            break;
         }
     }
     return true;

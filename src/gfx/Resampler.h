@@ -23,7 +23,7 @@ struct ResampleGeometry {
 
 // One stage of the resampling mixes two whole numbers p0 and p1 (0 .. 255) with a weight w
 // as nearbyint((1 - w) * p0 + w * p1) in single precision. Where w allows it, that equals
-// p0 + FixedStep(w, p1 - p0), computed in 16-bit integers from w * 2^24.
+// p0 + FixedStep(fixed, p1 - p0), computed in 16-bit integers from w * 2^24.
 struct FixedWeight {
     std::uint16_t high = 0; // w * 2^24, rounded, is high * 256 + low
     std::uint16_t low = 0;
@@ -31,7 +31,7 @@ struct FixedWeight {
 // True when p0 + FixedStep(fixed, p1 - p0) gives the single-precision result for every pair
 // p0, p1 in 0 .. 255. Sets fixed either way.
 //
-// Why it holds: with t = w * d and d = p1 - p0, the single-precision result lies within
+// Why it holds: with t = w * d and d = p1 - p0, the single-precision sum lies within
 // 2^-15 of p0 + t (three roundings of values below 256, and 1 - w rounded), and w * 2^24
 // rounded moves t by less than 2^-17. So wherever t lies further than 2^-14 from the
 // nearest half, both round to p0 + the integer nearest t. The few d whose t lies closer are

@@ -54,8 +54,8 @@ bool clsGFX_2D::Surface_CreateForOverwrite(std::int32_t lWidth, std::int32_t lHe
     return Surface_Create(lWidth, lHeight, BitPerPixels, false);
 }
 
-bool clsGFX_2D::Surface_Create(std::int32_t lWidth, std::int32_t lHeight,
-                               std::int32_t BitPerPixels, bool cleared) {
+bool clsGFX_2D::Surface_Create(std::int32_t lWidth, std::int32_t lHeight, std::int32_t BitPerPixels,
+                               bool cleared) {
     Surface_Release();
     m_hDC = gdi::CreateCompatibleDC(HDC{});
     if (m_hDC && Surface_CreateDIB(m_hDC, lWidth, lHeight, BitPerPixels, cleared)) {
@@ -104,9 +104,8 @@ bool clsGFX_2D::Surface_CreateDIB(HDC hDC, std::int32_t lWidth, std::int32_t lHe
         }
     }
     void* bits = nullptr;
-    m_hDIB = cleared
-                 ? gdi::CreateDIBSection(hDC, &info, gdi::DIB_RGB_COLORS, &bits, nullptr, 0)
-                 : gdi::CreateDIBSectionForOverwrite(hDC, &info, &bits);
+    m_hDIB = cleared ? gdi::CreateDIBSection(hDC, &info, gdi::DIB_RGB_COLORS, &bits, nullptr, 0)
+                     : gdi::CreateDIBSectionForOverwrite(hDC, &info, &bits);
     m_ptrDIB = m_hDIB ? static_cast<std::uint8_t*>(bits) : nullptr;
     gdi::GetTextMetricsA(hDC, &m_TextMetrics);
     if (!m_hDIB || !m_ptrDIB) {

@@ -23,11 +23,11 @@ void AddWeights(std::vector<float>& to, std::int32_t from, std::int32_t n, std::
 }
 
 std::vector<float> Weights() {
-    std::vector<float> w = {0.0f,       0.5f,       0.25f,          0.75f,      1.0f / 3.0f,
-                            0.3f,       63.0f / 64, 0.999999940f,   1.0e-7f,    1.0e-30f,
-                            0.00390625f, 0.1f,      0.4999999702f,  0.5000000596f};
-    AddWeights(w, 1920, 960, 4);  // halving a frame: columns
-    AddWeights(w, 1080, 540, 4);  // and rows
+    std::vector<float> w = {0.0f,        0.5f,       0.25f,         0.75f,        1.0f / 3.0f,
+                            0.3f,        63.0f / 64, 0.999999940f,  1.0e-7f,      1.0e-30f,
+                            0.00390625f, 0.1f,       0.4999999702f, 0.5000000596f};
+    AddWeights(w, 1920, 960, 4);   // halving a frame: columns
+    AddWeights(w, 1080, 540, 4);   // and rows
     AddWeights(w, 1920, 3840, 32); // doubling it
     AddWeights(w, 1080, 2160, 32);
     AddWeights(w, 40, 97, 1); // odd scales of small surfaces
@@ -47,7 +47,8 @@ TEST(ResamplerTest, CertifiedWeightsGiveTheSingleStageForEveryPair) {
                 const auto a = static_cast<float>(p0), b = static_cast<float>(p1);
                 const float single = MixStage(w, a, b);
                 wrongStage += single != std::nearbyint((1.0f - w) * a + w * b);
-                wrongStep += certified && single != static_cast<float>(p0 + FixedStep(fixed, p1 - p0));
+                wrongStep +=
+                    certified && single != static_cast<float>(p0 + FixedStep(fixed, p1 - p0));
             }
         }
         EXPECT_EQ(wrongStage, 0) << "w = " << w;
@@ -80,10 +81,10 @@ TEST(ResamplerTest, OnlyWeightsWithoutAFormAreRefused) {
         bool certified;
     };
     for (const Case& c :
-         {Case{0.0f, true}, Case{1.0f / 3.0f, true}, Case{0.999999940f, true},
-          Case{1.0e-7f, true}, Case{0.997916698f, true}, Case{0.5f, false}, Case{0.25f, false},
-          Case{63.0f / 64, false}, Case{0.3f, false}, Case{1.0f, false}, Case{-0.25f, false},
-          Case{1.5f, false}, Case{std::nanf(""), false}}) {
+         {Case{0.0f, true}, Case{1.0f / 3.0f, true}, Case{0.999999940f, true}, Case{1.0e-7f, true},
+          Case{0.997916698f, true}, Case{0.5f, false}, Case{0.25f, false}, Case{63.0f / 64, false},
+          Case{0.3f, false}, Case{1.0f, false}, Case{-0.25f, false}, Case{1.5f, false},
+          Case{std::nanf(""), false}}) {
         FixedWeight fixed;
         EXPECT_EQ(CertifyWeight(c.w, fixed), c.certified) << "w = " << c.w;
     }

@@ -211,10 +211,10 @@ TEST(TransformReferenceTest, ResamplingGivesTheSameBytesWhereWeightsTie) {
     struct Case {
         std::int32_t fromWidth, fromHeight, toWidth, toHeight;
     };
-    for (const Case& c : {Case{11, 11, 20, 20}, Case{65, 9, 128, 16}, Case{129, 5, 512, 16},
-                          Case{257, 33, 128, 16}, Case{97, 65, 32, 8}, Case{400, 9, 100, 3},
-                          Case{301, 7, 100, 5}, Case{480, 270, 960, 540},
-                          Case{1920, 1080, 960, 540}}) {
+    for (const Case& c :
+         {Case{11, 11, 20, 20}, Case{65, 9, 128, 16}, Case{129, 5, 512, 16}, Case{257, 33, 128, 16},
+          Case{97, 65, 32, 8}, Case{400, 9, 100, 3}, Case{301, 7, 100, 5}, Case{480, 270, 960, 540},
+          Case{1920, 1080, 960, 540}}) {
         ExpectFastMatchesReference(
             "Resample " + std::to_string(c.fromWidth) + " x " + std::to_string(c.fromHeight) +
                 " to " + std::to_string(c.toWidth) + " x " + std::to_string(c.toHeight),

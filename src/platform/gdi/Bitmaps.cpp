@@ -251,8 +251,8 @@ HBITMAP MakeDIBSection(HDC dc, const BITMAPINFO* info, void** bits, bool cleared
     const BITMAPINFOHEADER& h = info->bmiHeader;
     if (!ValidHeader(h)) return HBITMAP{};
     const bool topDown = h.biHeight < 0;
-    auto b = MakeBitmap(h.biWidth, topDown ? -h.biHeight : h.biHeight, h.biBitCount, topDown,
-                        cleared);
+    auto b =
+        MakeBitmap(h.biWidth, topDown ? -h.biHeight : h.biHeight, h.biBitCount, topDown, cleared);
     if (!b) return HBITMAP{};
     if (b->bitsPerPixel == 8) {
         b->palette = PaletteOf(*info);
