@@ -388,10 +388,10 @@ struct ByteColumns {
     std::vector<std::uint8_t> vector; // per group: 1 when the vector loop does it
     // Groups with a pixel whose weight has no whole-number form also run the stage in single
     // precision and take its bytes there: per such group (numbered in mixedAt, else -1),
-    // the pixels' 1 - dx and dx in the order of the float lanes (bytes 0-3 and 16-19, 4-7
-    // and 20-23, 8-11 and 24-27, 12-15 and 28-31) and all ones in the 16-bit lanes to take.
+    // the pixels' dx in the order of the float lanes (bytes 0-3 and 16-19, 4-7 and 20-23,
+    // 8-11 and 24-27, 12-15 and 28-31) and all ones in the 16-bit lanes to take.
     std::vector<std::int32_t> mixedAt;
-    std::vector<float> mixedLeft, mixedRight;
+    std::vector<float> mixedWeight;
     std::vector<std::uint16_t> mixedTake;
     std::int32_t groups = 0;
     int windows = 1; // windows of sixteen bytes the vector loop reads per half
@@ -463,8 +463,7 @@ bool PlanByteColumns(std::int32_t ws, std::int32_t wd, float rx, ByteColumns& c)
         for (std::size_t q = 0; q < 4; ++q)
             for (std::size_t l = 0; l < 8; ++l) {
                 const std::size_t i = i0 + (l < 4 ? 0 : 16) + 4 * q + l % 4;
-                c.mixedLeft.push_back(1.0f - c.weight[i / 3]);
-                c.mixedRight.push_back(c.weight[i / 3]);
+                c.mixedWeight.push_back(c.weight[i / 3]);
             }
         for (std::size_t lane = 0; lane < kGroup; ++lane) {
             const std::size_t j = lane % 16, half = (lane % 16) / 8;
@@ -495,20 +494,20 @@ __attribute__((target("avx2"))) inline __m256i Pick(const std::uint8_t* lo, cons
 }
 
 // The single-precision stage on sixteen 16-bit lanes of left and right values, with the
-// weights of its two halves of float lanes (eight each, low and high 16-bit lanes apart).
-__attribute__((target("avx2"))) inline __m256i FloatMixDwords(__m256i l, __m256i r, const float* wl,
-                                                              const float* wr) {
-    return _mm256_cvtps_epi32(
-        _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(wl), _mm256_cvtepi32_ps(l)),
-                      _mm256_mul_ps(_mm256_loadu_ps(wr), _mm256_cvtepi32_ps(r))));
+// weights dx of its two halves of float lanes (eight each, low and high 16-bit lanes apart).
+__attribute__((target("avx2"))) inline __m256i FloatMixDwords(__m256i l, __m256i r,
+                                                              const float* weight) {
+    const __m256 wr = _mm256_loadu_ps(weight), wl = _mm256_sub_ps(_mm256_set1_ps(1.0f), wr);
+    return _mm256_cvtps_epi32(_mm256_add_ps(_mm256_mul_ps(wl, _mm256_cvtepi32_ps(l)),
+                                            _mm256_mul_ps(wr, _mm256_cvtepi32_ps(r))));
 }
 __attribute__((target("avx2"))) inline __m256i FloatMixWords(__m256i left, __m256i right,
-                                                             const float* wl, const float* wr) {
+                                                             const float* weight) {
     const __m256i zero = _mm256_setzero_si256();
     return _mm256_packs_epi32(FloatMixDwords(_mm256_unpacklo_epi16(left, zero),
-                                             _mm256_unpacklo_epi16(right, zero), wl, wr),
+                                             _mm256_unpacklo_epi16(right, zero), weight),
                               FloatMixDwords(_mm256_unpackhi_epi16(left, zero),
-                                             _mm256_unpackhi_epi16(right, zero), wl + 8, wr + 8));
+                                             _mm256_unpackhi_epi16(right, zero), weight + 8));
 }
 
 // The second stage of one row in whole numbers; groups the plan leaves out, and the bytes
@@ -557,11 +556,9 @@ __attribute__((target("avx2"))) void FixedColumns(const ByteColumns& c, const st
             const __m256i* take = reinterpret_cast<const __m256i*>(&c.mixedTake[at]);
             const __m256i takeA = _mm256_loadu_si256(take), takeB = _mm256_loadu_si256(take + 1);
             if (!_mm256_testz_si256(takeA, takeA))
-                a = _mm256_blendv_epi8(
-                    a, FloatMixWords(l0, r0, &c.mixedLeft[at], &c.mixedRight[at]), takeA);
+                a = _mm256_blendv_epi8(a, FloatMixWords(l0, r0, &c.mixedWeight[at]), takeA);
             if (!_mm256_testz_si256(takeB, takeB))
-                b = _mm256_blendv_epi8(
-                    b, FloatMixWords(l1, r1, &c.mixedLeft[at + 16], &c.mixedRight[at + 16]), takeB);
+                b = _mm256_blendv_epi8(b, FloatMixWords(l1, r1, &c.mixedWeight[at + 16]), takeB);
         }
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(a, b));
     }
