@@ -46,9 +46,19 @@ clsGFX_2D::~clsGFX_2D() {
 // ---- lifecycle ----
 
 bool clsGFX_2D::Create(std::int32_t lWidth, std::int32_t lHeight, std::int32_t BitPerPixels) {
+    return Surface_Create(lWidth, lHeight, BitPerPixels, true);
+}
+
+bool clsGFX_2D::Surface_CreateForOverwrite(std::int32_t lWidth, std::int32_t lHeight,
+                                           std::int32_t BitPerPixels) {
+    return Surface_Create(lWidth, lHeight, BitPerPixels, false);
+}
+
+bool clsGFX_2D::Surface_Create(std::int32_t lWidth, std::int32_t lHeight, std::int32_t BitPerPixels,
+                               bool cleared) {
     Surface_Release();
     m_hDC = gdi::CreateCompatibleDC(HDC{});
-    if (m_hDC && Surface_CreateDIB(m_hDC, lWidth, lHeight, BitPerPixels)) {
+    if (m_hDC && Surface_CreateDIB(m_hDC, lWidth, lHeight, BitPerPixels, cleared)) {
         m_hPrevBitmap = gdi::SelectObject(m_hDC, m_hDIB);
         Draw_SetViewport(0, 0, lWidth - 1, lHeight - 1);
         return true;
@@ -64,7 +74,7 @@ bool clsGFX_2D::Create(std::int32_t lWidth, std::int32_t lHeight, std::int32_t B
 }
 
 bool clsGFX_2D::Surface_CreateDIB(HDC hDC, std::int32_t lWidth, std::int32_t lHeight,
-                                  std::int32_t BitPerPixels) {
+                                  std::int32_t BitPerPixels, bool cleared) {
     m_BytesPerPixel = BitPerPixels / 8;
     m_Header = gdi::BITMAPINFOHEADER{};
     m_Header.biSize = 40;
@@ -94,7 +104,8 @@ bool clsGFX_2D::Surface_CreateDIB(HDC hDC, std::int32_t lWidth, std::int32_t lHe
         }
     }
     void* bits = nullptr;
-    m_hDIB = gdi::CreateDIBSection(hDC, &info, gdi::DIB_RGB_COLORS, &bits, nullptr, 0);
+    m_hDIB = cleared ? gdi::CreateDIBSection(hDC, &info, gdi::DIB_RGB_COLORS, &bits, nullptr, 0)
+                     : gdi::CreateDIBSectionForOverwrite(hDC, &info, &bits);
     m_ptrDIB = m_hDIB ? static_cast<std::uint8_t*>(bits) : nullptr;
     gdi::GetTextMetricsA(hDC, &m_TextMetrics);
     if (!m_hDIB || !m_ptrDIB) {

@@ -202,7 +202,13 @@ class clsGFX_2D {
     // allocation and copy; `source` is left empty.
     void Surface_Adopt(clsGFX_2D& source);
     bool Surface_CreateDIB(HDC hDC, std::int32_t lWidth, std::int32_t lHeight,
-                           std::int32_t BitPerPixels);
+                           std::int32_t BitPerPixels, bool cleared);
+    // Create for a caller that writes every byte of the pixels, padding included, before
+    // anything reads them: the new memory is not cleared first.
+    bool Surface_CreateForOverwrite(std::int32_t lWidth, std::int32_t lHeight,
+                                    std::int32_t BitPerPixels);
+    bool Surface_Create(std::int32_t lWidth, std::int32_t lHeight, std::int32_t BitPerPixels,
+                        bool cleared);
     void Text_Out(std::int32_t X, std::int32_t Y, const std::string& strText);
     void Text_SetColors(std::int32_t lngForeColor, std::int32_t lngBackColor, std::int32_t lngMode);
     void Text_RestoreFont();

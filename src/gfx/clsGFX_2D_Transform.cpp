@@ -3,6 +3,7 @@
 // loops give the same bytes over raw rows.
 #include "gfx/Checked.h"
 #include "gfx/ReferenceMode.h"
+#include "gfx/Resampler.h"
 #include "gfx/clsGFX_2D.h"
 
 #include <algorithm>
@@ -12,9 +13,6 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
 #endif
 
 namespace tavelo::gfx {
@@ -27,79 +25,6 @@ inline float RoundHalfEven(float v) {
     constexpr float kMagic = 12582912.0f; // 1.5 * 2^23
     return (v + kMagic) - kMagic;
 }
-
-#if defined(__x86_64__) || defined(__i386__)
-#define TAVELO_RESAMPLE_AVX2 1
-// Two four-float loads as one 256-bit vector.
-__attribute__((target("avx2"))) inline __m256 LoadTwo(const float* lo, const float* hi) {
-    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(lo)), _mm_loadu_ps(hi), 1);
-}
-
-// Pixels x and x + 1 of the second stage, rounded to nearest.
-__attribute__((target("avx2"))) inline __m256i
-ResamplePairAvx2(const float* first, const std::int32_t* left, const std::int32_t* right,
-                 const float* wl, const float* wr, std::int32_t x) {
-    const std::size_t j = static_cast<std::size_t>(x) * 3, k = j + 3;
-    const __m256 v = _mm256_add_ps(
-        _mm256_mul_ps(LoadTwo(wl + j, wl + k), LoadTwo(first + left[j], first + left[k])),
-        _mm256_mul_ps(LoadTwo(wr + j, wr + k), LoadTwo(first + right[j], first + right[k])));
-    return _mm256_cvtps_epi32(v);
-}
-
-// The second stage of a row with two pixels per 256-bit vector, for processors that have
-// it (chosen at run time; the rest of the library is built for the baseline). The same
-// single-precision multiplies and adds as the plain loop, no fused multiply-add, so the same
-// bytes. Writes whole pixels 0 .. returned x - 1 and may scribble on the two pixels after
-// them, which the caller's loops write next. Returns where it stopped.
-__attribute__((target("avx2"))) std::int32_t
-ResampleRowAvx2(const float* first, const std::int32_t* left, const std::int32_t* right,
-                const float* wl, const float* wr, std::uint8_t* out, std::int32_t wd) {
-    // Per 128-bit half: the three bytes of each of four pixels to the front.
-    const __m256i compact =
-        _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6,
-                         8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
-    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-    std::int32_t x = 0;
-    for (; x + 10 <= wd; x += 8) {
-        const __m256i p01 = ResamplePairAvx2(first, left, right, wl, wr, x);
-        const __m256i p23 = ResamplePairAvx2(first, left, right, wl, wr, x + 2);
-        const __m256i p45 = ResamplePairAvx2(first, left, right, wl, wr, x + 4);
-        const __m256i p67 = ResamplePairAvx2(first, left, right, wl, wr, x + 6);
-        const __m256i lo = _mm256_packs_epi32(p01, p23); // p0 p2 | p1 p3
-        const __m256i hi = _mm256_packs_epi32(p45, p67); // p4 p6 | p5 p7
-        const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(lo, hi), order);
-        const __m256i packed = _mm256_shuffle_epi8(bytes, compact);
-        std::uint8_t* to = out + static_cast<std::size_t>(x) * 3;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm256_castsi256_si128(packed));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 12), _mm256_extracti128_si256(packed, 1));
-    }
-    return x;
-}
-
-// The first stage of a row, eight bytes per step, the same operations as the plain loop.
-// Returns how many bytes it did.
-__attribute__((target("avx2"))) std::size_t ResampleFirstAvx2(const std::uint8_t* r0,
-                                                              const std::uint8_t* r1, float ey,
-                                                              float dy, float* first,
-                                                              std::size_t count) {
-    const __m256 vey = _mm256_set1_ps(ey), vdy = _mm256_set1_ps(dy),
-                 magic = _mm256_set1_ps(12582912.0f);
-    std::size_t n = 0;
-    for (; n + 8 <= count; n += 8) {
-        const __m256 p0 = _mm256_cvtepi32_ps(
-            _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + n))));
-        const __m256 p1 = _mm256_cvtepi32_ps(
-            _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + n))));
-        const __m256 a = _mm256_add_ps(_mm256_mul_ps(vey, p0), _mm256_mul_ps(vdy, p1));
-        _mm256_storeu_ps(first + n, _mm256_sub_ps(_mm256_add_ps(a, magic), magic));
-    }
-    return n;
-}
-
-bool HasAvx2() {
-    return WideVectors();
-}
-#endif
 
 } // namespace
 
@@ -236,8 +161,18 @@ bool clsGFX_2D::Image_Resample(std::int32_t lNewWidth, std::int32_t lNewHeight) 
         return false;
     }
     if (lNewWidth == Get_Width() && lNewHeight == Get_Height()) return true;
+    // Every pixel byte of the target is written below, so its memory is not cleared first;
+    // only the padding at the end of each row is.
     clsGFX_2D target;
-    if (!target.Create(lNewWidth, lNewHeight, 24)) return false;
+    if (!target.Surface_CreateForOverwrite(lNewWidth, lNewHeight, 24)) return false;
+    {
+        const PixelView rows = target.Surface_View();
+        const std::size_t used = static_cast<std::size_t>(lNewWidth) * 3,
+                          padding = static_cast<std::size_t>(rows.Columns()) - used;
+        if (padding > 0)
+            for (std::int32_t y = 0; y < lNewHeight; ++y)
+                std::memset(rows.Row(y) + used, 0, padding);
+    }
     bool done = false;
     Image_ResampleInto(target, done);
     if (!done) return false;
@@ -284,6 +219,12 @@ void clsGFX_2D::Image_ResampleInto(clsGFX_2D& cDest, bool& blnResult) {
         return;
     }
 
+    if (ResampleWide({Surface_Row(0), Get_BytesPerScanLine(), ws, hs, dest.Row(0),
+                      cDest.Get_BytesPerScanLine(), wd, hd, rx, ry})) {
+        blnResult = true;
+        return;
+    }
+
     // The first stage depends only on the source byte and the destination row, so it runs
     // once per source byte of the two rows; the second reads it back per destination byte
     // through the two source offsets and weights of the byte's column.
@@ -321,9 +262,6 @@ void clsGFX_2D::Image_ResampleInto(clsGFX_2D& cDest, bool& blnResult) {
                                         _mm_mul_ps(vdy, _mm_cvtepi32_ps(p1)));
             _mm_storeu_ps(to, _mm_sub_ps(_mm_add_ps(a, magic), magic));
         };
-#if defined(TAVELO_RESAMPLE_AVX2)
-        if (HasAvx2()) n = ResampleFirstAvx2(r0, r1, ey, dy, first.data(), sourceSpan);
-#endif
         for (; n + 16 <= sourceSpan; n += 16) {
             const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + n));
             const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + n));
@@ -351,10 +289,6 @@ void clsGFX_2D::Image_ResampleInto(clsGFX_2D& cDest, bool& blnResult) {
             return _mm_cvtps_epi32(v); // to nearest, halves to even, as RoundHalfEven
         };
         std::int32_t x = 0;
-#if defined(TAVELO_RESAMPLE_AVX2)
-        if (HasAvx2())
-            x = ResampleRowAvx2(a, left.data(), right.data(), wl.data(), wr.data(), out, wd);
-#endif
         // Four bytes per pixel are written, the fourth overwritten by the next pixel; the
         // row's last pixel is left to the plain loop so the padding stays untouched.
         for (; x + 4 < wd; x += 4) {

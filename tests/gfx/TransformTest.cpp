@@ -141,6 +141,28 @@ TEST(TransformTest, ResamplingReplacesTheSurfaceAsRecreatingDoes) {
     EXPECT_EQ(Pixel(*copy, 8, 4), RGB(1, 2, 3));
 }
 
+// The result's memory is not cleared before the pixels are written, so the padding after
+// each row must be cleared on its own. White results freed just before make it likely that
+// the new bitmap lands on memory that is not zero.
+TEST(TransformTest, ResamplingLeavesTheRowPaddingZero) {
+    for (bool reference : {true, false}) {
+        LoopsAs loops(reference);
+        for (auto [w, h] : {std::pair{401, 300}, {9, 5}, {1, 1}, {2, 7}, {1022, 33}}) {
+            for (int round = 0; round < 3; ++round) {
+                auto s = Uniform(w / 2 + 1, h / 2 + 1, RGB(255, 255, 255));
+                ASSERT_TRUE(s->Image_Resample(w, h));
+                const auto bytes = Bytes(*s);
+                const std::size_t stride = static_cast<std::size_t>(s->Get_BytesPerScanLine());
+                for (std::size_t row = 0; row < static_cast<std::size_t>(h); ++row)
+                    for (std::size_t i = static_cast<std::size_t>(w) * 3; i < stride; ++i)
+                        ASSERT_EQ(bytes[row * stride + i], 0)
+                            << w << " x " << h << ", row " << row << ", byte " << i;
+                EXPECT_EQ(Pixel(*s, w - 1, h - 1), RGB(255, 255, 255));
+            }
+        }
+    }
+}
+
 TEST(TransformReferenceTest, FastLoopsGiveTheSameBytes) {
     ExpectFastMatchesReference("FlipX", [](clsGFX_2D& s) { s.Image_FlipX(); });
     ExpectFastMatchesReference("FlipY", [](clsGFX_2D& s) { s.Image_FlipY(); });
@@ -172,12 +194,33 @@ TEST(TransformReferenceTest, ResamplingGivesTheSameBytesAtEveryScale) {
             },
             EdgeSizes(), 1);
     }
-    // Destination widths 1 to 9 and on both sides of the blocks (32 bytes are 10 2/3 pixels).
-    for (std::int32_t w : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 21, 22, 32, 33, 43, 75})
+    // Destination widths 1 to 9 and on both sides of the blocks: 8 and 10 pixels of the
+    // float planes, groups of 32 bytes (10 2/3 pixels) and their halves of 16.
+    for (std::int32_t w :
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 16, 17, 21, 22, 32, 33, 42, 43, 64, 65, 75, 86})
         for (std::int32_t h : {1, 2, 5, 9})
             ExpectFastMatchesReference(
                 "Resample to " + std::to_string(w) + " x " + std::to_string(h),
                 [w, h](clsGFX_2D& s) { s.Image_Resample(w, h); }, SmallSizes(), 1);
+}
+
+// Scales whose weights fall on halves and quarters, where the stages round by the parity of
+// the bytes and the whole-number loops hand those pixels and rows to single precision;
+// steep scales down past the shuffles' windows; and the shapes of the benchmark's frames.
+TEST(TransformReferenceTest, ResamplingGivesTheSameBytesWhereWeightsTie) {
+    struct Case {
+        std::int32_t fromWidth, fromHeight, toWidth, toHeight;
+    };
+    for (const Case& c :
+         {Case{11, 11, 20, 20}, Case{65, 9, 128, 16}, Case{129, 5, 512, 16}, Case{257, 33, 128, 16},
+          Case{97, 65, 32, 8}, Case{400, 9, 100, 3}, Case{301, 7, 100, 5}, Case{480, 270, 960, 540},
+          Case{1920, 1080, 960, 540}}) {
+        ExpectFastMatchesReference(
+            "Resample " + std::to_string(c.fromWidth) + " x " + std::to_string(c.fromHeight) +
+                " to " + std::to_string(c.toWidth) + " x " + std::to_string(c.toHeight),
+            [c](clsGFX_2D& s) { s.Image_Resample(c.toWidth, c.toHeight); },
+            {{c.fromWidth, c.fromHeight}}, 1);
+    }
 }
 
 } // namespace

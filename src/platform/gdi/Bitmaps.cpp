@@ -10,7 +10,8 @@
 namespace tavelo::platform::gdi {
 namespace detail {
 
-std::unique_ptr<BitmapObj> MakeBitmap(int width, int height, int bitsPerPixel, bool topDown) {
+std::unique_ptr<BitmapObj> MakeBitmap(int width, int height, int bitsPerPixel, bool topDown,
+                                      bool cleared) {
     if (width <= 0 || height <= 0) return nullptr;
     if (bitsPerPixel != 8 && bitsPerPixel != 16 && bitsPerPixel != 24 && bitsPerPixel != 32) {
         return nullptr;
@@ -30,7 +31,8 @@ std::unique_ptr<BitmapObj> MakeBitmap(int width, int height, int bitsPerPixel, b
     b->bitsPerPixel = bitsPerPixel;
     b->stride = static_cast<int>(rowBytes);
     b->byteCount = static_cast<std::size_t>(total);
-    b->storage.reset(static_cast<std::uint8_t*>(std::calloc(b->byteCount, 1)));
+    b->storage.reset(static_cast<std::uint8_t*>(cleared ? std::calloc(b->byteCount, 1)
+                                                        : std::malloc(b->byteCount)));
     if (!b->storage) return nullptr;
     b->pixels = b->storage.get();
     if (bitsPerPixel == 8) {
@@ -244,17 +246,13 @@ bool ValidHeader(const BITMAPINFOHEADER& h) {
            h.biHeight != 0 && h.biHeight != std::numeric_limits<LONG>::min();
 }
 
-} // namespace
-
-HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, void* section,
-                         DWORD offset) {
-    if (bits) *bits = nullptr;
-    if (!info || usage != DIB_RGB_COLORS || section || offset != 0) return HBITMAP{};
+HBITMAP MakeDIBSection(HDC dc, const BITMAPINFO* info, void** bits, bool cleared) {
     if (dc && !FindDc(dc.value)) return HBITMAP{};
     const BITMAPINFOHEADER& h = info->bmiHeader;
     if (!ValidHeader(h)) return HBITMAP{};
     const bool topDown = h.biHeight < 0;
-    auto b = MakeBitmap(h.biWidth, topDown ? -h.biHeight : h.biHeight, h.biBitCount, topDown);
+    auto b =
+        MakeBitmap(h.biWidth, topDown ? -h.biHeight : h.biHeight, h.biBitCount, topDown, cleared);
     if (!b) return HBITMAP{};
     if (b->bitsPerPixel == 8) {
         b->palette = PaletteOf(*info);
@@ -263,6 +261,21 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
     const HBITMAP handle{Register(std::move(b))};
     if (handle && bits) *bits = memory;
     return handle;
+}
+
+} // namespace
+
+HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, void* section,
+                         DWORD offset) {
+    if (bits) *bits = nullptr;
+    if (!info || usage != DIB_RGB_COLORS || section || offset != 0) return HBITMAP{};
+    return MakeDIBSection(dc, info, bits, true);
+}
+
+HBITMAP CreateDIBSectionForOverwrite(HDC dc, const BITMAPINFO* info, void** bits) {
+    if (bits) *bits = nullptr;
+    if (!info) return HBITMAP{};
+    return MakeDIBSection(dc, info, bits, false);
 }
 
 HBITMAP CreateCompatibleBitmap(HDC dcHandle, int width, int height) {

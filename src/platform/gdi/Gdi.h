@@ -231,6 +231,10 @@ HGDIOBJ GetCurrentObject(HDC dc, DWORD objectType); // OBJ_BITMAP, OBJ_FONT or O
 // validity (null is fine); section must be null and offset 0.
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, void* section,
                          DWORD offset);
+// The same DIB section (DIB_RGB_COLORS) with its pixel memory not cleared, for a caller that
+// writes every byte of it, row padding included, before anything reads it: a large bitmap
+// that is about to be filled is then touched once instead of twice.
+HBITMAP CreateDIBSectionForOverwrite(HDC dc, const BITMAPINFO* info, void** bits);
 // A bitmap of the depth of the bitmap selected into dc (32 bits for the screen and for a
 // memory context still holding its stock bitmap) of that size, all black.
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);

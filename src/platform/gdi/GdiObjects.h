@@ -121,8 +121,10 @@ HBRUSH StockBrush(int which);
 
 // ---- Bitmaps ----
 // A new zeroed bitmap object, or null when the size is refused (depth, zero or negative
-// sizes, more than 2^31 - 1 bytes).
-std::unique_ptr<BitmapObj> MakeBitmap(int width, int height, int bitsPerPixel, bool topDown);
+// sizes, more than 2^31 - 1 bytes). Uncleared, the pixel memory is left as the allocator
+// gives it, for a caller that writes every byte before anything reads it.
+std::unique_ptr<BitmapObj> MakeBitmap(int width, int height, int bitsPerPixel, bool topDown,
+                                      bool cleared = true);
 std::unique_ptr<BitmapObj> CloneBitmap(const BitmapObj& source);
 
 // Pixel conversion: 0x00RRGGBB ("xrgb", the byte order of a 32-bit pixel read as a

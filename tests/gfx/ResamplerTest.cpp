@@ -1,0 +1,98 @@
+// The whole-number form of a resampling stage against the single-precision stage, over
+// every pair of bytes, for the weights real resamplings meet and for those built to sit on
+// or next to the halves.
+#include "EffectTestSupport.h"
+
+#include "gfx/Resampler.h"
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace tavelo::gfx::testing {
+namespace {
+
+// The fractions left after the whole part of r * i, as the plain loop computes them, for
+// every stride-th i below n.
+void AddWeights(std::vector<float>& to, std::int32_t from, std::int32_t n, std::int32_t stride) {
+    const float r = static_cast<float>(from - 1) / static_cast<float>(n);
+    for (std::int32_t i = 0; i < n; i += stride) {
+        const float f = r * static_cast<float>(i);
+        to.push_back(f - std::floor(f));
+    }
+}
+
+std::vector<float> Weights() {
+    std::vector<float> w = {0.0f,        0.5f,       0.25f,         0.75f,        1.0f / 3.0f,
+                            0.3f,        63.0f / 64, 0.999999940f,  1.0e-7f,      1.0e-30f,
+                            0.00390625f, 0.1f,       0.4999999702f, 0.5000000596f};
+    AddWeights(w, 1920, 960, 4);   // halving a frame: columns
+    AddWeights(w, 1080, 540, 4);   // and rows
+    AddWeights(w, 1920, 3840, 32); // doubling it
+    AddWeights(w, 1080, 2160, 32);
+    AddWeights(w, 40, 97, 1); // odd scales of small surfaces
+    AddWeights(w, 97, 40, 1);
+    return w;
+}
+
+// Where a weight is certified, p0 + FixedStep gives the single-precision stage for every
+// pair; and that stage is the plain loop's expression.
+TEST(ResamplerTest, CertifiedWeightsGiveTheSingleStageForEveryPair) {
+    for (const float w : Weights()) {
+        FixedWeight fixed;
+        const bool certified = CertifyWeight(w, fixed);
+        int wrongStage = 0, wrongStep = 0;
+        for (std::int32_t p0 = 0; p0 < 256; ++p0) {
+            for (std::int32_t p1 = 0; p1 < 256; ++p1) {
+                const auto a = static_cast<float>(p0), b = static_cast<float>(p1);
+                const float single = MixStage(w, a, b);
+                wrongStage += single != std::nearbyint((1.0f - w) * a + w * b);
+                wrongStep +=
+                    certified && single != static_cast<float>(p0 + FixedStep(fixed, p1 - p0));
+            }
+        }
+        EXPECT_EQ(wrongStage, 0) << "w = " << w;
+        EXPECT_EQ(wrongStep, 0) << "w = " << w << " (" << fixed.high << ", " << fixed.low << ")";
+    }
+}
+
+// Both forms of the check reach the same verdict and the same whole-number form.
+TEST(ResamplerTest, TheCheckIsTheSameWithAndWithoutWideVectors) {
+    for (const float w : Weights()) {
+        FixedWeight wide, narrow;
+        const bool wideVerdict = CertifyWeight(w, wide);
+        bool narrowVerdict;
+        {
+            VectorsAs vectors(true);
+            narrowVerdict = CertifyWeight(w, narrow);
+        }
+        EXPECT_EQ(wideVerdict, narrowVerdict) << "w = " << w;
+        EXPECT_EQ(wide.high, narrow.high) << "w = " << w;
+        EXPECT_EQ(wide.low, narrow.low) << "w = " << w;
+    }
+}
+
+// Weights whose products land on or next to halves in a way the stage rounds by p0 have no
+// form, nor do weights outside 0 .. 1; weights clear of the halves have one, and so does a
+// weight with a product next to a half that the stage rounds one way for every p0.
+TEST(ResamplerTest, OnlyWeightsWithoutAFormAreRefused) {
+    struct Case {
+        float w;
+        bool certified;
+    };
+    for (const Case& c :
+         {Case{0.0f, true}, Case{1.0f / 3.0f, true}, Case{0.999999940f, true}, Case{1.0e-7f, true},
+          Case{0.997916698f, true}, Case{0.5f, false}, Case{0.25f, false}, Case{63.0f / 64, false},
+          Case{0.3f, false}, Case{1.0f, false}, Case{-0.25f, false}, Case{1.5f, false},
+          Case{std::nanf(""), false}}) {
+        FixedWeight fixed;
+        EXPECT_EQ(CertifyWeight(c.w, fixed), c.certified) << "w = " << c.w;
+    }
+    FixedWeight third;
+    ASSERT_TRUE(CertifyWeight(1.0f / 3.0f, third));
+    for (auto [d, n] : {std::pair{1, 0}, {2, 1}, {-2, -1}, {4, 1}, {5, 2}, {254, 85}, {-255, -85}})
+        EXPECT_EQ(FixedStep(third, d), n) << d;
+}
+
+} // namespace
+} // namespace tavelo::gfx::testing
