@@ -7,6 +7,7 @@ the DateBox where it was dropped, at the class's default size.
 Usage: design_in_x.py TAVELO_HOST WORKDIR. Exit 77 (skipped) when Xvfb or xdotool is missing."""
 import json
 import os
+import subprocess
 import sys
 import time
 
@@ -79,7 +80,15 @@ try:
     where = (e["Left"], e["Top"], e["Width"], e["Height"])
     if where != (1440, 960, 1200, 330):
         fail(f"the DateBox was saved at {where}, not (1440, 960, 1200, 330)", log())
-    print("passed: dragged a DateBox onto the form, saved it at 1440, 960, 1200 x 330")
+
+    # The saved file is an ordinary form: the host runs it headless and draws it.
+    png = os.path.join(work, "placed.png")
+    ran = subprocess.run([host, "run", form, "--headless", "--png", png], cwd=work,
+                         capture_output=True, text=True, timeout=30)
+    if ran.returncode != 0 or not os.path.exists(png):
+        fail(f"tavelo-host run on the saved form exited with {ran.returncode}",
+             ran.stdout + ran.stderr)
+    print("passed: dragged a DateBox onto the form, saved it at 1440, 960, 1200 x 330, ran it")
 finally:
     design.stop()
     xserver.close()
