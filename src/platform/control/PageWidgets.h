@@ -94,6 +94,8 @@ class ScrolledRows : public PaintedBox {
     gdi::RECT ThumbRect();
     std::function<void()> OnScroll;
 
+    ui::LRESULT WindowProc(ui::UINT msg, ui::WPARAM wParam, ui::LPARAM lParam) override;
+
   protected:
     ScrolledRows(std::string className, bool takesFocus);
     virtual int RowCount() const noexcept = 0;

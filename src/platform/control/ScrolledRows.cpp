@@ -75,6 +75,14 @@ void ScrolledRows::DrawScrollBar(gdi::HDC dc) {
                  gdi::GetSysColor(gdi::COLOR_BTNSHADOW));
 }
 
+ui::LRESULT ScrolledRows::WindowProc(ui::UINT msg, ui::WPARAM wParam, ui::LPARAM lParam) {
+    // A quick second press on the bar pages again: it is no double click on a row.
+    if (msg == ui::WM_LBUTTONDBLCLK &&
+        Inside(ScrollBarRect(), ui::GET_X_LPARAM(lParam), ui::GET_Y_LPARAM(lParam)))
+        msg = ui::WM_LBUTTONDOWN;
+    return PaintedBox::WindowProc(msg, wParam, lParam);
+}
+
 bool ScrolledRows::DefaultMouseWheel(int Delta, int, int, int) {
     if (!BarShown()) return false;
     // WheelRows rows per notch; what a fine wheel turns short of a row waits for the next turn.
