@@ -76,8 +76,9 @@ class PaintedBox : public ui::Control {
 // A painted box that shows rows of one height from TopIndex() down. The wheel scrolls it by
 // WheelRows rows a notch; while the rows do not all fit, a slim scroll bar inside its right
 // edge shows which part is in view (the thumb's length is the share of the rows shown), a press
-// above or below the thumb scrolls by a page and dragging the thumb scrolls along. When they
-// all fit the wheel passes on to the container. OnScroll follows every change of the top row,
+// above or below the thumb scrolls by a page and dragging the thumb scrolls along; the bar
+// neither takes the focus nor selects. When the rows all fit the wheel passes on to the
+// container. OnScroll follows every change of the top row,
 // whatever moved it (wheel, bar, keys or code).
 class ScrolledRows : public PaintedBox {
   public:
@@ -107,13 +108,12 @@ class ScrolledRows : public PaintedBox {
     void DrawScrollBar(gdi::HDC dc);
 
     bool DefaultMouseWheel(int Delta, int Shift, int x, int y) override;
-    // A press on the bar is the bar's; elsewhere it is the box's (OnPress).
-    void DefaultMouseDown(int Button, int Shift, int x, int y) override;
     void DefaultMouseMove(int Button, int Shift, int x, int y) override;
     void DefaultMouseUp(int Button, int Shift, int x, int y) override;
 
   private:
     bool BarShown();
+    void PressBar(int y);
     int top_ = 0;
     int grab_ = -1;     // while the thumb is dragged: the pixel of it that was pressed
     int wheelRest_ = 0; // a part of a notch not scrolled yet (wheels finer than a notch)

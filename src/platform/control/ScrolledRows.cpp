@@ -76,15 +76,28 @@ void ScrolledRows::DrawScrollBar(gdi::HDC dc) {
 }
 
 ui::LRESULT ScrolledRows::WindowProc(ui::UINT msg, ui::WPARAM wParam, ui::LPARAM lParam) {
-    // A quick second press on the bar pages again: it is no double click on a row.
-    if (msg == ui::WM_LBUTTONDBLCLK &&
-        Inside(ScrollBarRect(), ui::GET_X_LPARAM(lParam), ui::GET_Y_LPARAM(lParam)))
-        msg = ui::WM_LBUTTONDOWN;
+    // The bar works the view, not the rows: a press on it leaves the focus where it is (an
+    // editor keeps its typing), selects nothing, and a quick second one is no double click.
+    if ((msg == ui::WM_LBUTTONDOWN || msg == ui::WM_LBUTTONDBLCLK) &&
+        Inside(ScrollBarRect(), ui::GET_X_LPARAM(lParam), ui::GET_Y_LPARAM(lParam))) {
+        PressBar(ui::GET_Y_LPARAM(lParam));
+        return 0;
+    }
     return PaintedBox::WindowProc(msg, wParam, lParam);
 }
 
+void ScrolledRows::PressBar(int y) {
+    const gdi::RECT thumb = ThumbRect();
+    if (y < thumb.top)
+        setTopIndex(top_ - VisibleRows());
+    else if (y >= thumb.bottom)
+        setTopIndex(top_ + VisibleRows());
+    else
+        grab_ = y - thumb.top;
+}
+
 bool ScrolledRows::DefaultMouseWheel(int Delta, int, int, int) {
-    if (!BarShown()) return false;
+    if (RowCount() <= VisibleRows()) return false;
     // WheelRows rows per notch; what a fine wheel turns short of a row waits for the next turn.
     constexpr int perRow = ui::WHEEL_DELTA / WheelRows;
     const std::int64_t turned = static_cast<std::int64_t>(wheelRest_) + Delta;
@@ -94,22 +107,6 @@ bool ScrolledRows::DefaultMouseWheel(int Delta, int, int, int) {
     const std::int64_t top = std::clamp<std::int64_t>(top_ - rows, 0, RowCount());
     setTopIndex(static_cast<int>(top));
     return true;
-}
-
-void ScrolledRows::DefaultMouseDown(int Button, int Shift, int x, int y) {
-    const gdi::RECT bar = ScrollBarRect();
-    if (!Inside(bar, x, y)) {
-        PaintedBox::DefaultMouseDown(Button, Shift, x, y);
-        return;
-    }
-    if (Button != ui::vbLeftButton) return;
-    const gdi::RECT thumb = ThumbRect();
-    if (y < thumb.top)
-        setTopIndex(top_ - VisibleRows());
-    else if (y >= thumb.bottom)
-        setTopIndex(top_ + VisibleRows());
-    else
-        grab_ = y - thumb.top;
 }
 
 void ScrolledRows::DefaultMouseMove(int Button, int Shift, int x, int y) {

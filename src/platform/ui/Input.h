@@ -5,8 +5,8 @@
 // window that was pressed while a button is held, else the window under the point. The wheel
 // goes to the capture window, else the window under the point whichever has the focus, else
 // (over none of ours) the focused window; a window that does not take it passes it to its
-// parent. Nothing runs
-// until the queue is pumped (DoEvents, a modal loop, or the Pump helpers below).
+// parent. Nothing runs until the queue is pumped (DoEvents, a modal loop, or the Pump helpers
+// below).
 #include "platform/ui/Backend.h"
 
 #include <cstdint>

@@ -7,6 +7,7 @@
 #include "platform/control/PropertyGrid.h"
 #include "platform/gdi/SysColors.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/TextBox.h"
 
 #include <gtest/gtest.h>
 
@@ -107,7 +108,10 @@ TEST(ScrolledRows, TheBarPagesOnAPressBesideItsThumbAndFollowsItsDrag) {
                   static_cast<std::int32_t>(gdi::GetSysColor(gdi::COLOR_SCROLLBAR)))
             << s.name;
 
-        // Presses below and above the thumb page; none of them selects a row.
+        // Presses below and above the thumb page; none of them selects a row or takes the
+        // focus from where it is.
+        auto& field = h.Place<ui::TextBox>(300, 20, 100, 24);
+        field.SetFocus();
         h.ClickOn(list, x, bar.bottom - 2);
         EXPECT_EQ(list.TopIndex(), page) << s.name;
         h.ClickOn(list, x, bar.bottom - 2);
@@ -115,6 +119,7 @@ TEST(ScrolledRows, TheBarPagesOnAPressBesideItsThumbAndFollowsItsDrag) {
         h.ClickOn(list, x, bar.top + 1);
         EXPECT_EQ(list.TopIndex(), std::min(2 * page, last) - page) << s.name;
         EXPECT_EQ(s.selected(list), 0) << s.name;
+        EXPECT_TRUE(field.HasFocus()) << s.name;
         EXPECT_EQ(scrolls, 3) << s.name;
 
         // The thumb dragged to the end of the track shows the last page, half-way the middle,
