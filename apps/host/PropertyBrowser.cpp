@@ -107,6 +107,18 @@ PropertyBrowser::PropertyBrowser(ui::Form& parent, Designer& designer,
             CloseEditors();
         press(x, y);
     };
+    // An editor stands under the value it edits, so it cannot stay when the rows scroll: it
+    // ends as a press elsewhere in the grid would end it (typed text applied), and the grid
+    // stays where it was scrolled to.
+    grdProperties.OnScroll = [this] {
+        if (!Editing()) return;
+        const int top = grdProperties.TopIndex();
+        if (txtValue.Visible())
+            CommitText();
+        else
+            CloseEditors();
+        grdProperties.setTopIndex(top);
+    };
     grdProperties.OnKeyDown = [this](int& KeyCode, int) {
         if (KeyCode == ui::VK_ESCAPE && Editing()) {
             KeyCode = 0;

@@ -8,7 +8,8 @@
 // is one step of the designer's history; an edit the control refuses is shown as its runtime
 // error number and text, and the value stays as it was. In the category view the properties
 // that name no category are grouped under MiscCategory, and a press on a group's header
-// folds or unfolds it.
+// folds or unfolds it. The grid scrolls by the wheel and its scroll bar; an open editor ends
+// when it does (typed text is applied, as by a press elsewhere in the grid).
 #include "host/Designer.h"
 #include "host/PropertyRows.h"
 

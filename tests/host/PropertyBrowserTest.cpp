@@ -629,5 +629,73 @@ TEST_F(PropertyBrowserFixture, AFontOpensTheStandardFontPage) {
     EXPECT_EQ(designer_->Text(), before);
 }
 
+// A pane shorter than the list: the wheel over the grid scrolls it, whichever window has the
+// keyboard, and brings the rows below the fold within reach of presses and edits. An editor
+// open when the rows scroll ends as a press elsewhere in the grid would end it, and the grid
+// stays where it was scrolled to; a key that edits a row scrolled away brings it back first.
+TEST_F(PropertyBrowserFixture, TheWheelBringsTheRowsBelowTheFoldWithinReach) {
+    browser_->Move(0, 0, 400, 300);
+    Show("Tavelo.DateBox");
+    browser_->setView(PropertyBrowser::View::Alphabetic);
+    const int page = Grid().VisibleRows(), count = static_cast<int>(Grid().Rows().size());
+    ASSERT_LT(page, browser_->GridRowOf("SmallChange")) << "the pane must be short";
+    const int last = count - page;
+    const ui::POINT over = harness_->ScreenPointOf(Grid(), 60, 40);
+
+    // Below the fold, SmallChange is out of reach until the wheel brings it up.
+    EXPECT_EQ(Grid().ValueRect(browser_->GridRowOf("SmallChange")).bottom, 0);
+    harness_->Wheel(-ui::WHEEL_DELTA, over.x, over.y);
+    EXPECT_EQ(Grid().TopIndex(), 3);
+    EXPECT_EQ(Grid().Current(), 0) << "the current row stays";
+    harness_->Wheel(-10 * ui::WHEEL_DELTA, over.x, over.y);
+    EXPECT_EQ(Grid().TopIndex(), last);
+    TypeValue("SmallChange", "7");
+    EXPECT_EQ(ValueOf("DateBox1", "SmallChange").ToLong(), 7);
+    EXPECT_EQ(edits_, 1);
+
+    // The text field has the keyboard; the wheel over the grid ends its edit by applying it.
+    harness_->Wheel(10 * ui::WHEEL_DELTA, over.x, over.y);
+    ClickValue("DateFormat");
+    ASSERT_TRUE(browser_->txtValue.HasFocus());
+    Type("yyyy");
+    harness_->Wheel(-3 * ui::WHEEL_DELTA, over.x, over.y);
+    EXPECT_FALSE(browser_->txtValue.Visible());
+    EXPECT_EQ(ValueOf("DateBox1", "DateFormat").ToString(), "yyyy");
+    EXPECT_EQ(edits_, 2);
+    EXPECT_EQ(Grid().TopIndex(), std::min(9, last)) << "not pulled back to the edited row";
+
+    // A drop-down closes unpicked, and so does the colour picker, on the wheel or on the bar.
+    const ui::RECT bar = Grid().ScrollBarRect();
+    ASSERT_GT(bar.bottom, bar.top);
+    const auto editing = [this] {
+        return browser_->txtValue.Visible() || browser_->lstChoices.Visible() ||
+               browser_->picColors.Visible();
+    };
+    for (const char* property : {"Locked", "ForeColor"}) {
+        harness_->Wheel(10 * ui::WHEEL_DELTA, over.x, over.y);
+        ClickValue(property);
+        ASSERT_TRUE(editing()) << property;
+        harness_->Wheel(-ui::WHEEL_DELTA, over.x, over.y);
+        EXPECT_FALSE(editing()) << property;
+        ClickValue(property);
+        harness_->ClickOn(Grid(), (bar.left + bar.right) / 2, bar.bottom - 2);
+        EXPECT_FALSE(editing()) << property;
+    }
+    EXPECT_EQ(edits_, 2);
+
+    // F2 on the current row scrolled out of view brings it back and opens its field over it.
+    ClickValue("Width");
+    harness_->Key(ui::VK_ESCAPE);
+    harness_->Wheel(10 * ui::WHEEL_DELTA, over.x, over.y);
+    const int width = browser_->GridRowOf("Width");
+    ASSERT_EQ(Grid().ValueRect(width).bottom, 0);
+    harness_->Key(ui::VK_F1 + 1);
+    ASSERT_TRUE(browser_->txtValue.Visible());
+    const ui::RECT cell = Grid().ValueRect(width);
+    EXPECT_GE(browser_->txtValue.Y(), Grid().Y() + cell.top);
+    EXPECT_LT(browser_->txtValue.Y(), Grid().Y() + cell.bottom);
+    harness_->Key(ui::VK_ESCAPE);
+}
+
 } // namespace
 } // namespace tavelo::host

@@ -61,6 +61,7 @@ void EventRecorder::Watch(ui::Control& c, const std::string& name) {
     Chain(c.OnMouseDown, mouse("MouseDown"));
     Chain(c.OnMouseMove, mouse("MouseMove"));
     Chain(c.OnMouseUp, mouse("MouseUp"));
+    Chain(c.OnMouseWheel, mouse("MouseWheel")); // the delta in the place of the button
     if (auto* t = dynamic_cast<ui::TextBox*>(&c)) Chain(t->OnChange, [add] { add("Change"); });
     if (auto* l = dynamic_cast<ui::Label*>(&c)) Chain(l->OnChange, [add] { add("Change"); });
     if (auto* t = dynamic_cast<ui::Timer*>(&c)) Chain(t->OnTimer, [add] { add("Timer"); });
@@ -131,6 +132,11 @@ void UiHarness::Click(int button, int x, int y, int shift) {
 ui::POINT UiHarness::ScreenPointOf(const ui::Window& window, int x, int y) const {
     const ui::POINT o = window.ClientOriginOnScreen();
     return ui::POINT{o.x + x, o.y + y};
+}
+
+void UiHarness::Wheel(int delta, int x, int y, int shift) {
+    ui::InjectMouseWheel(delta, x, y, shift);
+    Pump();
 }
 
 void UiHarness::ClickOn(const ui::Window& window, int x, int y, int button) {

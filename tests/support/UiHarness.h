@@ -27,7 +27,8 @@ class EventRecorder {
     std::string Joined() const;
     void Clear() noexcept { events_.clear(); }
     // Hooks every common notification of a control (keys, mouse, click, focus, Validate) to
-    // record "<name>.<Event> <args>" — and, for text boxes, labels and timers, Change / Timer.
+    // record "<name>.<Event> <args>" (the wheel: "<name>.MouseWheel <delta> <shift> <x> <y>")
+    // — and, for text boxes, labels and timers, Change / Timer.
     // Existing callbacks are kept and run after the record.
     void Watch(ui::Control& control, const std::string& name);
 
@@ -63,6 +64,9 @@ class UiHarness {
     void MouseDown(int button, int x, int y, int shift = 0);
     void MouseUp(int button, int x, int y, int shift = 0);
     void Click(int button, int x, int y, int shift = 0);
+    // The wheel turned by delta (WHEEL_DELTA per notch, positive away from the user) at a
+    // screen point.
+    void Wheel(int delta, int x, int y, int shift = 0);
     // Left click at client pixel (x, y) of a window.
     void ClickOn(const ui::Window& window, int x = 1, int y = 1, int button = 1);
     ui::POINT ScreenPointOf(const ui::Window& window, int x = 0, int y = 0) const;

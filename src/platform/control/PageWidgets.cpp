@@ -5,6 +5,7 @@
 #include "platform/ui/Messages.h"
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 
 namespace tavelo::platform::control {
@@ -142,31 +143,32 @@ int PaintedBox::LineHeight() {
 
 // ---- ItemList ----
 
-ItemList::ItemList() : PaintedBox("ItemList", true) {
+ItemList::ItemList() : ScrolledRows("ItemList", true) {
     setBackColor(0x80000000u | gdi::COLOR_WINDOW);
     OnPaint = [this](gdi::HDC dc, int w, int h) { Draw(dc, w, h); };
     OnPress = [this](int, int y) {
-        const int row = top_ + (y - 1) / LineHeight();
-        if (row >= 0 && row < static_cast<int>(items_.size())) setListIndex(row);
+        if (y < 1) return;
+        const int row = TopIndex() + (y - 1) / LineHeight();
+        if (row < static_cast<int>(items_.size())) setListIndex(row);
     };
 }
 
 void ItemList::setItems(std::vector<std::string> items) {
     items_ = std::move(items);
     index_ = -1;
-    top_ = 0;
+    setTopIndex(0);
     Invalidate();
 }
 
-int ItemList::VisibleRows() {
-    return std::max(1, (PixelHeight() - 2) / LineHeight());
+int ItemList::RowCount() const noexcept {
+    return static_cast<int>(std::min<std::size_t>(items_.size(), INT_MAX));
 }
 
 void ItemList::setListIndex(int index) {
     if (index < 0 || index >= static_cast<int>(items_.size())) index = -1;
     if (index == index_) return;
     index_ = index;
-    top_ = TopToShow(index_, top_, VisibleRows());
+    ShowRow(index_);
     Invalidate();
     if (OnSelect) {
         auto select = OnSelect;
@@ -195,9 +197,9 @@ void ItemList::DefaultKeyDown(int KeyCode, int Shift) {
         PaintedBox::DefaultKeyDown(KeyCode, Shift);
 }
 
-void ItemList::Draw(gdi::HDC dc, int w, int h) {
-    const int line = LineHeight();
-    for (int row = top_, y = 1; row < static_cast<int>(items_.size()) && y < h - 1;
+void ItemList::Draw(gdi::HDC dc, int width, int h) {
+    const int line = LineHeight(), w = RowsRight() + 1;
+    for (int row = TopIndex(), y = 1; row < static_cast<int>(items_.size()) && y < h - 1;
          ++row, y += line) {
         const bool selected = row == index_;
         if (selected)
@@ -205,7 +207,8 @@ void ItemList::Draw(gdi::HDC dc, int w, int h) {
         DrawLabel(dc, items_[static_cast<std::size_t>(row)], gdi::RECT{4, y, w - 2, y + line},
                   gdi::GetSysColor(selected ? gdi::COLOR_HIGHLIGHTTEXT : gdi::COLOR_WINDOWTEXT));
     }
-    Frame3D(dc, w, h);
+    DrawScrollBar(dc);
+    Frame3D(dc, width, h);
 }
 
 // ---- TabStrip ----

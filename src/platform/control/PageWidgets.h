@@ -1,7 +1,8 @@
 #pragma once
 // Small owner-drawn controls the property dialog and the standard pages are made of: a box
-// that paints through a callback and reports presses in client pixels, a one-column list
-// with a selection (mouse and arrow keys), a row of tabs, and a grid of colour swatches.
+// that paints through a callback and reports presses in client pixels, the scrolling box that
+// lists are made of, a one-column list with a selection (mouse and arrow keys), a row of tabs,
+// and a grid of colour swatches.
 // Each raises OnSelect when the user changes its selection; setting it from code does too,
 // like the constituent controls whose values raise their notification either way. Beside
 // them, the modal message in which a dialog shows a runtime error.
@@ -72,7 +73,53 @@ class PaintedBox : public ui::Control {
     bool takesFocus_;
 };
 
-class ItemList : public PaintedBox {
+// A painted box that shows rows of one height from TopIndex() down. The wheel scrolls it by
+// WheelRows rows a notch; while the rows do not all fit, a slim scroll bar inside its right
+// edge shows which part is in view (the thumb's length is the share of the rows shown), a press
+// above or below the thumb scrolls by a page and dragging the thumb scrolls along; the bar
+// neither takes the focus nor selects. When the rows all fit the wheel passes on to the
+// container. OnScroll follows every change of the top row,
+// whatever moved it (wheel, bar, keys or code).
+class ScrolledRows : public PaintedBox {
+  public:
+    static constexpr int WheelRows = 3;
+    static constexpr int BarWidth = 10; // pixels, inside the frame
+
+    int TopIndex() const noexcept { return top_; }
+    // Clamped so that the rows fill the view down to the last one.
+    void setTopIndex(int top);
+    // The rows the view holds whole (at least 1).
+    int VisibleRows();
+    // Client-pixel rectangles of the bar and of its thumb; empty while the bar is not shown.
+    gdi::RECT ScrollBarRect();
+    gdi::RECT ThumbRect();
+    std::function<void()> OnScroll;
+
+    ui::LRESULT WindowProc(ui::UINT msg, ui::WPARAM wParam, ui::LPARAM lParam) override;
+
+  protected:
+    ScrolledRows(std::string className, bool takesFocus);
+    virtual int RowCount() const noexcept = 0;
+    virtual int RowPixels() = 0;
+    // Where the rows end on the right (client pixels, exclusive): short of the bar when shown.
+    int RowsRight();
+    // Scrolls as little as it can to bring `row` (-1: none) into view.
+    void ShowRow(int row);
+    void DrawScrollBar(gdi::HDC dc);
+
+    bool DefaultMouseWheel(int Delta, int Shift, int x, int y) override;
+    void DefaultMouseMove(int Button, int Shift, int x, int y) override;
+    void DefaultMouseUp(int Button, int Shift, int x, int y) override;
+
+  private:
+    bool BarShown();
+    void PressBar(int y);
+    int top_ = 0;
+    int grab_ = -1;     // while the thumb is dragged: the pixel of it that was pressed
+    int wheelRest_ = 0; // a part of a notch not scrolled yet (wheels finer than a notch)
+};
+
+class ItemList : public ScrolledRows {
   public:
     ItemList();
     const std::vector<std::string>& Items() const noexcept { return items_; }
@@ -83,17 +130,17 @@ class ItemList : public PaintedBox {
     std::string Text() const;     // the selected item, "" for none
     // Selects the first item equal to `text` (any ASCII case); false when there is none.
     bool Select(const std::string& text);
-    int TopIndex() const noexcept { return top_; }
     std::function<void()> OnSelect;
 
   protected:
     void DefaultKeyDown(int KeyCode, int Shift) override;
+    int RowCount() const noexcept override;
+    int RowPixels() override { return LineHeight(); }
 
   private:
     void Draw(gdi::HDC dc, int w, int h);
-    int VisibleRows();
     std::vector<std::string> items_;
-    int index_ = -1, top_ = 0;
+    int index_ = -1;
 };
 
 class TabStrip : public PaintedBox {

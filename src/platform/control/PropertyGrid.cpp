@@ -4,6 +4,7 @@
 #include "platform/ui/Messages.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace tavelo::platform::control {
 
@@ -18,7 +19,7 @@ bool Inside(const gdi::RECT& r, int x, int y) {
 
 } // namespace
 
-PropertyGrid::PropertyGrid() : PaintedBox("PropertyGrid", true) {
+PropertyGrid::PropertyGrid() : ScrolledRows("PropertyGrid", true) {
     setBackColor(0x80000000u | gdi::COLOR_WINDOW);
     OnPaint = [this](gdi::HDC dc, int w, int h) { Draw(dc, w, h); };
     OnPress = [this](int x, int y) { Press(x, y); };
@@ -27,16 +28,16 @@ PropertyGrid::PropertyGrid() : PaintedBox("PropertyGrid", true) {
 void PropertyGrid::setRows(std::vector<GridRow> rows) {
     rows_ = std::move(rows);
     current_ = -1;
-    top_ = std::clamp(top_, 0, std::max(0, static_cast<int>(rows_.size()) - VisibleRows()));
+    setTopIndex(TopIndex()); // where it still fits
     Invalidate();
+}
+
+int PropertyGrid::RowCount() const noexcept {
+    return static_cast<int>(std::min<std::size_t>(rows_.size(), INT_MAX));
 }
 
 int PropertyGrid::RowHeight() {
     return LineHeight() + 2;
-}
-
-int PropertyGrid::VisibleRows() {
-    return std::max(1, (PixelHeight() - 2) / RowHeight());
 }
 
 int PropertyGrid::NameWidth() const noexcept {
@@ -47,16 +48,16 @@ void PropertyGrid::setCurrent(int row) {
     if (row < 0 || row >= static_cast<int>(rows_.size())) row = -1;
     if (row == current_) return;
     current_ = row;
-    top_ = TopToShow(current_, top_, VisibleRows());
+    ShowRow(current_);
     Invalidate();
     Fire(OnSelect);
 }
 
 gdi::RECT PropertyGrid::RowRect(int row) {
-    if (row < top_ || row >= static_cast<int>(rows_.size()) || row >= top_ + VisibleRows())
-        return {};
-    const int y = 1 + (row - top_) * RowHeight();
-    return gdi::RECT{1, y, PixelWidth() - 1, y + RowHeight()};
+    const int top = TopIndex();
+    if (row < top || row >= static_cast<int>(rows_.size()) || row - top >= VisibleRows()) return {};
+    const int y = 1 + (row - top) * RowHeight();
+    return gdi::RECT{1, y, RowsRight(), y + RowHeight()};
 }
 
 gdi::RECT PropertyGrid::ValueRect(int row) {
@@ -67,7 +68,7 @@ gdi::RECT PropertyGrid::ValueRect(int row) {
 
 void PropertyGrid::Press(int x, int y) {
     if (y < 1) return;
-    const int row = top_ + (y - 1) / RowHeight();
+    const int row = TopIndex() + (y - 1) / RowHeight();
     if (row >= static_cast<int>(rows_.size())) return;
     setCurrent(row);
     Activate(row, Inside(ValueRect(row), x, y));
@@ -75,6 +76,9 @@ void PropertyGrid::Press(int x, int y) {
 
 void PropertyGrid::Activate(int row, bool onValue) {
     if (row < 0 || row >= static_cast<int>(rows_.size())) return;
+    // The owner places its editor over the row: a row scrolled away comes back first.
+    ShowRow(row);
+    if (row >= static_cast<int>(rows_.size())) return; // the owner replaced the rows meanwhile
     if (rows_[static_cast<std::size_t>(row)].header)
         Fire(OnToggle, row);
     else if (onValue)
@@ -91,11 +95,11 @@ void PropertyGrid::DefaultKeyDown(int KeyCode, int Shift) {
         PaintedBox::DefaultKeyDown(KeyCode, Shift);
 }
 
-void PropertyGrid::Draw(gdi::HDC dc, int w, int h) {
+void PropertyGrid::Draw(gdi::HDC dc, int width, int h) {
     const std::uint32_t face = gdi::GetSysColor(gdi::COLOR_BTNFACE);
     const std::uint32_t text = gdi::GetSysColor(gdi::COLOR_WINDOWTEXT);
-    const int line = RowHeight(), split = NameWidth();
-    for (int row = top_, y = 1; row < static_cast<int>(rows_.size()) && y + line <= h - 1;
+    const int line = RowHeight(), split = NameWidth(), w = RowsRight() + 1;
+    for (int row = TopIndex(), y = 1; row < static_cast<int>(rows_.size()) && y + line <= h - 1;
          ++row, y += line) {
         const GridRow& r = rows_[static_cast<std::size_t>(row)];
         const bool current = row == current_;
@@ -130,7 +134,8 @@ void PropertyGrid::Draw(gdi::HDC dc, int w, int h) {
         gdi::DrawLine(dc, 1, y + line - 1, w - 2, y + line - 1, face);
         gdi::DrawLine(dc, split, y, split, y + line - 1, face);
     }
-    gdi::DrawBox(dc, 0, 0, w - 1, h - 1, gdi::GetSysColor(gdi::COLOR_BTNSHADOW));
+    DrawScrollBar(dc);
+    gdi::DrawBox(dc, 0, 0, width - 1, h - 1, gdi::GetSysColor(gdi::COLOR_BTNSHADOW));
 }
 
 } // namespace tavelo::platform::control

@@ -4,7 +4,8 @@
 // grey, a colour swatch before a colour value and a "..." mark on the current row when its
 // value is edited in a dialog. A press on a value, or Enter or F2, asks the owner to edit the
 // current row (OnEdit); a press on a header, or Enter on one, asks it to fold or unfold the
-// group (OnToggle). The grid only shows: what the rows say is the owner's to decide.
+// group (OnToggle). The wheel and a scroll bar scroll it (ScrolledRows) without moving the
+// current row. The grid only shows: what the rows say is the owner's to decide.
 #include "platform/control/PageWidgets.h"
 
 #include <cstdint>
@@ -25,7 +26,7 @@ struct GridRow {
     std::optional<std::uint32_t> swatch; // OLE colour drawn before the value
 };
 
-class PropertyGrid : public PaintedBox {
+class PropertyGrid : public ScrolledRows {
   public:
     PropertyGrid();
     const std::vector<GridRow>& Rows() const noexcept { return rows_; }
@@ -36,7 +37,6 @@ class PropertyGrid : public PaintedBox {
     int Current() const noexcept { return current_; }
     // Outside the rows: none. Keeps the row in view; raises OnSelect when it changes.
     void setCurrent(int row);
-    int TopIndex() const noexcept { return top_; }
     int RowHeight();
     // The name column's width in client pixels.
     int NameWidth() const noexcept;
@@ -52,14 +52,15 @@ class PropertyGrid : public PaintedBox {
     void DefaultKeyDown(int KeyCode, int Shift) override;
     // A quick second press is a press again: it opens the editor the first one closed.
     bool WantsDoubleClicks() const noexcept override { return false; }
+    int RowCount() const noexcept override;
+    int RowPixels() override { return RowHeight(); }
 
   private:
     void Draw(gdi::HDC dc, int w, int h);
     void Press(int x, int y);
     void Activate(int row, bool onValue);
-    int VisibleRows();
     std::vector<GridRow> rows_;
-    int current_ = -1, top_ = 0;
+    int current_ = -1;
 };
 
 } // namespace tavelo::platform::control

@@ -23,6 +23,7 @@ struct InputEvent {
         MouseMove,
         MouseDown,
         MouseUp,
+        MouseWheel,
         // From the desktop around the windows: the user (or the desktop) gave the keyboard
         // focus to `window`, or to none of ours (HWND{}); moved `window` to x, y; asked to
         // close it; or uncovered it, so it must be shown again.
@@ -37,6 +38,7 @@ struct InputEvent {
     bool repeat = false; // KeyDown: auto-repeat of a key already down
     int x = 0, y = 0;    // mouse events and Move: screen pixels
     int button = 0;      // MouseDown/MouseUp: vbLeftButton, vbRightButton or vbMiddleButton
+    int wheel = 0;       // MouseWheel: WHEEL_DELTA per notch, positive away from the user
     HWND window;         // Activate, Move, Close, Expose: the top-level window
 };
 

@@ -207,6 +207,9 @@ void Control::RaiseMouseMove(int Button, int Shift, float X, float Y) {
 void Control::RaiseMouseUp(int Button, int Shift, float X, float Y) {
     Fire(OnMouseUp, Button, Shift, X, Y);
 }
+void Control::RaiseMouseWheel(int Delta, int Shift, float X, float Y) {
+    Fire(OnMouseWheel, Delta, Shift, X, Y);
+}
 
 void Control::DefaultKeyDown(int, int) {}
 void Control::DefaultKeyPress(int) {}
@@ -214,6 +217,9 @@ void Control::DefaultKeyUp(int, int) {}
 void Control::DefaultMouseDown(int, int, int, int) {}
 void Control::DefaultMouseMove(int, int, int, int) {}
 void Control::DefaultMouseUp(int, int, int, int) {}
+bool Control::DefaultMouseWheel(int, int, int, int) {
+    return false;
+}
 
 void Control::ReleasedInside(int) {
     RaiseClick();
@@ -246,6 +252,7 @@ void Control::CopyPropertiesFrom(const Control& o) {
     OnMouseDown = o.OnMouseDown;
     OnMouseMove = o.OnMouseMove;
     OnMouseUp = o.OnMouseUp;
+    OnMouseWheel = o.OnMouseWheel;
     Invalidate();
 }
 
@@ -346,6 +353,15 @@ LRESULT Control::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         RaiseMouseMove(buttons, shift, PixelsToEventUnitsX(x), PixelsToEventUnitsY(y));
         if (alive()) DefaultMouseMove(buttons, shift, x, y);
         return 0;
+    }
+    case WM_MOUSEWHEEL: {
+        const POINT origin = ClientOriginOnScreen();
+        const int x = GET_X_LPARAM(lParam) - origin.x, y = GET_Y_LPARAM(lParam) - origin.y;
+        const int delta = GET_WHEEL_DELTA_WPARAM(wParam), shift = ShiftOf(wParam);
+        RaiseMouseWheel(delta, shift, PixelsToEventUnitsX(x), PixelsToEventUnitsY(y));
+        if (!alive()) return 1;
+        if (DefaultMouseWheel(delta, shift, x, y) || !alive()) return 1;
+        return Window::WindowProc(msg, wParam, lParam);
     }
     case WM_CAPTURECHANGED:
         return 0;

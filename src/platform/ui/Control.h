@@ -11,7 +11,9 @@
 // Delete) from running, setting KeyAscii to 0 keeps the character out. Mouse coordinates are in
 // the container's scale units relative to the control (a container with a scale of its own,
 // such as a form or picture box, reports in its own units). Buttons: 1 left, 2 right, 4 middle;
-// shift: 1 Shift, 2 Ctrl, 4 Alt.
+// shift: 1 Shift, 2 Ctrl, 4 Alt. The wheel raises MouseWheel (Delta: WHEEL_DELTA per notch,
+// positive away from the user) on the control under the mouse; a control that has no use for
+// it (DefaultMouseWheel) passes it on to its container, which raises it in turn.
 #include "platform/automation/OleColor.h"
 #include "platform/gdi/Font.h"
 #include "platform/ui/Window.h"
@@ -133,6 +135,7 @@ class Control : public Window {
     std::function<void(int Button, int Shift, float X, float Y)> OnMouseDown;
     std::function<void(int Button, int Shift, float X, float Y)> OnMouseMove;
     std::function<void(int Button, int Shift, float X, float Y)> OnMouseUp;
+    std::function<void(int Delta, int Shift, float X, float Y)> OnMouseWheel;
 
     virtual void RaiseClick();
     virtual void RaiseDblClick();
@@ -145,6 +148,7 @@ class Control : public Window {
     virtual void RaiseMouseDown(int Button, int Shift, float X, float Y);
     virtual void RaiseMouseMove(int Button, int Shift, float X, float Y);
     virtual void RaiseMouseUp(int Button, int Shift, float X, float Y);
+    virtual void RaiseMouseWheel(int Delta, int Shift, float X, float Y);
     // The focus entered this control or one of its descendants from outside (EnterFocus), or
     // left them all (ExitFocus). Called before GotFocus / after LostFocus of the window that
     // gains or loses the focus.
@@ -182,6 +186,8 @@ class Control : public Window {
     virtual void DefaultMouseDown(int Button, int Shift, int x, int y);
     virtual void DefaultMouseMove(int Button, int Shift, int x, int y);
     virtual void DefaultMouseUp(int Button, int Shift, int x, int y);
+    // The control's own use of the wheel (a list scrolls); false passes it on to the container.
+    virtual bool DefaultMouseWheel(int Delta, int Shift, int x, int y);
     // A button pressed and released over the control: raises Click (buttons and check boxes
     // only for the left button, and check boxes toggle instead).
     virtual void ReleasedInside(int Button);

@@ -156,6 +156,14 @@ void InjectMouseDown(int button, int x, int y, int shift) {
 void InjectMouseUp(int button, int x, int y, int shift) {
     Mouse(InputEvent::Kind::MouseUp, button, x, y, shift);
 }
+void InjectMouseWheel(int delta, int x, int y, int shift) {
+    InputEvent e = Event(InputEvent::Kind::MouseWheel);
+    e.wheel = delta;
+    e.x = x;
+    e.y = y;
+    e.shift = shift;
+    InjectInput(e);
+}
 void InjectClick(int button, int x, int y, int shift) {
     InjectMouseMove(x, y, shift);
     InjectMouseDown(button, x, y, shift);

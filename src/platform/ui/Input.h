@@ -2,8 +2,11 @@
 // Input as data: what a backend receives from the user, or a test injects. Events join the
 // message queue in order and are routed when they are taken from it: keys to the focused window
 // (or the active form when nothing has the focus), mouse events to the capture window, else the
-// window that was pressed while a button is held, else the window under the point. Nothing runs
-// until the queue is pumped (DoEvents, a modal loop, or the Pump helpers below).
+// window that was pressed while a button is held, else the window under the point. The wheel
+// goes to the capture window, else the window under the point whichever has the focus, else
+// (over none of ours) the focused window; a window that does not take it passes it to its
+// parent. Nothing runs until the queue is pumped (DoEvents, a modal loop, or the Pump helpers
+// below).
 #include "platform/ui/Backend.h"
 
 #include <cstdint>
@@ -40,6 +43,9 @@ void InjectText(std::string_view text);
 void InjectMouseMove(int x, int y, int shift = 0);
 void InjectMouseDown(int button, int x, int y, int shift = 0);
 void InjectMouseUp(int button, int x, int y, int shift = 0);
+// The wheel turned by `delta` (WHEEL_DELTA per notch, positive away from the user) with the
+// mouse at screen pixels x, y.
+void InjectMouseWheel(int delta, int x, int y, int shift = 0);
 // Move, press and release at one point.
 void InjectClick(int button, int x, int y, int shift = 0);
 

@@ -60,6 +60,8 @@ inline constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
 inline constexpr UINT WM_MBUTTONDOWN = 0x0207;
 inline constexpr UINT WM_MBUTTONUP = 0x0208;
 inline constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
+// wParam MK_* | wheel delta << 16 (signed), lParam screen x | y << 16 (signed)
+inline constexpr UINT WM_MOUSEWHEEL = 0x020A;
 inline constexpr UINT WM_CAPTURECHANGED = 0x0215; // lParam the window gaining the capture
 inline constexpr UINT WM_USER = 0x0400;
 inline constexpr UINT WM_APP = 0x8000;
@@ -172,6 +174,19 @@ constexpr int GET_X_LPARAM(LPARAM l) noexcept {
 }
 constexpr int GET_Y_LPARAM(LPARAM l) noexcept {
     return static_cast<std::int16_t>((static_cast<std::uint32_t>(l) >> 16) & 0xFFFFu);
+}
+
+// One notch of the mouse wheel. Finer wheels report parts of it; positive turns away from the
+// user (the view scrolls up), negative toward the user.
+inline constexpr int WHEEL_DELTA = 120;
+// WM_MOUSEWHEEL's wParam: the key flags in the low 16 bits, the delta (clamped to 16 signed
+// bits) in the next 16.
+constexpr WPARAM MAKEWHEELWPARAM(WPARAM keys, int delta) noexcept {
+    const int d = delta < -32768 ? -32768 : delta > 32767 ? 32767 : delta;
+    return (keys & 0xFFFFu) | ((static_cast<WPARAM>(static_cast<std::uint16_t>(d))) << 16);
+}
+constexpr int GET_WHEEL_DELTA_WPARAM(WPARAM w) noexcept {
+    return static_cast<std::int16_t>((w >> 16) & 0xFFFFu);
 }
 
 // Twips: the unit of form geometry and of twips-scaled containers; fixed at 96 dpi.

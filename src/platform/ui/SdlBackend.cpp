@@ -61,6 +61,13 @@ int ButtonOf(Uint8 sdlButton) {
     }
 }
 
+// Notches of the wheel as a delta of WHEEL_DELTA each, positive away from the user: a desktop
+// with "natural" scrolling reports them the other way round, and says so.
+int WheelDelta(Sint32 notches, bool flipped) {
+    const std::int64_t delta = static_cast<std::int64_t>(notches) * WHEEL_DELTA;
+    return static_cast<int>(std::clamp<std::int64_t>(flipped ? -delta : delta, -32768, 32767));
+}
+
 struct NativeWindow {
     HWND hwnd;
     gdi::RECT rect{};        // screen pixels
@@ -432,6 +439,20 @@ void SdlBackend::PumpEvents(std::vector<InputEvent>& out) {
             e.shift = sdl::ShiftFromModifiers(SDL_GetModState());
             if (e.button && m.ToScreen(ev.button.windowID, ev.button.x, ev.button.y, e))
                 out.push_back(e);
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            InputEvent e;
+            e.kind = InputEvent::Kind::MouseWheel;
+            e.wheel = WheelDelta(ev.wheel.y, ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED);
+            e.shift = sdl::ShiftFromModifiers(SDL_GetModState());
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+            const int x = ev.wheel.mouseX, y = ev.wheel.mouseY;
+#else
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+#endif
+            if (e.wheel && m.ToScreen(ev.wheel.windowID, x, y, e)) out.push_back(e);
             break;
         }
         case SDL_WINDOWEVENT:

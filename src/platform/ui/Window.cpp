@@ -277,8 +277,12 @@ void Window::SendToBack() {
     if (hwnd_) s.MarkDirty(ScreenRect());
 }
 
-LRESULT Window::WindowProc(UINT msg, WPARAM, LPARAM) {
+LRESULT Window::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
+    case WM_MOUSEWHEEL:
+        // Not taken here: the parent may scroll.
+        if (parent_ && parent_->IsCreated()) return System().Deliver(*parent_, msg, wParam, lParam);
+        return 0;
     case WM_PAINT:
         Paint(hDC());
         return 0;

@@ -117,7 +117,8 @@ class Window : public std::enable_shared_from_this<Window> {
 
     // ---- Messages --------------------------------------------------------------------------
     // The window's own handling of a message; DefWindowProcA ends up here. Overridden by each
-    // window class; the base answers the defaults (0, paints on WM_PAINT, WM_CLOSE destroys).
+    // window class; the base answers the defaults (0, paints on WM_PAINT, WM_CLOSE destroys,
+    // WM_MOUSEWHEEL goes on to the parent).
     virtual LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam);
     WNDPROC CurrentProc() const noexcept { return proc_; }
     void SetProc(WNDPROC proc) noexcept { proc_ = proc; }

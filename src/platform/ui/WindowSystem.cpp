@@ -273,6 +273,9 @@ void WindowSystem::RouteInput(const InputEvent& event) {
     case InputEvent::Kind::Expose:
         RouteDesktop(event);
         break;
+    case InputEvent::Kind::MouseWheel:
+        RouteWheel(event);
+        break;
     default:
         RouteMouse(event);
         break;
@@ -485,6 +488,24 @@ void WindowSystem::RouteMouse(const InputEvent& event) {
         }
     }
     Deliver(*target, msg, wParam, lParam);
+}
+
+void WindowSystem::RouteWheel(const InputEvent& event) {
+    cursor = POINT{event.x, event.y};
+    shiftState = event.shift;
+    if (event.wheel == 0) return;
+    // The wheel scrolls what the mouse is over, not what has the keyboard; over the bare
+    // screen (or a disabled form) it falls back to the focused window.
+    Window* target = Lookup(capture);
+    if (!target) target = HitTest(cursor, false);
+    if (!target) target = Lookup(focus);
+    if (!target) target = Lookup(active);
+    if (!target) return;
+    if (Form* modal = InnermostModal(modalForms); modal && target->TopLevel() != modal) return;
+    auto keep = target->weak_from_this().lock();
+    Deliver(*target, WM_MOUSEWHEEL,
+            MAKEWHEELWPARAM(MouseKeyFlags(buttonsDown, event.shift), event.wheel),
+            MAKELPARAM(event.x, event.y));
 }
 
 // ---- Focus and activation -------------------------------------------------------------------

@@ -110,6 +110,7 @@ class WindowSystem {
     void RouteInput(const InputEvent& event);
     void RouteKey(const InputEvent& event);
     void RouteMouse(const InputEvent& event);
+    void RouteWheel(const InputEvent& event);
     void RouteDesktop(const InputEvent& event);
     void ActivateFromDesktop(HWND hwnd);
     // Tells the backend what each top-level window shows when that changed.

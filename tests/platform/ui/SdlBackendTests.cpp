@@ -277,6 +277,38 @@ TEST_F(SdlBackendTest, PushedKeysTextAndMouseArriveAsMessages) {
     EXPECT_EQ(seen, expected);
 }
 
+// The wheel arrives in notches of 120, positive away from the user even on a desktop that
+// reports them flipped, at the mouse's place in the window it turned over.
+TEST_F(SdlBackendTest, TheWheelArrivesInNotchesAtTheMousePosition) {
+    auto form = Show(100, 50, 300, 200, 0);
+    form->setScaleMode(ui::ScaleMode::Pixels);
+    std::vector<std::string> seen;
+    form->OnMouseWheel = [&](int Delta, int, float X, float Y) {
+        seen.push_back(std::to_string(Delta) + " at " + std::to_string(int(X)) + "," +
+                       std::to_string(int(Y)));
+    };
+    const struct {
+        Sint32 y;
+        Uint32 direction;
+    } turns[] = {{1, SDL_MOUSEWHEEL_NORMAL},
+                 {-2, SDL_MOUSEWHEEL_NORMAL},
+                 {1, SDL_MOUSEWHEEL_FLIPPED},
+                 {0, SDL_MOUSEWHEEL_NORMAL}};
+    for (const auto& t : turns) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.windowID = IdOf(*form);
+        e.wheel.y = t.y;
+        e.wheel.direction = t.direction;
+        e.wheel.mouseX = 30;
+        e.wheel.mouseY = 40;
+        SDL_PushEvent(&e);
+    }
+    ui::DoEvents();
+    // A turn of no notches (a sideways wheel) is no event.
+    EXPECT_EQ(seen, (std::vector<std::string>{"120 at 30,40", "-240 at 30,40", "-120 at 30,40"}));
+}
+
 TEST_F(SdlBackendTest, ACapturingPopupGetsPressesOnOtherWindowsInItsOwnCoordinates) {
     auto form = Show(0, 0, 300, 200);
     auto popup = Show(50, 60, 100, 80, 0);

@@ -258,3 +258,73 @@ TEST(Window, HeldButtonKeepsDeliveringToThePressedWindow) {
         "cmd.GotFocus, cmd.MouseDown 1 0 5 5, cmd.MouseMove 1 0 205 5, cmd.MouseMove 1 0 5 5, "
         "cmd.MouseUp 1 0 205 5");
 }
+
+namespace {
+
+// A control that takes the wheel (a scrolling list) or lets it pass, and takes the focus.
+template <bool Takes> class WheelBox : public ui::Control {
+  public:
+    WheelBox() : ui::Control("WheelBox") {}
+    bool CanTakeFocus() const noexcept override { return true; }
+
+  protected:
+    bool DefaultMouseWheel(int, int, int, int) override { return Takes; }
+};
+
+} // namespace
+
+// The wheel goes to the window under the mouse whatever holds the focus, climbs from a window
+// that does not take it to the parent that does (each hears it in its own coordinates), and
+// over the bare screen goes to the focused window's chain.
+TEST(Window, TheWheelGoesToTheWindowUnderTheMouseAndUpToAParentThatTakesIt) {
+    UiHarness h;
+    auto& taker = h.Place<WheelBox<true>>(100, 100, 200, 200);
+    auto& inner = taker.Add<WheelBox<false>>();
+    inner.Move(20, 30, 50, 50);
+    auto& plain = h.Place<WheelBox<false>>(400, 100, 100, 100);
+    tavelo::testsupport::EventRecorder rec;
+    rec.Watch(taker, "taker");
+    rec.Watch(inner, "inner");
+    rec.Watch(plain, "plain");
+    rec.Watch(h.form(), "Form");
+    const struct {
+        ui::Control* focus;
+        ui::POINT at; // screen pixels: the form lies at the screen's top-left
+        int delta, shift;
+        const char* heard;
+    } cases[] = {
+        {&plain, {250, 250}, -120, 0, "taker.MouseWheel -120 0 150 150"},
+        {&plain,
+         {125, 135},
+         240,
+         ui::vbShiftMask,
+         "inner.MouseWheel 240 1 5 5, taker.MouseWheel 240 1 25 35"},
+        {&inner,
+         {410, 120},
+         40,
+         ui::vbCtrlMask,
+         "plain.MouseWheel 40 2 10 20, Form.MouseWheel 40 2 410 120"},
+        // Off the form: the focused control's chain, at the point in its coordinates.
+        {&inner,
+         {700, 600},
+         -120,
+         0,
+         "inner.MouseWheel -120 0 580 470, taker.MouseWheel -120 0 600 500"},
+        {&plain,
+         {700, 600},
+         -120,
+         0,
+         "plain.MouseWheel -120 0 300 500, Form.MouseWheel -120 0 700 600"},
+    };
+    for (const auto& c : cases) {
+        c.focus->SetFocus();
+        rec.Clear();
+        h.Wheel(c.delta, c.at.x, c.at.y, c.shift);
+        EXPECT_EQ(rec.Joined(), c.heard) << c.at.x << "," << c.at.y;
+        EXPECT_EQ(ui::GetFocus(), c.focus->hWnd()) << "the wheel moves no focus";
+    }
+    // A delta beyond what the message holds arrives clamped, not wrapped round.
+    rec.Clear();
+    h.Wheel(1 << 20, 250, 250);
+    EXPECT_EQ(rec.Joined(), "taker.MouseWheel 32767 0 150 150");
+}
