@@ -126,6 +126,11 @@ PropertyBrowser::PropertyBrowser(ui::Form& parent, Designer& designer,
         }
     };
 
+    // Typing is not lost when the keyboard goes elsewhere (the form, another pane): leaving
+    // the field applies it, as a press elsewhere in the grid does.
+    txtValue.OnLostFocus = [this] {
+        if (txtValue.Visible()) CommitText();
+    };
     txtValue.OnKeyDown = [this](int& KeyCode, int) {
         if (KeyCode == ui::VK_RETURN) {
             KeyCode = 0;
@@ -171,6 +176,7 @@ PropertyBrowser::PropertyBrowser(ui::Form& parent, Designer& designer,
 }
 
 PropertyBrowser::~PropertyBrowser() {
+    txtValue.OnLostFocus = {}; // no edit is applied while the pane is taken down
     if (ui::Window* parent = pane_->Parent()) parent->RemoveChild(*pane_);
 }
 
@@ -286,10 +292,11 @@ bool PropertyBrowser::Editing() const noexcept {
 void PropertyBrowser::CloseEditors() {
     const bool hadFocus =
         txtValue.HasFocus() || lstChoices.HasFocus() || lstSystemColors.HasFocus();
-    if (hadFocus && grdProperties.CanFocusNow()) grdProperties.SetFocus();
+    // Hidden before the focus moves, so that the field's leaving applies nothing here.
     txtValue.setVisible(false);
     lstChoices.setVisible(false);
     picColors.setVisible(false);
+    if (hadFocus && grdProperties.CanFocusNow()) grdProperties.SetFocus();
 }
 
 void PropertyBrowser::Edit(int gridRow) {

@@ -445,6 +445,16 @@ TEST_F(DesignerWindowTest, ThePropertyBrowserFollowsTheSelectionAndSharesTheHist
     Key('Z', Ctrl);
     EXPECT_EQ(shown("MaxValue"), "100");
     EXPECT_EQ(W().Title().find('*'), std::string::npos) << W().Title();
+
+    // Typing left for the form is applied, not lost.
+    Click({origin.x + cell.left + 20, origin.y + (cell.top + cell.bottom) / 2});
+    ASSERT_TRUE(browser->txtValue.Visible());
+    ui::InjectText("400");
+    ui::DoEvents();
+    Click(Inside(1));
+    EXPECT_FALSE(browser->txtValue.Visible());
+    EXPECT_EQ(W().DesignForm().Find("ProgressBox1")->Get("MaxValue"),
+              platform::automation::Variant(400.0));
 }
 
 TEST_F(DesignerWindowTest, SaveAsWritesTheNewFileAndAFailedSaveKeepsTheOldFileAndTheMark) {
