@@ -87,9 +87,14 @@ void SitedControl::OnFocusChanged() {
     form_->UpdateDisplayAsDefault();
 }
 
+bool SitedControl::Shown() const noexcept {
+    // A designer must still show, and let one select, a control that is hidden at run time.
+    return extender_.visible || !form_->UserMode();
+}
+
 void SitedControl::OnExtenderChanged() {
     if (!host_) return;
-    host_->Window().setVisible(extender_.visible);
+    host_->Window().setVisible(Shown());
     host_->Place(extender_.left, extender_.top, extender_.width, extender_.height);
 }
 
@@ -126,6 +131,8 @@ void Container::SetAmbientFont(const gdi::StdFont& font) {
 void Container::SetUserMode(bool runMode) {
     if (ambient_.userMode == runMode) return;
     ambient_.userMode = runMode;
+    for (auto& c : controls_)
+        if (c->host_) c->host_->Window().setVisible(c->Shown());
     NotifyAmbient("UserMode");
 }
 
@@ -265,7 +272,7 @@ std::unique_ptr<SitedControl> Container::BringUp(com::DispatchPtr object, std::s
             host->Window().setTabStop(placement.tabStop);
             host->Window().setTabIndex(placement.tabIndex);
             site->OnExtenderChanged(); // placed: Resize
-            if (placement.visible) host->RunShow();
+            if (site->Shown()) host->RunShow();
         } catch (...) {
             TearDown(*site);
             throw;

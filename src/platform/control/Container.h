@@ -8,7 +8,9 @@
 // ReadProperties, placed, Show); WriteProperties runs whenever the form is saved, Terminate
 // when the control is removed or the form unloaded. Design mode and run mode are the ambient
 // UserMode; switching it, or moving the default button, tells the controls concerned
-// through AmbientChanged. A control that can be a default button (DefaultCancel) is
+// through AmbientChanged. The extender Visible hides a control in run mode only: in design
+// mode its window stays shown, so it can still be selected, while Visible (and what is
+// saved) keeps the value set. A control that can be a default button (DefaultCancel) is
 // displayed as default while it has the focus, the default button while no such control
 // has it. Loading a form file is all or nothing: the whole file is read and every control
 // created before the form's present controls are replaced; a failure leaves the form as it
@@ -71,6 +73,9 @@ class SitedControl final : public ControlSite {
 
   private:
     friend class Container;
+    // Whether the control's window is shown: as Visible says in run mode, always in design
+    // mode.
+    bool Shown() const noexcept;
     Container* form_;
     com::DispatchPtr object_;
     UserControl* host_ = nullptr;

@@ -285,3 +285,42 @@ TEST(ControlHarnessUse, RecordsEventsAndChangesAndReloadsTheForm) {
     EXPECT_EQ(back.log.front(), "Initialize");
     EXPECT_EQ(back.log[1], "ReadProperties");
 }
+
+// At design time a control whose Visible is False stays on the form, so it can still be
+// selected; the extender and the saved record keep False, and run mode hides it.
+TEST_F(ContainerFixture, VisibleFalseHidesAControlOnlyInRunMode) {
+    form->SetUserMode(false);
+    auto& site = form->AddControl("Probe.Probe", "P");
+    auto& window = ProbeOf(site).UserControl.Window();
+    site.setVisible(false);
+    EXPECT_FALSE(site.ExtenderProperties().visible);
+    EXPECT_TRUE(window.Visible());
+    EXPECT_FALSE(form->Save().controls[0].extender.visible);
+
+    form->SetUserMode(true);
+    EXPECT_FALSE(window.Visible());
+    form->SetUserMode(false);
+    EXPECT_TRUE(window.Visible());
+
+    // The control setting its own extender Visible is held to the same rule.
+    site.setVisible(true);
+    ProbeOf(site).UserControl.Extender().setVisible(false);
+    EXPECT_FALSE(site.ExtenderProperties().visible);
+    EXPECT_TRUE(window.Visible());
+
+    // A stored hidden control comes up shown (and hears Show) in design mode, hidden in run
+    // mode.
+    const persist::FormRecord saved = form->Save();
+    for (const bool runMode : {false, true}) {
+        SCOPED_TRACE(runMode ? "run mode" : "design mode");
+        Container other("frmOther");
+        other.SetObjectCreator([](std::string_view) { return std::make_shared<probe::Probe>(); });
+        other.SetUserMode(runMode);
+        other.Load(saved);
+        auto& loaded = static_cast<probe::Probe&>(other.Find("P")->Object());
+        EXPECT_EQ(loaded.UserControl.Window().Visible(), !runMode);
+        EXPECT_EQ(Joined(loaded.log), runMode ? "Initialize, ReadProperties, Resize"
+                                              : "Initialize, ReadProperties, Resize, Show");
+        EXPECT_EQ(other.Save(), saved);
+    }
+}
