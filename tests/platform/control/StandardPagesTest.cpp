@@ -10,8 +10,10 @@
 #include "platform/com/StdObjects.h"
 #include "platform/control/PropertyDialog.h"
 #include "platform/control/StandardPages.h"
+#include "platform/gdi/CodePage.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Picture.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/Messages.h"
 
 #include <gtest/gtest.h>
@@ -197,6 +199,45 @@ TEST(StandardPages, PicturePageLoadsAFileClearsAndRefusesBadFiles) {
     h.ClickOn(page.cmdClear, 5, 5);
     page.PropertyPage.Apply();
     EXPECT_EQ(com::PictureOf(a->Get("Picture"))->Type(), gdi::PICTYPE_NONE);
+    std::filesystem::remove_all(dir);
+}
+
+// The file box holds the system code page, file names are UTF-8: a picture in a folder with
+// an accented name loads, and a refusal names the file as typed.
+TEST(StandardPages, PicturePageFindsAFileWhoseNameHasAccents) {
+    UiHarness h;
+    const auto dir = std::filesystem::temp_directory_path() / "tavelo-immagini-perché";
+    std::filesystem::create_directories(dir);
+    gdi::BITMAPINFO info{};
+    info.bmiHeader.biWidth = 3;
+    info.bmiHeader.biHeight = 2;
+    info.bmiHeader.biBitCount = 24;
+    const gdi::HBITMAP bitmap =
+        gdi::CreateDIBSection(gdi::HDC{}, &info, gdi::DIB_RGB_COLORS, nullptr, nullptr, 0);
+    gdi::StdPicture::FromBitmap(bitmap)->SaveToFile(dir / "è.bmp");
+
+    auto a = Swatch();
+    OnForm<PicturePropertyPage> p(h, {a});
+    auto& page = p.page;
+    const auto typeFile = [&](const std::string& utf8) {
+        page.txtFile.setText("");
+        page.txtFile.SetFocus();
+        std::vector<ui::InputEvent> typed; // as the desktop's text input delivers it
+        ui::AppendTypedCharacters(utf8, 0, typed);
+        for (const auto& e : typed)
+            ui::InjectInput(e);
+        h.Pump();
+        h.ClickOn(page.cmdLoad, 5, 5);
+    };
+    typeFile((dir / "è.bmp").string());
+    EXPECT_EQ(page.lblError.Caption(), "");
+    ASSERT_NE(page.picPreview.Picture(), nullptr);
+    EXPECT_EQ(page.picPreview.Picture()->PixelWidth(), 3);
+
+    typeFile((dir / "ò.bmp").string());
+    const std::string shown = page.lblError.Caption();
+    EXPECT_NE(shown.find(gdi::Utf8ToSystemCodePage((dir / "ò.bmp").string())), std::string::npos)
+        << shown;
     std::filesystem::remove_all(dir);
 }
 
