@@ -163,17 +163,22 @@ TEST(StandardPages, FontPageWritesTheFontItDescribesWithTheRealSample) {
     EXPECT_FALSE(font->Italic());
 }
 
-TEST(StandardPages, PicturePageLoadsAFileClearsAndRefusesBadFiles) {
-    UiHarness h;
-    const auto dir = std::filesystem::temp_directory_path() / "tavelo-picture-page";
-    std::filesystem::create_directories(dir);
+// A black 24-bit bitmap file of that size, its folder made where missing.
+void SaveBitmap(const std::filesystem::path& file, int width, int height) {
+    std::filesystem::create_directories(file.parent_path());
     gdi::BITMAPINFO info{};
-    info.bmiHeader.biWidth = 6;
-    info.bmiHeader.biHeight = 4;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
     info.bmiHeader.biBitCount = 24;
     const gdi::HBITMAP bitmap =
         gdi::CreateDIBSection(gdi::HDC{}, &info, gdi::DIB_RGB_COLORS, nullptr, nullptr, 0);
-    gdi::StdPicture::FromBitmap(bitmap)->SaveToFile(dir / "six.bmp");
+    gdi::StdPicture::FromBitmap(bitmap)->SaveToFile(file);
+}
+
+TEST(StandardPages, PicturePageLoadsAFileClearsAndRefusesBadFiles) {
+    UiHarness h;
+    const auto dir = std::filesystem::temp_directory_path() / "tavelo-picture-page";
+    SaveBitmap(dir / "six.bmp", 6, 4);
 
     auto a = Swatch(), b = Swatch();
     OnForm<PicturePropertyPage> p(h, {a, b});
@@ -207,14 +212,7 @@ TEST(StandardPages, PicturePageLoadsAFileClearsAndRefusesBadFiles) {
 TEST(StandardPages, PicturePageFindsAFileWhoseNameHasAccents) {
     UiHarness h;
     const auto dir = std::filesystem::temp_directory_path() / "tavelo-immagini-perché";
-    std::filesystem::create_directories(dir);
-    gdi::BITMAPINFO info{};
-    info.bmiHeader.biWidth = 3;
-    info.bmiHeader.biHeight = 2;
-    info.bmiHeader.biBitCount = 24;
-    const gdi::HBITMAP bitmap =
-        gdi::CreateDIBSection(gdi::HDC{}, &info, gdi::DIB_RGB_COLORS, nullptr, nullptr, 0);
-    gdi::StdPicture::FromBitmap(bitmap)->SaveToFile(dir / "è.bmp");
+    SaveBitmap(dir / "è.bmp", 3, 2);
 
     auto a = Swatch();
     OnForm<PicturePropertyPage> p(h, {a});
