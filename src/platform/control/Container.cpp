@@ -294,11 +294,14 @@ std::vector<SitedControl*> Container::TabOrder(const SitedControl* leaving) cons
 }
 
 void Container::Renumber(const std::vector<SitedControl*>& order) {
-    // Front to back, so each window's own renumbering leaves those before it in place.
+    // Front to back, so each window's own renumbering leaves those before it in place. A
+    // window already at its place is left alone: moving one re-sorts all its siblings, and
+    // a control added at the end, or a form loaded in order, moves none.
     for (std::size_t i = 0; i < order.size(); ++i) {
         SitedControl& c = *order[i];
         c.extender_.tabIndex = static_cast<std::int32_t>(i);
-        if (c.host_) c.host_->Window().setTabIndex(c.extender_.tabIndex);
+        if (c.host_ && c.host_->Window().TabIndex() != c.extender_.tabIndex)
+            c.host_->Window().setTabIndex(c.extender_.tabIndex);
     }
 }
 
@@ -406,7 +409,12 @@ void Container::Remove(SitedControl& control, bool closeTabOrder) {
         if (it->get() != &control) continue;
         std::unique_ptr<SitedControl> gone = std::move(*it);
         controls_.erase(it);
-        if (closeTabOrder) Renumber(TabOrder());
+        // The windows close their gap themselves when the control's window leaves the form.
+        if (closeTabOrder) {
+            std::int32_t next = 0;
+            for (SitedControl* c : TabOrder())
+                c->extender_.tabIndex = next++;
+        }
         TearDown(*gone);
         return;
     }
