@@ -253,11 +253,7 @@ TEST_F(GeneralPage, AccentedTextCrossesBetweenTheFieldsAndTheControlIntact) {
         EXPECT_EQ(c.box->Text(), "Perch\xE9 5 \x80"); // Windows-1252
         c.box->setText("");
         c.box->SetFocus();
-        std::vector<ui::InputEvent> typed; // as the desktop's text input delivers "Così è"
-        ui::AppendTypedCharacters("Così è", 0, typed);
-        for (const auto& e : typed)
-            ui::InjectInput(e);
-        h.Pump();
+        h.TypeFromDesktop("Così è");
         ASSERT_EQ(c.box->Text(), "Cos\xEC \xE8");
         page->PropertyPage.Apply();
         EXPECT_EQ(c.control->Get("Text").ToString(), "Così è");

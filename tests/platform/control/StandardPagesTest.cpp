@@ -13,7 +13,6 @@
 #include "platform/gdi/CodePage.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Picture.h"
-#include "platform/ui/Input.h"
 #include "platform/ui/Messages.h"
 
 #include <gtest/gtest.h>
@@ -220,11 +219,7 @@ TEST(StandardPages, PicturePageFindsAFileWhoseNameHasAccents) {
     const auto typeFile = [&](const std::string& utf8) {
         page.txtFile.setText("");
         page.txtFile.SetFocus();
-        std::vector<ui::InputEvent> typed; // as the desktop's text input delivers it
-        ui::AppendTypedCharacters(utf8, 0, typed);
-        for (const auto& e : typed)
-            ui::InjectInput(e);
-        h.Pump();
+        h.TypeFromDesktop(utf8);
         h.ClickOn(page.cmdLoad, 5, 5);
     };
     typeFile((dir / "è.bmp").string());
