@@ -6,6 +6,7 @@
 #include "frame/TypeLibrary.h"
 #include "platform/automation/Runtime.h"
 #include "platform/control/PageWidgets.h"
+#include "platform/gdi/CodePage.h"
 
 #include <algorithm>
 #include <utility>
@@ -65,7 +66,19 @@ int CheckOf(com::Dispatchable& c, const char* property) {
     return PropertyPage::GetProperty(c, property).ToLong() & 1;
 }
 
-// A numeric property as text in the user's regional settings.
+// The text boxes hold the system code page; properties and the runtime's conversions take
+// UTF-8. Both ways go through these two.
+std::string FieldText(const ui::TextBox& box) {
+    return platform::gdi::SystemCodePageToUtf8(box.Text());
+}
+void Fill(ui::TextBox& box, const std::string& utf8) {
+    box.setText(platform::gdi::Utf8ToSystemCodePage(utf8));
+}
+
+// A string property as it stands, a numeric one as text in the user's regional settings.
+std::string StringOf(com::Dispatchable& c, const char* property) {
+    return PropertyPage::GetProperty(c, property).ToString();
+}
 std::string TextOf(com::Dispatchable& c, const char* property) {
     return automation::CStr(PropertyPage::GetProperty(c, property));
 }
@@ -212,21 +225,21 @@ void General::Paint() {
 
 void General::SelectionChanged() {
     if (com::Dispatchable* C = FirstSelectedOf("ProgressBox")) {
-        txtTimerChangedInterval.setText(TextOf(*C, "TimerChangedInterval"));
-        txtPercentual.setText(TextOf(*C, "Percentual"));
-        txtMaxValue.setText(TextOf(*C, "MaxValue"));
-        txtMinValue.setText(TextOf(*C, "MinValue"));
+        Fill(txtTimerChangedInterval, TextOf(*C, "TimerChangedInterval"));
+        Fill(txtPercentual, TextOf(*C, "Percentual"));
+        Fill(txtMaxValue, TextOf(*C, "MaxValue"));
+        Fill(txtMinValue, TextOf(*C, "MinValue"));
         chkShowPercentual.setValue(CheckOf(*C, "ShowPercentual"));
-        txtValue.setText(TextOf(*C, "Value"));
+        Fill(txtValue, TextOf(*C, "Value"));
         chkEnabledPB.setValue(CheckOf(*C, "Enabled"));
-        txtTextPB.setText(PropertyPage::GetProperty(*C, "Text").ToString());
+        Fill(txtTextPB, StringOf(*C, "Text"));
     } else if (com::Dispatchable* C = FirstSelectedOf("CommandBox")) {
         chkEnabled.setValue(CheckOf(*C, "Enabled"));
         chkHighLighted.setValue(CheckOf(*C, "HighLighted"));
         chkUseMaskColor.setValue(CheckOf(*C, "UseMaskColor"));
         chkShowFocusRect.setValue(CheckOf(*C, "ShowFocusRect"));
-        txtText.setText(PropertyPage::GetProperty(*C, "Text").ToString());
-        txtInterleave.setText(TextOf(*C, "Interleave"));
+        Fill(txtText, StringOf(*C, "Text"));
+        Fill(txtInterleave, TextOf(*C, "Interleave"));
     }
 }
 
@@ -239,14 +252,14 @@ void General::ApplyChanges() {
         auto set = [C](const char* property, const Variant& value) {
             PropertyPage::SetProperty(*C, property, value);
         };
-        set("TimerChangedInterval", Variant(CLng(txtTimerChangedInterval.Text())));
-        set("Percentual", Variant(CInt(txtPercentual.Text())));
-        set("MaxValue", Variant(CSng(txtMaxValue.Text())));
-        set("MinValue", Variant(CSng(txtMinValue.Text())));
+        set("TimerChangedInterval", Variant(CLng(FieldText(txtTimerChangedInterval))));
+        set("Percentual", Variant(CInt(FieldText(txtPercentual))));
+        set("MaxValue", Variant(CSng(FieldText(txtMaxValue))));
+        set("MinValue", Variant(CSng(FieldText(txtMinValue))));
         set("ShowPercentual", Variant(IsChecked(chkShowPercentual)));
-        set("Value", Variant(CSng(txtValue.Text())));
+        set("Value", Variant(CSng(FieldText(txtValue))));
         set("Enabled", Variant(IsChecked(chkEnabledPB)));
-        set("Text", Variant(txtTextPB.Text()));
+        set("Text", Variant(FieldText(txtTextPB)));
     } else if (com::Dispatchable* C = FirstSelectedOf("CommandBox")) {
         auto set = [C](const char* property, const Variant& value) {
             PropertyPage::SetProperty(*C, property, value);
@@ -255,9 +268,9 @@ void General::ApplyChanges() {
         set("HighLighted", Variant(IsChecked(chkHighLighted)));
         set("UseMaskColor", Variant(IsChecked(chkUseMaskColor)));
         set("ShowFocusRect", Variant(IsChecked(chkShowFocusRect)));
-        set("Text", Variant(txtText.Text()));
+        set("Text", Variant(FieldText(txtText)));
         // The number at the start of the text; the control rounds it to its own type.
-        set("Interleave", Variant(automation::Val(txtInterleave.Text())));
+        set("Interleave", Variant(automation::Val(FieldText(txtInterleave))));
     }
 }
 

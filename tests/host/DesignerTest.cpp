@@ -217,6 +217,43 @@ TEST_F(DesignerFixture, PasteAddsCopiesUnderNewNamesAndArrayElementsUnderNewIndi
     EXPECT_EQ(form.controls[3].extender.top, 120);
 }
 
+// Placing, pasting and deleting keep the tab indexes 0, 1, 2 ... in the saved form.
+TEST_F(DesignerFixture, PlacingPastingAndDeletingKeepTheTabOrderWithoutGaps) {
+    auto order = [this] {
+        std::vector<std::string> byIndex;
+        for (const auto& c : persist::ParseForm(designer_->Text()).controls) {
+            const auto i = static_cast<std::size_t>(c.extender.tabIndex);
+            if (byIndex.size() <= i) byIndex.resize(i + 1, "(gap)");
+            if (byIndex[i] != "(gap)") return "two at " + std::to_string(i);
+            byIndex[i] = c.name;
+        }
+        std::string s;
+        for (const auto& n : byIndex)
+            s += (s.empty() ? "" : " ") + n;
+        return s;
+    };
+    const auto a = designer_->Place("Tavelo.CommandBox", 0, 0);
+    const auto b = designer_->Place("Tavelo.ProgressBox", 0, 600);
+    const auto c = designer_->Place("Tavelo.DateBox", 0, 1200);
+    EXPECT_EQ(order(), "CommandBox1 ProgressBox1 DateBox1");
+    designer_->Apply([&] { designer_->Site(c).setTabIndex(0); });
+    EXPECT_EQ(order(), "DateBox1 CommandBox1 ProgressBox1");
+
+    designer_->Select(a);
+    designer_->Copy();
+    designer_->Paste();
+    EXPECT_EQ(order(), "DateBox1 CommandBox1 ProgressBox1 CommandBox2");
+    designer_->Select(a);
+    designer_->Delete();
+    EXPECT_EQ(order(), "DateBox1 ProgressBox1 CommandBox2");
+    designer_->Select(c);
+    designer_->Select(b, true);
+    designer_->Delete();
+    EXPECT_EQ(order(), "CommandBox2");
+    designer_->Place("Tavelo.ProgressBox", 1200, 0);
+    EXPECT_EQ(order(), "CommandBox2 ProgressBox1");
+}
+
 // Moving and sizing by any distance keeps every control on the grid, at least a grid cell
 // big and with its far edges inside the 32-bit range (the sanitizer build checks the sums).
 TEST_F(DesignerFixture, EditsByExtremeDistancesStayOnTheGridAndInRange) {

@@ -449,6 +449,34 @@ TEST_F(PropertyBrowserFixture, ATextEditAppliesOnEnterAndUndoesByteForByte) {
     harness_->Key(ui::VK_ESCAPE);
 }
 
+// A TabIndex typed for one control moves it to that place in the tab order and renumbers the
+// others, as one step of the history; a place past the end is the last one.
+TEST_F(PropertyBrowserFixture, ATypedTabIndexMovesTheControlAndRenumbersTheOthersInOneStep) {
+    Show("Tavelo.CommandBox");
+    Show("Tavelo.ProgressBox");
+    Show("Tavelo.DateBox");
+    auto order = [this] {
+        std::string s;
+        for (const char* name : {"CommandBox1", "ProgressBox1", "DateBox1"})
+            s += std::to_string(Site(name).ExtenderProperties().tabIndex);
+        return s;
+    };
+    ASSERT_EQ(order(), "012");
+    const std::string before = designer_->Text();
+    TypeValue("TabIndex", "0");
+    EXPECT_EQ(order(), "120");
+    EXPECT_EQ(ValueShown("TabIndex"), "0");
+    designer_->Undo();
+    EXPECT_EQ(designer_->Text(), before);
+    EXPECT_EQ(order(), "012");
+
+    designer_->Select({"CommandBox1", std::nullopt});
+    browser_->SelectionChanged();
+    TypeValue("TabIndex", "7");
+    EXPECT_EQ(order(), "201");
+    EXPECT_EQ(ValueShown("TabIndex"), "2");
+}
+
 // What a control or the container refuses is shown with its runtime number and text, and
 // the form, the history and the value shown stay as they were.
 TEST_F(PropertyBrowserFixture, ARefusedEditShowsTheRuntimeErrorAndChangesNothing) {

@@ -238,6 +238,28 @@ TEST_F(GeneralPage, SelectionFillsTheFieldsInOrderAsTextOfTheUsersLocale) {
     EXPECT_EQ(page->txtTextPB.Text(), "Loading");
 }
 
+// The text boxes hold the system code page and the controls' strings are UTF-8: an accented
+// caption shows as such in the field, and what is typed there reaches the control as UTF-8.
+TEST_F(GeneralPage, AccentedTextCrossesBetweenTheFieldsAndTheControlIntact) {
+    General& p = *page;
+    const struct {
+        std::shared_ptr<StandInControl> control;
+        ui::TextBox* box;
+    } cases[] = {{button, &p.txtText}, {bar, &p.txtTextPB}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box->Name());
+        c.control->Set("Text", Variant(std::string("Perché 5 €")));
+        Select({c.control});
+        EXPECT_EQ(c.box->Text(), "Perch\xE9 5 \x80"); // Windows-1252
+        c.box->setText("");
+        c.box->SetFocus();
+        h.TypeFromDesktop("Così è");
+        ASSERT_EQ(c.box->Text(), "Cos\xEC \xE8");
+        page->PropertyPage.Apply();
+        EXPECT_EQ(c.control->Get("Text").ToString(), "Così è");
+    }
+}
+
 TEST_F(GeneralPage, AControlOfAThirdKindChangesNoField) {
     Select({bar});
     page->txtValue.setText("42");

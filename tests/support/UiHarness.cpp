@@ -112,6 +112,13 @@ void UiHarness::Type(const std::string& text) {
     ui::InjectText(text);
     Pump();
 }
+void UiHarness::TypeFromDesktop(const std::string& utf8) {
+    std::vector<ui::InputEvent> typed;
+    ui::AppendTypedCharacters(utf8, 0, typed);
+    for (const auto& e : typed)
+        ui::InjectInput(e);
+    Pump();
+}
 void UiHarness::MouseMove(int x, int y, int shift) {
     ui::InjectMouseMove(x, y, shift);
     Pump();

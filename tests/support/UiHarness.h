@@ -60,6 +60,8 @@ class UiHarness {
     void KeyDown(int virtualKey, int shift = 0, bool repeat = false);
     void KeyUp(int virtualKey, int shift = 0);
     void Type(const std::string& text);
+    // UTF-8 text as the desktop's text input delivers it: characters of the system code page.
+    void TypeFromDesktop(const std::string& utf8);
     void MouseMove(int x, int y, int shift = 0);
     void MouseDown(int button, int x, int y, int shift = 0);
     void MouseUp(int button, int x, int y, int shift = 0);

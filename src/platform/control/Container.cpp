@@ -4,6 +4,7 @@
 #include "platform/com/Registry.h"
 #include "platform/ui/Screen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -61,8 +62,7 @@ void SitedControl::setVisible(bool visible) {
 }
 
 void SitedControl::setTabIndex(std::int32_t index) {
-    extender_.tabIndex = std::max(0, index);
-    if (host_) host_->Window().setTabIndex(extender_.tabIndex);
+    form_->MoveInTabOrder(*this, index);
 }
 
 void SitedControl::setTabStop(bool stop) {
@@ -87,9 +87,14 @@ void SitedControl::OnFocusChanged() {
     form_->UpdateDisplayAsDefault();
 }
 
+bool SitedControl::Shown() const noexcept {
+    // A designer must still show, and let one select, a control that is hidden at run time.
+    return extender_.visible || !form_->UserMode();
+}
+
 void SitedControl::OnExtenderChanged() {
     if (!host_) return;
-    host_->Window().setVisible(extender_.visible);
+    host_->Window().setVisible(Shown());
     host_->Place(extender_.left, extender_.top, extender_.width, extender_.height);
 }
 
@@ -126,6 +131,8 @@ void Container::SetAmbientFont(const gdi::StdFont& font) {
 void Container::SetUserMode(bool runMode) {
     if (ambient_.userMode == runMode) return;
     ambient_.userMode = runMode;
+    for (auto& c : controls_)
+        if (c->host_) c->host_->Window().setVisible(c->Shown());
     NotifyAmbient("UserMode");
 }
 
@@ -265,13 +272,45 @@ std::unique_ptr<SitedControl> Container::BringUp(com::DispatchPtr object, std::s
             host->Window().setTabStop(placement.tabStop);
             host->Window().setTabIndex(placement.tabIndex);
             site->OnExtenderChanged(); // placed: Resize
-            if (placement.visible) host->RunShow();
+            if (site->Shown()) host->RunShow();
         } catch (...) {
             TearDown(*site);
             throw;
         }
     }
     return site;
+}
+
+std::vector<SitedControl*> Container::TabOrder(const SitedControl* leaving) const {
+    std::vector<SitedControl*> order;
+    order.reserve(controls_.size());
+    for (const auto& c : controls_)
+        if (c.get() != leaving) order.push_back(c.get());
+    // Equal indexes (a hand-edited file) keep the form's order.
+    std::stable_sort(order.begin(), order.end(), [](const SitedControl* a, const SitedControl* b) {
+        return a->extender_.tabIndex < b->extender_.tabIndex;
+    });
+    return order;
+}
+
+void Container::Renumber(const std::vector<SitedControl*>& order) {
+    // Front to back, so each window's own renumbering leaves those before it in place. A
+    // window already at its place is left alone: moving one re-sorts all its siblings, and
+    // a control added at the end, or a form loaded in order, moves none.
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        SitedControl& c = *order[i];
+        c.extender_.tabIndex = static_cast<std::int32_t>(i);
+        if (c.host_ && c.host_->Window().TabIndex() != c.extender_.tabIndex)
+            c.host_->Window().setTabIndex(c.extender_.tabIndex);
+    }
+}
+
+void Container::MoveInTabOrder(SitedControl& control, std::int32_t index) {
+    std::vector<SitedControl*> order = TabOrder(&control);
+    const std::size_t at =
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(0, index)), order.size());
+    order.insert(order.begin() + static_cast<std::ptrdiff_t>(at), &control);
+    Renumber(order);
 }
 
 void Container::TearDown(SitedControl& control) {
@@ -326,6 +365,7 @@ SitedControl& Container::Place(com::DispatchPtr object, std::string progId, std:
     placement.tabIndex = static_cast<std::int32_t>(controls_.size());
     controls_.push_back(
         BringUp(std::move(object), std::move(progId), std::move(placement), nullptr));
+    MoveInTabOrder(*controls_.back(), std::numeric_limits<std::int32_t>::max()); // last
     dirty_ = true;
     return *controls_.back();
 }
@@ -355,23 +395,35 @@ SitedControl& Container::LoadControl(com::DispatchPtr object,
     CheckName(record.name, record.index, record.progId);
     persist::PropertyBag bag = record.properties;
     controls_.push_back(BringUp(std::move(object), record.progId, PlacementOf(record), &bag));
+    // It takes its stored place in the tab order; the others make room.
+    MoveInTabOrder(*controls_.back(), record.extender.tabIndex);
     return *controls_.back();
 }
 
 void Container::RemoveControl(SitedControl& control) {
+    Remove(control, true);
+}
+
+void Container::Remove(SitedControl& control, bool closeTabOrder) {
     for (auto it = controls_.begin(); it != controls_.end(); ++it) {
         if (it->get() != &control) continue;
         std::unique_ptr<SitedControl> gone = std::move(*it);
         controls_.erase(it);
+        // The windows close their gap themselves when the control's window leaves the form.
+        if (closeTabOrder) {
+            std::int32_t next = 0;
+            for (SitedControl* c : TabOrder())
+                c->extender_.tabIndex = next++;
+        }
         TearDown(*gone);
         return;
     }
 }
 
 void Container::Clear() {
-    // Last sited first, as a form unloads its controls.
+    // Last sited first, as a form unloads its controls; no order is left to keep.
     while (!controls_.empty())
-        RemoveControl(*controls_.back());
+        Remove(*controls_.back(), false);
 }
 
 SitedControl* Container::Find(std::string_view name) const noexcept {
@@ -444,6 +496,9 @@ void Container::Load(const persist::FormRecord& form) {
     }
     Clear();
     controls_ = std::move(staged);
+    // The stored indexes give the order; whatever gaps or repeats a file holds, the form
+    // numbers its controls 0, 1, 2 ...
+    Renumber(TabOrder());
     name_ = form.name;
     caption_ = form.caption;
     form_->setName(name_);

@@ -8,11 +8,14 @@
 // ReadProperties, placed, Show); WriteProperties runs whenever the form is saved, Terminate
 // when the control is removed or the form unloaded. Design mode and run mode are the ambient
 // UserMode; switching it, or moving the default button, tells the controls concerned
-// through AmbientChanged. A control that can be a default button (DefaultCancel) is
-// displayed as default while it has the focus, the default button while no such control
-// has it. Loading a form file is all or nothing: the whole file is read and every control
-// created before the form's present controls are replaced; a failure leaves the form as it
-// was.
+// through AmbientChanged. The extender Visible hides a control in run mode only: in design
+// mode its window stays shown, so it can still be selected, while Visible (and what is
+// saved) keeps the value set. The tab order has no gaps: the extender TabIndex runs 0, 1,
+// 2 ... however controls are added, loaded, removed or given a new TabIndex. A control that
+// can be a default button (DefaultCancel) is displayed as default while it has the focus,
+// the default button while no such control has it. Loading a form file is all or nothing:
+// the whole file is read and every control created before the form's present controls are
+// replaced; a failure leaves the form as it was.
 #include "platform/automation/Variant.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/Events.h"
@@ -53,6 +56,8 @@ class SitedControl final : public ControlSite {
     // a change of size.
     void Move(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height);
     void setVisible(bool visible);
+    // Moves the control to that place in the form's tab order (past the end: the last
+    // place) and renumbers the others 0, 1, 2 ... without gaps.
     void setTabIndex(std::int32_t index);
     void setTabStop(bool stop);
 
@@ -71,6 +76,9 @@ class SitedControl final : public ControlSite {
 
   private:
     friend class Container;
+    // Whether the control's window is shown: as Visible says in run mode, always in design
+    // mode.
+    bool Shown() const noexcept;
     Container* form_;
     com::DispatchPtr object_;
     UserControl* host_ = nullptr;
@@ -185,6 +193,15 @@ class Container {
     std::unique_ptr<SitedControl> BringUp(com::DispatchPtr object, std::string progId,
                                           ExtenderValues placement, persist::PropertyBag* bag);
     void TearDown(SitedControl& control);
+    // Terminate and remove; the others close the gap in the tab order when asked.
+    void Remove(SitedControl& control, bool closeTabOrder);
+    // The controls in tab order (by extender TabIndex, ties in the form's order), without
+    // `leaving`.
+    std::vector<SitedControl*> TabOrder(const SitedControl* leaving = nullptr) const;
+    // Gives the controls the tab indexes 0, 1, 2 ... in the order listed, windows included.
+    void Renumber(const std::vector<SitedControl*>& order);
+    // The control takes place `index` of the tab order (past the end: the last place).
+    void MoveInTabOrder(SitedControl& control, std::int32_t index);
     // A control `name` (element `index`) of class `progId` may join the form.
     void CheckName(std::string_view name, std::optional<std::int32_t> index = std::nullopt,
                    std::string_view progId = {}) const;

@@ -3,6 +3,7 @@
 #include "platform/automation/RuntimeError.h"
 #include "platform/com/StdObjects.h"
 #include "platform/control/StandardPages.h"
+#include "platform/gdi/CodePage.h"
 
 #include <algorithm>
 
@@ -50,11 +51,13 @@ void PicturePropertyPage::ShowCurrent() {
 void PicturePropertyPage::LoadFile() {
     const std::string property = lstProperties.Text();
     if (property.empty() || txtFile.Text().empty()) return;
+    // The text box holds the system code page; file names, and the errors naming them, are
+    // UTF-8.
     try {
-        pictures_[property] = gdi::LoadPicture(txtFile.Text());
+        pictures_[property] = gdi::LoadPicture(gdi::SystemCodePageToUtf8(txtFile.Text()));
     } catch (const automation::RuntimeError& e) {
         // The picture the property had stays; the page says why the file was refused.
-        lblError.setCaption(e.what());
+        lblError.setCaption(gdi::Utf8ToSystemCodePage(e.what()));
         return;
     }
     lblError.setCaption("");

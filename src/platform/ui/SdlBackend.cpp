@@ -164,8 +164,14 @@ struct SdlBackend::Impl {
 
     void Raise(NativeWindow& w) {
         // A popup never takes the desktop's focus: the window under it keeps the keyboard.
-        if (w.sdl && !w.popupKind && w.state.visible && focusedId != SDL_GetWindowID(w.sdl))
-            SDL_RaiseWindow(w.sdl);
+        if (!w.sdl || w.popupKind || !w.state.visible || focusedId == SDL_GetWindowID(w.sdl))
+            return;
+        SDL_RaiseWindow(w.sdl);
+#if SDL_VERSION_ATLEAST(2, 0, 5)
+        // Raising only asks a window manager to hand over the keyboard; without one (a bare
+        // X server) nobody would, so the window takes it itself.
+        SDL_SetWindowInputFocus(w.sdl);
+#endif
     }
 
     // Screen pixels of a point in an SDL window's coordinates.

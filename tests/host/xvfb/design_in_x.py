@@ -59,9 +59,8 @@ try:
     xdotool("key", "F5")
     if not wait_for("running with DateBox1") or not wait_for("status Run ended"):
         fail("F5 did not run the copy and come back", log())
-    # No window manager runs here to hand the keyboard back to the designer once the copy's
-    # window is gone; do what one would.
-    xdotool("search", "--name", "placed.frm - tavelo-host design", "windowfocus")
+    # No window manager runs here: the designer takes the keyboard back itself once the
+    # copy's window is gone.
     time.sleep(0.2)
     xdotool("key", "alt+F4")
     try:

@@ -285,3 +285,133 @@ TEST(ControlHarnessUse, RecordsEventsAndChangesAndReloadsTheForm) {
     EXPECT_EQ(back.log.front(), "Initialize");
     EXPECT_EQ(back.log[1], "ReadProperties");
 }
+
+// At design time a control whose Visible is False stays on the form, so it can still be
+// selected; the extender and the saved record keep False, and run mode hides it.
+TEST_F(ContainerFixture, VisibleFalseHidesAControlOnlyInRunMode) {
+    form->SetUserMode(false);
+    auto& site = form->AddControl("Probe.Probe", "P");
+    auto& window = ProbeOf(site).UserControl.Window();
+    site.setVisible(false);
+    EXPECT_FALSE(site.ExtenderProperties().visible);
+    EXPECT_TRUE(window.Visible());
+    EXPECT_FALSE(form->Save().controls[0].extender.visible);
+
+    form->SetUserMode(true);
+    EXPECT_FALSE(window.Visible());
+    form->SetUserMode(false);
+    EXPECT_TRUE(window.Visible());
+
+    // The control setting its own extender Visible is held to the same rule.
+    site.setVisible(true);
+    ProbeOf(site).UserControl.Extender().setVisible(false);
+    EXPECT_FALSE(site.ExtenderProperties().visible);
+    EXPECT_TRUE(window.Visible());
+
+    // A stored hidden control comes up shown (and hears Show) in design mode, hidden in run
+    // mode.
+    const persist::FormRecord saved = form->Save();
+    for (const bool runMode : {false, true}) {
+        SCOPED_TRACE(runMode ? "run mode" : "design mode");
+        Container other("frmOther");
+        other.SetObjectCreator([](std::string_view) { return std::make_shared<probe::Probe>(); });
+        other.SetUserMode(runMode);
+        other.Load(saved);
+        auto& loaded = static_cast<probe::Probe&>(other.Find("P")->Object());
+        EXPECT_EQ(loaded.UserControl.Window().Visible(), !runMode);
+        EXPECT_EQ(Joined(loaded.log), runMode ? "Initialize, ReadProperties, Resize"
+                                              : "Initialize, ReadProperties, Resize, Show");
+        EXPECT_EQ(other.Save(), saved);
+    }
+}
+
+namespace {
+// The form's controls in tab order, as "A B C"; each window's own tab index must agree with
+// its extender TabIndex, and the indexes run 0, 1, 2 ... without gaps.
+std::string TabOrderOf(const Container& form) {
+    std::vector<std::string> order(form.Controls().size());
+    for (const auto& c : form.Controls()) {
+        const std::int32_t i = c->ExtenderProperties().tabIndex;
+        if (i < 0 || static_cast<std::size_t>(i) >= order.size() || !order[i].empty())
+            return "tab index " + std::to_string(i) + " of " + c->Name() + " out of order";
+        if (c->Host() && c->Host()->Window().TabIndex() != i)
+            return "window of " + c->Name() + " at " +
+                   std::to_string(c->Host()->Window().TabIndex()) + ", extender at " +
+                   std::to_string(i);
+        order[i] = c->Name();
+    }
+    std::string s;
+    for (const auto& n : order)
+        s += (s.empty() ? "" : " ") + n;
+    return s;
+}
+
+persist::ControlRecord StoredProbe(std::string name, std::int32_t tabIndex) {
+    return {
+        "Probe.Probe", std::move(name), std::nullopt, {0, 0, 900, 300, true, tabIndex, true}, {}};
+}
+} // namespace
+
+// Setting a TabIndex moves the control to that place and renumbers the others, as a form
+// designer does; the saved file never holds two controls at one place.
+TEST_F(ContainerFixture, TabIndexMovesTheControlAndRenumbersTheOthers) {
+    const struct {
+        const char* control;
+        std::int32_t index;
+        const char* order;
+    } cases[] = {
+        {"C", 0, "C A B D"},  // to the front
+        {"A", 2, "B C A D"},  // further back
+        {"B", 99, "A C D B"}, // past the end: the last place
+        {"D", 3, "A B C D"},  // its own place: nothing moves
+        {"D", 1, "A D B C"},  // forward
+        {"A", -5, "A B C D"}, // below 0: the first place
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.control) + " to " + std::to_string(c.index));
+        Container f("frmTabs");
+        f.SetObjectCreator([](std::string_view) { return std::make_shared<probe::Probe>(); });
+        for (const char* name : {"A", "B", "C", "D"})
+            f.AddControl("Probe.Probe", name);
+        ASSERT_EQ(TabOrderOf(f), "A B C D");
+        f.Find(c.control)->setTabIndex(c.index);
+        EXPECT_EQ(TabOrderOf(f), c.order);
+        // Saved and loaded again, the order stands.
+        Container back("frmBack");
+        back.SetObjectCreator([](std::string_view) { return std::make_shared<probe::Probe>(); });
+        back.Load(f.Save());
+        EXPECT_EQ(TabOrderOf(back), c.order);
+    }
+}
+
+TEST_F(ContainerFixture, AddingStoringAndRemovingKeepTheTabOrderWithoutGaps) {
+    for (const char* name : {"A", "B", "C"})
+        form->AddControl("Probe.Probe", name);
+    form->LoadControl(StoredProbe("S", 1)); // takes its stored place
+    EXPECT_EQ(TabOrderOf(*form), "A S B C");
+    form->LoadControl(StoredProbe("T", 40));
+    EXPECT_EQ(TabOrderOf(*form), "A S B C T");
+    form->RemoveControl(*form->Find("S"));
+    EXPECT_EQ(TabOrderOf(*form), "A B C T");
+    form->AddControl("Probe.Probe", "N");
+    EXPECT_EQ(TabOrderOf(*form), "A B C T N");
+
+    // A file's indexes give the order whatever the order of its records; repeats (kept in
+    // the file's order) and gaps are numbered 0, 1, 2 ... on loading.
+    const struct {
+        std::vector<std::pair<const char*, std::int32_t>> records;
+        const char* order;
+    } files[] = {
+        {{{"C", 2}, {"B", 1}, {"A", 0}}, "A B C"},
+        {{{"X", 5}, {"Y", 5}, {"Z", 2}}, "Z X Y"},
+        {{{"P", 0}, {"Q", 0}, {"R", 0}}, "P Q R"},
+    };
+    for (const auto& file : files) {
+        persist::FormRecord record;
+        record.name = "frmFile";
+        for (const auto& [name, index] : file.records)
+            record.controls.push_back(StoredProbe(name, index));
+        form->Load(record);
+        EXPECT_EQ(TabOrderOf(*form), file.order);
+    }
+}

@@ -10,6 +10,7 @@
 #include "platform/com/StdObjects.h"
 #include "platform/control/PropertyDialog.h"
 #include "platform/control/StandardPages.h"
+#include "platform/gdi/CodePage.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Picture.h"
 #include "platform/ui/Messages.h"
@@ -161,17 +162,22 @@ TEST(StandardPages, FontPageWritesTheFontItDescribesWithTheRealSample) {
     EXPECT_FALSE(font->Italic());
 }
 
-TEST(StandardPages, PicturePageLoadsAFileClearsAndRefusesBadFiles) {
-    UiHarness h;
-    const auto dir = std::filesystem::temp_directory_path() / "tavelo-picture-page";
-    std::filesystem::create_directories(dir);
+// A black 24-bit bitmap file of that size, its folder made where missing.
+void SaveBitmap(const std::filesystem::path& file, int width, int height) {
+    std::filesystem::create_directories(file.parent_path());
     gdi::BITMAPINFO info{};
-    info.bmiHeader.biWidth = 6;
-    info.bmiHeader.biHeight = 4;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
     info.bmiHeader.biBitCount = 24;
     const gdi::HBITMAP bitmap =
         gdi::CreateDIBSection(gdi::HDC{}, &info, gdi::DIB_RGB_COLORS, nullptr, nullptr, 0);
-    gdi::StdPicture::FromBitmap(bitmap)->SaveToFile(dir / "six.bmp");
+    gdi::StdPicture::FromBitmap(bitmap)->SaveToFile(file);
+}
+
+TEST(StandardPages, PicturePageLoadsAFileClearsAndRefusesBadFiles) {
+    UiHarness h;
+    const auto dir = std::filesystem::temp_directory_path() / "tavelo-picture-page";
+    SaveBitmap(dir / "six.bmp", 6, 4);
 
     auto a = Swatch(), b = Swatch();
     OnForm<PicturePropertyPage> p(h, {a, b});
@@ -197,6 +203,34 @@ TEST(StandardPages, PicturePageLoadsAFileClearsAndRefusesBadFiles) {
     h.ClickOn(page.cmdClear, 5, 5);
     page.PropertyPage.Apply();
     EXPECT_EQ(com::PictureOf(a->Get("Picture"))->Type(), gdi::PICTYPE_NONE);
+    std::filesystem::remove_all(dir);
+}
+
+// The file box holds the system code page, file names are UTF-8: a picture in a folder with
+// an accented name loads, and a refusal names the file as typed.
+TEST(StandardPages, PicturePageFindsAFileWhoseNameHasAccents) {
+    UiHarness h;
+    const auto dir = std::filesystem::temp_directory_path() / "tavelo-immagini-perché";
+    SaveBitmap(dir / "è.bmp", 3, 2);
+
+    auto a = Swatch();
+    OnForm<PicturePropertyPage> p(h, {a});
+    auto& page = p.page;
+    const auto typeFile = [&](const std::string& utf8) {
+        page.txtFile.setText("");
+        page.txtFile.SetFocus();
+        h.TypeFromDesktop(utf8);
+        h.ClickOn(page.cmdLoad, 5, 5);
+    };
+    typeFile((dir / "è.bmp").string());
+    EXPECT_EQ(page.lblError.Caption(), "");
+    ASSERT_NE(page.picPreview.Picture(), nullptr);
+    EXPECT_EQ(page.picPreview.Picture()->PixelWidth(), 3);
+
+    typeFile((dir / "ò.bmp").string());
+    const std::string shown = page.lblError.Caption();
+    EXPECT_NE(shown.find(gdi::Utf8ToSystemCodePage((dir / "ò.bmp").string())), std::string::npos)
+        << shown;
     std::filesystem::remove_all(dir);
 }
 
