@@ -4,6 +4,7 @@
 #include "platform/automation/RuntimeError.h"
 #include "platform/com/StdObjects.h"
 #include "platform/control/StandardPages.h"
+#include "platform/gdi/CodePage.h"
 #include "platform/gdi/SysColors.h"
 
 #include <algorithm>
@@ -33,7 +34,13 @@ FontPropertyPage::FontPropertyPage()
     chkItalic.setCaption("Italic");
     chkUnderline.setCaption("Underline");
     chkStrikethrough.setCaption("Strikethrough");
-    lstFaces.setItems(gdi::FontFamilies());
+    // The list draws text of the system code page; the faces keep their own (UTF-8) names,
+    // which is what a font is given, even for a name the code page cannot show.
+    faces_ = gdi::FontFamilies();
+    std::vector<std::string> shown;
+    for (const std::string& face : faces_)
+        shown.push_back(gdi::Utf8ToSystemCodePage(face));
+    lstFaces.setItems(std::move(shown));
     picSample.setBackColor(0x80000000u | gdi::COLOR_WINDOW);
     picSample.OnPaint = [this](gdi::HDC dc, int w, int h) {
         gdi::StdFont font = CurrentFont();
@@ -60,7 +67,9 @@ FontPropertyPage::FontPropertyPage()
 gdi::StdFont FontPropertyPage::CurrentFont() const {
     auto it = fonts_.find(lstProperties.Text());
     gdi::StdFont font = it == fonts_.end() ? gdi::StdFont() : it->second;
-    if (!lstFaces.Text().empty()) font.setName(lstFaces.Text());
+    const int face = lstFaces.ListIndex();
+    if (face >= 0 && static_cast<std::size_t>(face) < faces_.size())
+        font.setName(faces_[static_cast<std::size_t>(face)]);
     // A size that is not a number, or outside the font's range, keeps the size it had.
     const std::string size = txtSize.Text();
     if (automation::IsNumeric(size)) {
@@ -83,7 +92,8 @@ void FontPropertyPage::SelectionChanged() {
 }
 
 void FontPropertyPage::ShowFont(const gdi::StdFont& font) {
-    if (!lstFaces.Select(font.Name())) lstFaces.setListIndex(-1);
+    const auto face = std::find(faces_.begin(), faces_.end(), font.Name());
+    lstFaces.setListIndex(face == faces_.end() ? -1 : static_cast<int>(face - faces_.begin()));
     txtSize.setText(automation::CStr(font.Size()));
     chkBold.setValue(font.Bold() ? 1 : 0);
     chkItalic.setValue(font.Italic() ? 1 : 0);

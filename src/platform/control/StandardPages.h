@@ -142,6 +142,7 @@ class FontPropertyPage final : public StandardPage {
     void ShowFont(const gdi::StdFont& font);
     void FieldsChanged();
     std::map<std::string, gdi::StdFont> fonts_;
+    std::vector<std::string> faces_; // the installed families, as lstFaces lists them
 };
 
 class PicturePropertyPage final : public StandardPage {
