@@ -22,7 +22,9 @@ namespace {
 
 using namespace sorting;
 
-constexpr std::int32_t kLanes = 64;       // columns a strip holds
+// Columns a strip holds: two strips of 32 (one stepped while the other is copied) stay
+// within a core's second-level cache for a full-height frame, where two of 64 spill.
+constexpr std::int32_t kLanes = 32;
 constexpr std::int32_t kOwn = kLanes - 2; // columns a strip replaces
 constexpr std::int32_t kSkew = 2;         // rows each column runs behind its left one
 constexpr std::int32_t kMargin = 3;       // stored rows read above and below a step
@@ -76,6 +78,20 @@ template <> struct Vector<Bytes32> {
 #undef TAVELO_AVX2
 #endif
 
+// Runs copy(j) for j = 0 .. count - 1. The count of a full strip is unrolled, so that every
+// copy is a load and a store at fixed offsets.
+template <std::int32_t kFull, class Copy>
+[[gnu::always_inline]] inline void Repeat(std::int32_t count, Copy copy) {
+    if (count == kFull) {
+#pragma GCC unroll 32
+        for (std::int32_t j = 0; j < kFull; ++j)
+            copy(j);
+    } else {
+        for (std::int32_t j = 0; j < count; ++j)
+            copy(j);
+    }
+}
+
 // The shifted strip, pixels as in the surface: at step t, pixel j holds column x0 - 1 + j
 // at row t - 2j. Rows outside the surface, and pixels past its right edge, hold whatever
 // the strip before left there (zero at first); only pixels that write nothing read them.
@@ -99,8 +115,9 @@ class SkewedStrip {
         std::uint8_t* to = Line(y);
         // Four bytes move per pixel but the last; the fourth lands on the next column's pixel
         // of row y - 2, which the caller copies in after this row.
-        for (std::int32_t j = 0; j + 1 < lanes; ++j, to += kDiagonal, p += 3)
-            std::memcpy(to, p, 4);
+        Repeat<kLanes - 1>(lanes - 1,
+                           [&](std::int32_t j) { std::memcpy(to + j * kDiagonal, p + 3 * j, 4); });
+        to += (lanes - 1) * kDiagonal, p += 3 * (lanes - 1);
         std::memcpy(to, p, 2);
         to[2] = p[2];
     }
@@ -111,9 +128,9 @@ class SkewedStrip {
         std::uint8_t* p = row + 3 * x0;
         const std::int32_t last = std::min(kOwn, width - 3 - (x0 - 1));
         const std::uint8_t* from = Line(y + kSkew) + 3;
-        for (std::int32_t j = 1; j < last; ++j, from += kDiagonal, p += 3)
-            std::memcpy(p, from, 4);
-        std::memcpy(p, from, 3);
+        Repeat<kOwn - 1>(last - 1,
+                         [&](std::int32_t j) { std::memcpy(p + 3 * j, from + j * kDiagonal, 4); });
+        std::memcpy(p + 3 * (last - 1), from + (last - 1) * kDiagonal, 3);
     }
 
     // One wavefront: every live pixel takes the median of its neighbourhood. The left column
@@ -135,18 +152,23 @@ class SkewedStrip {
         const std::int32_t first = std::max(1, (t - height_ + 3 + 1) / 2);
         const std::int32_t last = std::min(ownColumns, (t - 2) / 2);
         if (t < 4 || first > last) return;
-        const V low = W::Splat(static_cast<std::uint8_t>(3 * first));
-        const V high = W::Splat(static_cast<std::uint8_t>(3 * last + 2));
-        for (std::int32_t k = 3 * first / W::kBytes; k <= (3 * last + 2) / W::kBytes; ++k) {
+        const std::int32_t lowByte = 3 * first, highByte = 3 * last + 2;
+        const V low = W::Splat(static_cast<std::uint8_t>(lowByte));
+        const V high = W::Splat(static_cast<std::uint8_t>(highByte));
+        for (std::int32_t k = lowByte / W::kBytes; k <= highByte / W::kBytes; ++k) {
             const std::int32_t at = W::kBytes * k;
-            const V index = W::Index(static_cast<std::uint8_t>(at));
-            const V live = W::Within(index, low, high);
             V fourth, fifth;
             Middle2Of8(W::Load(Line(t - 3) + at - 3), W::Load(Line(t - 2) + at - 3),
                        W::Load(Line(t - 1) + at - 3), W::Load(Line(t) + at),
                        W::Load(Line(t + 1) + at), W::Load(Line(t + 1) + at + 3),
                        W::Load(Line(t + 2) + at + 3), W::Load(Line(t + 3) + at + 3), fourth, fifth);
             const V median = Min(Max(W::Load(Line(t - 1) + at), fourth), fifth);
+            // Vectors wholly inside the live pixels need no blend with the old bytes.
+            if (at >= lowByte && at + W::kBytes - 1 <= highByte) {
+                Store(Line(t) + at, median);
+                continue;
+            }
+            const V live = W::Within(W::Index(static_cast<std::uint8_t>(at)), low, high);
             Store(Line(t) + at, W::Select(live, median, W::Load(Line(t) + at)));
         }
     }
@@ -171,8 +193,21 @@ bool SquareMedianInPlace(std::uint8_t* base, std::ptrdiff_t stride, std::int32_t
     SkewedStrip *strip = &a, *next = &b;
     const auto row = [&](std::int32_t y) { return base + y * stride; };
     [[maybe_unused]] const bool wide = WideVectors();
-    for (std::int32_t y = height - 1; y >= 0; --y)
+    // The rows of a wide frame lie further apart than a page, where the processor's own
+    // prefetch stops, so the pixels a strip copies in are asked for a few rows early.
+    constexpr std::int32_t kAhead = 12;
+    const auto fetchAhead = [&](std::int32_t y, std::int32_t x0) {
+        if (y < kAhead) return;
+        const std::uint8_t* p = row(y - kAhead) + 3 * (x0 - 1);
+        const std::int32_t bytes = 3 * std::min(kLanes, width - (x0 - 1));
+        for (std::int32_t at = 0; at < bytes; at += 64)
+            __builtin_prefetch(p + at);
+        __builtin_prefetch(p + bytes - 1);
+    };
+    for (std::int32_t y = height - 1; y >= 0; --y) {
+        fetchAhead(y, 2);
         strip->GatherRow(row(y), y, width, 2);
+    }
     for (std::int32_t x0 = 2; x0 <= width - 3; x0 += kOwn) {
         const std::int32_t own = std::min(kOwn, width - 3 - (x0 - 1));
 #if defined(TAVELO_SORTING_AVX2)
@@ -186,7 +221,9 @@ bool SquareMedianInPlace(std::uint8_t* base, std::ptrdiff_t stride, std::int32_t
         const bool more = x0 + kOwn <= width - 3;
         for (std::int32_t y = height - 1; y >= 0; --y) {
             if (y >= 2 && y <= height - 3) strip->ScatterRow(row(y), y, width, x0);
-            if (more) next->GatherRow(row(y), y, width, x0 + kOwn);
+            if (!more) continue;
+            fetchAhead(y, x0 + kOwn);
+            next->GatherRow(row(y), y, width, x0 + kOwn);
         }
         std::swap(strip, next);
     }

@@ -171,6 +171,15 @@ TEST(FilterReferenceTest, FastLoopsGiveTheSameBytes) {
         "Smoothing cross", [](clsGFX_2D& s) { s.Filter_Smoothing(true); }, EdgeSizes(), 1);
     ExpectFastMatchesReference(
         "Smoothing square", [](clsGFX_2D& s) { s.Filter_Smoothing(false); }, EdgeSizes(), 1);
+    // The square's strips replace 30 columns each (x = 2 .. 31, 32 .. 61, ...) in lanes of
+    // 32-byte vectors: widths that end a strip exactly, one column into the next and across
+    // the vector edges within a strip, on heights from the smallest up to several wavefront
+    // fills.
+    const Sizes stripEdges = {{34, 5},  {35, 6},  {36, 9}, {13, 40}, {14, 8}, {24, 17},
+                              {64, 12}, {65, 40}, {66, 7}, {94, 33}, {95, 8}, {96, 70}};
+    ExpectFastMatchesReference(
+        "Smoothing square, strip edges", [](clsGFX_2D& s) { s.Filter_Smoothing(false); },
+        stripEdges, 2);
     ExpectFastMatchesReference("EdgeDetection", [](clsGFX_2D& s) { s.Filter_EdgeDetection(); });
 }
 
