@@ -35,6 +35,18 @@ inline std::int32_t Step(FixedWeight fixed, std::int32_t d) {
     return d < 0 ? -n : n;
 }
 
+inline std::int32_t Exact(std::uint16_t k, std::int32_t p0, std::int32_t p1) {
+    const std::int32_t d = p1 - p0;
+    const auto a = static_cast<std::uint32_t>(d < 0 ? -d : d);
+    const std::uint32_t product = a * k, high = product >> 16, low = product & 0xFFFFu;
+    const std::int32_t base =
+        d < 0 ? p0 - static_cast<std::int32_t>(high) : p0 + static_cast<std::int32_t>(high);
+    // Up past a half, or on one when the sum so far is odd: the carry out of 16 bits.
+    const auto up =
+        static_cast<std::int32_t>((low + 0x7FFFu + static_cast<std::uint32_t>(base & 1)) >> 16);
+    return d < 0 ? base - up : base + up;
+}
+
 // w * d in single precision is within 2^-17 of the exact product; d is flagged where its
 // product may lie within 2^-14 of a half.
 constexpr float kFlag = 0.5f - (1.0f / 16384.0f + 1.0f / 131072.0f);
@@ -121,6 +133,19 @@ float MixStage(float w, float p0, float p1) {
 
 std::int32_t FixedStep(FixedWeight fixed, std::int32_t d) {
     return Step(fixed, d);
+}
+
+bool ExactWeight(float w, std::uint16_t& k) {
+    k = 0;
+    if (!(w >= 0.0f && w < 1.0f)) return false;
+    const float scaled = w * 65536.0f; // exact: a power of two
+    if (scaled != std::floor(scaled)) return false;
+    k = static_cast<std::uint16_t>(scaled);
+    return true;
+}
+
+std::int32_t ExactMix(std::uint16_t k, std::int32_t p0, std::int32_t p1) {
+    return Exact(k, p0, p1);
 }
 
 bool CertifyWeight(float w, FixedWeight& fixed) {
@@ -329,6 +354,37 @@ __attribute__((target("avx2"))) inline __m256i FixedMix(__m256i p0, __m256i p1, 
     return _mm256_add_epi16(p0, _mm256_sign_epi16(n, d));
 }
 
+// p0 + w * (p1 - p0) rounded as the single-precision stage, for an exact weight k / 65536,
+// sixteen 16-bit lanes at a time: the carry out of the fraction + 0x7FFF + the sum's parity
+// comes from the 17-bit average of the fraction and 0x7FFE + parity.
+__attribute__((target("avx2"))) inline __m256i ExactMixLanes(__m256i p0, __m256i p1, __m256i k) {
+    const __m256i d = _mm256_sub_epi16(p1, p0);
+    const __m256i a = _mm256_abs_epi16(d);
+    const __m256i base = _mm256_add_epi16(p0, _mm256_sign_epi16(_mm256_mulhi_epu16(a, k), d));
+    const __m256i bias =
+        _mm256_add_epi16(_mm256_and_si256(base, _mm256_set1_epi16(1)), _mm256_set1_epi16(0x7FFE));
+    const __m256i up = _mm256_srli_epi16(_mm256_avg_epu16(_mm256_mullo_epi16(a, k), bias), 15);
+    return _mm256_add_epi16(base, _mm256_sign_epi16(up, d));
+}
+
+__attribute__((target("avx2"))) void ExactRowsAvx2(const std::uint8_t* r0, const std::uint8_t* r1,
+                                                   std::size_t count, std::uint16_t w,
+                                                   std::uint8_t* to) {
+    const __m256i k = _mm256_set1_epi16(static_cast<short>(w)), zero = _mm256_setzero_si256();
+    std::size_t n = 0;
+    for (; n + kGroup <= count; n += kGroup) {
+        const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0 + n));
+        const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r1 + n));
+        const __m256i lo =
+            ExactMixLanes(_mm256_unpacklo_epi8(b0, zero), _mm256_unpacklo_epi8(b1, zero), k);
+        const __m256i hi =
+            ExactMixLanes(_mm256_unpackhi_epi8(b0, zero), _mm256_unpackhi_epi8(b1, zero), k);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + n), _mm256_packus_epi16(lo, hi));
+    }
+    for (; n < count; ++n)
+        to[n] = static_cast<std::uint8_t>(Exact(w, r0[n], r1[n]));
+}
+
 // The first stage of one row in whole numbers, for a certified weight.
 __attribute__((target("avx2"))) void FixedRows(const std::uint8_t* r0, const std::uint8_t* r1,
                                                std::size_t count, FixedWeight w, std::uint8_t* to) {
@@ -381,6 +437,10 @@ struct ByteColumns {
     // Per group of 32 bytes, in the order the vector loop's lanes hold them (bytes 0-7 and
     // 16-23, then 8-15 and 24-31): the certified weight's two halves.
     std::vector<std::uint16_t> high, low;
+    // The same lanes' exact weights (ExactWeight), and per group 1 when all its pixels have
+    // one, so that it mixes by them alone.
+    std::vector<std::uint16_t> exactWeight;
+    std::vector<std::uint8_t> exact;
     // Per 16 bytes: the lowest left neighbour, and the shuffles from the windows there, 16
     // and 32 bytes on (0x80 where another window holds the byte).
     std::vector<std::int32_t> base;
@@ -404,7 +464,9 @@ bool PlanByteColumns(std::int32_t ws, std::int32_t wd, float rx, ByteColumns& c)
     c.right.resize(bytes);
     c.weight.resize(static_cast<std::size_t>(wd));
     std::vector<FixedWeight> fixed(static_cast<std::size_t>(wd));
-    std::vector<std::uint8_t> certified(static_cast<std::size_t>(wd));
+    std::vector<std::uint16_t> exactWeight(static_cast<std::size_t>(wd));
+    std::vector<std::uint8_t> exactPixel(static_cast<std::size_t>(wd)),
+        certified(static_cast<std::size_t>(wd));
     for (std::int32_t x = 0; x < wd; ++x) {
         const float fx = rx * static_cast<float>(x);
         const std::int32_t x0 = static_cast<std::int32_t>(std::floor(fx));
@@ -412,19 +474,31 @@ bool PlanByteColumns(std::int32_t ws, std::int32_t wd, float rx, ByteColumns& c)
         const float dx = fx - static_cast<float>(x0);
         const auto at = static_cast<std::size_t>(x);
         c.weight[at] = dx;
-        certified[at] = CertifyWeight(dx, fixed[at]);
+        exactPixel[at] = ExactWeight(dx, exactWeight[at]);
         for (std::int32_t k = 0; k < 3; ++k) {
             c.left[at * 3 + k] = x0 * 3 + k;
             c.right[at * 3 + k] = x1 * 3 + k;
         }
     }
     c.groups = static_cast<std::int32_t>(bytes / kGroup);
+    c.exact.assign(static_cast<std::size_t>(c.groups), 1);
+    // Only groups with a pixel whose weight is not exact need the checked form, for all of
+    // their pixels.
+    for (std::size_t k = 0; k < static_cast<std::size_t>(c.groups); ++k) {
+        const std::size_t first = k * kGroup / 3, last = (k * kGroup + kGroup - 1) / 3;
+        for (std::size_t x = first; x <= last; ++x)
+            c.exact[k] = c.exact[k] && exactPixel[x];
+        if (c.exact[k]) continue;
+        for (std::size_t x = first; x <= last; ++x)
+            certified[x] = CertifyWeight(c.weight[x], fixed[x]);
+    }
     const std::size_t blocks = static_cast<std::size_t>(c.groups) * 2;
     c.base.resize(blocks);
     for (auto& pick : c.picks)
         pick.resize(blocks * 16);
     c.high.resize(blocks * 16);
     c.low.resize(blocks * 16);
+    c.exactWeight.resize(blocks * 16);
     c.vector.assign(static_cast<std::size_t>(c.groups), 1);
     std::int32_t vectorGroups = c.groups;
     for (std::size_t b = 0; b < blocks; ++b) {
@@ -445,6 +519,7 @@ bool PlanByteColumns(std::int32_t ws, std::int32_t wd, float rx, ByteColumns& c)
             const std::size_t lane = group * kGroup + (j < 8 ? 0 : 16) + half * 8 + j % 8;
             c.high[lane] = fixed[i / 3].high;
             c.low[lane] = fixed[i / 3].low;
+            c.exactWeight[lane] = exactWeight[i / 3];
         }
         if (!ok && c.vector[b / 2]) {
             c.vector[b / 2] = 0;
@@ -458,7 +533,7 @@ bool PlanByteColumns(std::int32_t ws, std::int32_t wd, float rx, ByteColumns& c)
         bool all = true;
         for (std::size_t i = i0; i < i0 + kGroup; ++i)
             all = all && certified[i / 3];
-        if (all || !c.vector[k]) continue;
+        if (all || c.exact[k] || !c.vector[k]) continue;
         c.mixedAt[k] = mixed++;
         for (std::size_t q = 0; q < 4; ++q)
             for (std::size_t l = 0; l < 8; ++l) {
@@ -530,6 +605,8 @@ __attribute__((target("avx2"))) void FixedColumns(const ByteColumns& c, const st
     const std::int32_t* mixedAt = c.mixedAt.data();
     const std::uint16_t* highs = c.high.data();
     const std::uint16_t* lows = c.low.data();
+    const std::uint16_t* exactWeights = c.exactWeight.data();
+    const std::uint8_t* exact = c.exact.data();
     const std::int32_t groups = c.groups;
     for (std::int32_t k = 0; k < groups; ++k) {
         const std::size_t i = static_cast<std::size_t>(k) * kGroup;
@@ -549,6 +626,14 @@ __attribute__((target("avx2"))) void FixedColumns(const ByteColumns& c, const st
         const __m256i* low = reinterpret_cast<const __m256i*>(lows + i);
         const __m256i l0 = _mm256_unpacklo_epi8(l, zero), l1 = _mm256_unpackhi_epi8(l, zero);
         const __m256i r0 = _mm256_unpacklo_epi8(r, zero), r1 = _mm256_unpackhi_epi8(r, zero);
+        if (exact[static_cast<std::size_t>(k)]) {
+            const __m256i* weight = reinterpret_cast<const __m256i*>(exactWeights + i);
+            _mm256_storeu_si256(
+                reinterpret_cast<__m256i*>(out + i),
+                _mm256_packus_epi16(ExactMixLanes(l0, r0, _mm256_loadu_si256(weight)),
+                                    ExactMixLanes(l1, r1, _mm256_loadu_si256(weight + 1))));
+            continue;
+        }
         __m256i a = FixedMix(l0, r0, _mm256_loadu_si256(high), _mm256_loadu_si256(low));
         __m256i b = FixedMix(l1, r1, _mm256_loadu_si256(high + 1), _mm256_loadu_si256(low + 1));
         if (const std::int32_t m = mixedAt[static_cast<std::size_t>(k)]; m >= 0) {
@@ -582,10 +667,14 @@ bool ResampleFixed(const ResampleGeometry& g) {
         const std::int32_t y0 = static_cast<std::int32_t>(std::floor(fy));
         const std::int32_t y1 = std::min(y0 + 1, g.sourceHeight - 1);
         const float dy = fy - static_cast<float>(y0);
-        if (dy != lastWeight) certified = CertifyWeight(dy, fixed), lastWeight = dy;
         const std::uint8_t* r0 = g.source + static_cast<std::ptrdiff_t>(y0) * g.sourceStride;
         const std::uint8_t* r1 = g.source + static_cast<std::ptrdiff_t>(y1) * g.sourceStride;
-        if (certified) {
+        std::uint16_t k;
+        const bool exact = ExactWeight(dy, k);
+        if (!exact && dy != lastWeight) certified = CertifyWeight(dy, fixed), lastWeight = dy;
+        if (exact) {
+            ExactRowsAvx2(r0, r1, sourceBytes, k, mixed.data());
+        } else if (certified) {
             FixedRows(r0, r1, sourceBytes, fixed, mixed.data());
         } else {
             FloatRows(r0, r1, sourceBytes, dy, mixed.data());
@@ -648,5 +737,14 @@ bool ResampleWide(const ResampleGeometry&) {
 }
 
 #endif
+
+void ExactRows(const std::uint8_t* r0, const std::uint8_t* r1, std::size_t count, std::uint16_t k,
+               std::uint8_t* to) {
+#if defined(TAVELO_RESAMPLER_AVX2)
+    if (WideVectors()) return ExactRowsAvx2(r0, r1, count, k, to);
+#endif
+    for (std::size_t n = 0; n < count; ++n)
+        to[n] = static_cast<std::uint8_t>(Exact(k, r0[n], r1[n]));
+}
 
 } // namespace tavelo::gfx
