@@ -651,11 +651,175 @@ __attribute__((target("avx2"))) void FixedColumns(const ByteColumns& c, const st
         single(i);
 }
 
+// ---- scales near one half ----
+// Where ten destination pixels in a row take their neighbours two source pixels apart, each
+// pixel's left and right side by side, their thirty bytes lie in 62 bytes of the first
+// stage's row at fixed places: two windows of sixteen per five pixels, the same shuffles for
+// every run and no shuffles to load.
+
+constexpr std::int32_t kRun = 10; // destination pixels per step: five per 128-bit half
+
+struct HalvingColumns {
+    std::vector<std::int32_t> left, right; // per destination pixel, as source pixels
+    std::vector<float> weight;             // dx per destination pixel
+    std::vector<std::uint16_t> exactWeight;
+    std::vector<std::uint8_t> exactPixel;
+    std::vector<std::int32_t> runs;  // first pixel of each run, ascending, apart by kRun or more
+    std::vector<std::uint8_t> exact; // per run: 1 when all its pixels' weights are exact
+    // Per run: the exact weights in the 32 16-bit lanes of the mix (bytes 0-7 of both halves,
+    // then 8-15), and dx in the float lanes for runs that are not exact.
+    std::vector<std::uint16_t> runWeight;
+    std::vector<float> runFloat;
+};
+
+// The pixel of a run's 16-bit lane, or -1 for the spare sixteenth byte of a half.
+std::int32_t LanePixel(std::size_t halfOf, std::size_t byte) {
+    return byte < 15 ? static_cast<std::int32_t>(5 * halfOf + byte / 3) : -1;
+}
+
+// Plans the runs; false when they would leave more than a quarter of the pixels out.
+bool PlanHalving(std::int32_t ws, std::int32_t wd, float rx, HalvingColumns& c) {
+    const auto n = static_cast<std::size_t>(wd);
+    c.left.resize(n);
+    c.right.resize(n);
+    c.weight.resize(n);
+    c.exactWeight.resize(n);
+    c.exactPixel.resize(n);
+    for (std::int32_t x = 0; x < wd; ++x) {
+        const float fx = rx * static_cast<float>(x);
+        const std::int32_t x0 = static_cast<std::int32_t>(std::floor(fx));
+        const auto at = static_cast<std::size_t>(x);
+        c.left[at] = x0;
+        c.right[at] = std::min(x0 + 1, ws - 1);
+        c.weight[at] = fx - static_cast<float>(x0);
+        c.exactPixel[at] = ExactWeight(c.weight[at], c.exactWeight[at]);
+    }
+    std::int32_t covered = 0;
+    // A run's last store writes one byte past it, into the pixel after: leave one.
+    for (std::int32_t x = 0; x + kRun < wd;) {
+        bool run = true;
+        for (std::int32_t i = 0; i < kRun && run; ++i) {
+            const auto at = static_cast<std::size_t>(x + i);
+            run = c.left[at] == c.left[static_cast<std::size_t>(x)] + 2 * i &&
+                  c.right[at] == c.left[at] + 1;
+        }
+        if (!run) {
+            ++x;
+            continue;
+        }
+        bool exact = true;
+        for (std::int32_t i = 0; i < kRun; ++i)
+            exact = exact && c.exactPixel[static_cast<std::size_t>(x + i)];
+        c.runs.push_back(x);
+        c.exact.push_back(exact ? 1 : 0);
+        for (std::size_t lane = 0; lane < 32; ++lane) {
+            const std::size_t m = lane % 16;
+            const std::int32_t p = LanePixel(m / 8, (lane < 16 ? 0 : 8) + m % 8);
+            c.runWeight.push_back(p < 0 ? 0 : c.exactWeight[static_cast<std::size_t>(x + p)]);
+        }
+        // The float lanes of FloatMixWords: per quarter, four bytes of each half.
+        for (std::size_t f = 0; f < 32; ++f) {
+            const std::int32_t p = LanePixel(f % 8 / 4, 4 * (f / 8) + f % 4);
+            c.runFloat.push_back(p < 0 ? 0.0f : c.weight[static_cast<std::size_t>(x + p)]);
+        }
+        covered += kRun;
+        x += kRun;
+        // The pixels left after the last run, but one, are done by a run that ends there
+        // and overlaps the one before, when the neighbours allow it.
+        if (x + kRun >= wd && x < wd - 1) x = wd - 1 - kRun;
+    }
+    return covered * 4 >= wd * 3;
+}
+
+// The shuffles of a run's half: from its two windows, each byte's left neighbour (left0,
+// left1) and right (right0, right1), the spare byte zero.
+struct HalvingPicks {
+    alignas(32) std::uint8_t left0[32], left1[32], right0[32], right1[32];
+    HalvingPicks() {
+        for (std::size_t i = 0; i < 32; ++i) {
+            const std::size_t j = i % 16, p = j / 3, k = j % 3;
+            const std::size_t l = 6 * p + k, r = l + 3;
+            const bool spare = j == 15;
+            left0[i] = static_cast<std::uint8_t>(!spare && l < 16 ? l : 0x80);
+            left1[i] = static_cast<std::uint8_t>(!spare && l >= 16 ? l - 16 : 0x80);
+            right0[i] = static_cast<std::uint8_t>(!spare && r < 16 ? r : 0x80);
+            right1[i] = static_cast<std::uint8_t>(!spare && r >= 16 ? r - 16 : 0x80);
+        }
+    }
+};
+
+// The second stage of one row by runs of ten pixels; the pixels between and after them one
+// by one.
+__attribute__((target("avx2"))) void HalvingRow(const HalvingColumns& c, const HalvingPicks& picks,
+                                                const std::uint8_t* mixed, std::uint8_t* out,
+                                                std::int32_t wd) {
+    const auto single = [&](std::int32_t x) {
+        const auto at = static_cast<std::size_t>(x);
+        const std::uint8_t* l = mixed + static_cast<std::size_t>(c.left[at]) * 3;
+        const std::uint8_t* r = mixed + static_cast<std::size_t>(c.right[at]) * 3;
+        std::uint8_t* to = out + at * 3;
+        for (int k = 0; k < 3; ++k) {
+            if (c.exactPixel[at]) {
+                to[k] = static_cast<std::uint8_t>(Exact(c.exactWeight[at], l[k], r[k]));
+            } else {
+                const float v =
+                    Mix(c.weight[at], static_cast<float>(l[k]), static_cast<float>(r[k]));
+                to[k] = static_cast<std::uint8_t>(std::clamp(static_cast<std::int32_t>(v), 0, 255));
+            }
+        }
+    };
+    const __m256i zero = _mm256_setzero_si256();
+    const auto* m = reinterpret_cast<const __m256i*>(&picks);
+    const __m256i left0 = _mm256_load_si256(m), left1 = _mm256_load_si256(m + 1),
+                  right0 = _mm256_load_si256(m + 2), right1 = _mm256_load_si256(m + 3);
+    const std::int32_t* runs = c.runs.data();
+    const std::size_t count = c.runs.size();
+    std::int32_t x = 0;
+    for (std::size_t n = 0; n < count; ++n) {
+        for (; x < runs[n]; ++x)
+            single(x);
+        x = runs[n]; // a last run may start inside the one before
+        const std::uint8_t* base =
+            mixed + static_cast<std::size_t>(c.left[static_cast<std::size_t>(x)]) * 3;
+        const __m256i w0 = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(base + 30),
+                                               reinterpret_cast<const __m128i*>(base));
+        const __m256i w1 = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(base + 46),
+                                               reinterpret_cast<const __m128i*>(base + 16));
+        const __m256i l =
+            _mm256_or_si256(_mm256_shuffle_epi8(w0, left0), _mm256_shuffle_epi8(w1, left1));
+        const __m256i r =
+            _mm256_or_si256(_mm256_shuffle_epi8(w0, right0), _mm256_shuffle_epi8(w1, right1));
+        const __m256i l0 = _mm256_unpacklo_epi8(l, zero), l1 = _mm256_unpackhi_epi8(l, zero);
+        const __m256i r0 = _mm256_unpacklo_epi8(r, zero), r1 = _mm256_unpackhi_epi8(r, zero);
+        __m256i a, b;
+        if (c.exact[n]) {
+            const __m256i* k = reinterpret_cast<const __m256i*>(&c.runWeight[n * 32]);
+            a = ExactMixLanes(l0, r0, _mm256_loadu_si256(k));
+            b = ExactMixLanes(l1, r1, _mm256_loadu_si256(k + 1));
+        } else {
+            const float* w = &c.runFloat[n * 32];
+            a = FloatMixWords(l0, r0, w);
+            b = FloatMixWords(l1, r1, w + 16);
+        }
+        const __m256i bytes = _mm256_packus_epi16(a, b);
+        std::uint8_t* to = out + static_cast<std::size_t>(x) * 3;
+        // Sixteen bytes per half, the spare one overwritten by the next store.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm256_castsi256_si128(bytes));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 15), _mm256_extracti128_si256(bytes, 1));
+        x += kRun;
+    }
+    for (; x < wd; ++x)
+        single(x);
+}
+
 // Both stages in whole numbers where the weights allow; false, touching nothing, where too
 // few of the destination's columns could.
 bool ResampleFixed(const ResampleGeometry& g) {
+    HalvingColumns halving;
+    const HalvingPicks picks;
     ByteColumns columns;
-    if (!PlanByteColumns(g.sourceWidth, g.destWidth, g.rx, columns)) return false;
+    const bool halves = PlanHalving(g.sourceWidth, g.destWidth, g.rx, halving);
+    if (!halves && !PlanByteColumns(g.sourceWidth, g.destWidth, g.rx, columns)) return false;
     const std::size_t sourceBytes = static_cast<std::size_t>(g.sourceWidth) * 3,
                       bytes = static_cast<std::size_t>(g.destWidth) * 3;
     std::vector<std::uint8_t> mixed(sourceBytes + kRowPad, 0);
@@ -680,6 +844,10 @@ bool ResampleFixed(const ResampleGeometry& g) {
             FloatRows(r0, r1, sourceBytes, dy, mixed.data());
         }
         std::uint8_t* out = g.dest + static_cast<std::ptrdiff_t>(y) * g.destStride;
+        if (halves) {
+            HalvingRow(halving, picks, mixed.data(), out, g.destWidth);
+            continue;
+        }
         switch (columns.windows) {
         case 1:
             FixedColumns<1>(columns, mixed.data(), out, bytes);
