@@ -47,6 +47,14 @@ inline std::int32_t Exact(std::uint16_t k, std::int32_t p0, std::int32_t p1) {
     return d < 0 ? base - up : base + up;
 }
 
+// A product k * d with |d| <= 255 ends in exactly one half only where k has eight or more
+// trailing zero bits (or none: odd k never does either, but has no half for the vectors'
+// rounding multiply). Elsewhere the stage rounds to the one nearest whole number, so the
+// parity of the sum plays no part.
+inline bool NoTies(std::uint16_t k) {
+    return k == 0 || ((k & 1u) == 0 && (k & 0xFFu) != 0);
+}
+
 // w * d in single precision is within 2^-17 of the exact product; d is flagged where its
 // product may lie within 2^-14 of a half.
 constexpr float kFlag = 0.5f - (1.0f / 16384.0f + 1.0f / 131072.0f);
@@ -367,22 +375,45 @@ __attribute__((target("avx2"))) inline __m256i ExactMixLanes(__m256i p0, __m256i
     return _mm256_add_epi16(base, _mm256_sign_epi16(up, d));
 }
 
-__attribute__((target("avx2"))) void ExactRowsAvx2(const std::uint8_t* r0, const std::uint8_t* r1,
+// The same for a weight with no ties (NoTies), from half = k / 2: p0 + (d * k + 2^15) >> 16
+// by one rounding multiply.
+__attribute__((target("avx2"))) inline __m256i NoTieMixLanes(__m256i p0, __m256i p1, __m256i half) {
+    return _mm256_add_epi16(p0, _mm256_mulhrs_epi16(_mm256_sub_epi16(p1, p0), half));
+}
+
+template <bool kNoTies>
+__attribute__((target("avx2"))) void ExactRowsWith(const std::uint8_t* r0, const std::uint8_t* r1,
                                                    std::size_t count, std::uint16_t w,
                                                    std::uint8_t* to) {
-    const __m256i k = _mm256_set1_epi16(static_cast<short>(w)), zero = _mm256_setzero_si256();
+    const __m256i k = _mm256_set1_epi16(static_cast<short>(kNoTies ? w / 2 : w)),
+                  zero = _mm256_setzero_si256();
+    const auto mix = [k](__m256i p0, __m256i p1) __attribute__((target("avx2"))) {
+        if constexpr (kNoTies) {
+            return NoTieMixLanes(p0, p1, k);
+        } else {
+            return ExactMixLanes(p0, p1, k);
+        }
+    };
     std::size_t n = 0;
     for (; n + kGroup <= count; n += kGroup) {
         const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0 + n));
         const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r1 + n));
-        const __m256i lo =
-            ExactMixLanes(_mm256_unpacklo_epi8(b0, zero), _mm256_unpacklo_epi8(b1, zero), k);
-        const __m256i hi =
-            ExactMixLanes(_mm256_unpackhi_epi8(b0, zero), _mm256_unpackhi_epi8(b1, zero), k);
+        const __m256i lo = mix(_mm256_unpacklo_epi8(b0, zero), _mm256_unpacklo_epi8(b1, zero));
+        const __m256i hi = mix(_mm256_unpackhi_epi8(b0, zero), _mm256_unpackhi_epi8(b1, zero));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + n), _mm256_packus_epi16(lo, hi));
     }
     for (; n < count; ++n)
         to[n] = static_cast<std::uint8_t>(Exact(w, r0[n], r1[n]));
+}
+
+__attribute__((target("avx2"))) void ExactRowsAvx2(const std::uint8_t* r0, const std::uint8_t* r1,
+                                                   std::size_t count, std::uint16_t w,
+                                                   std::uint8_t* to) {
+    if (NoTies(w)) {
+        ExactRowsWith<true>(r0, r1, count, w, to);
+    } else {
+        ExactRowsWith<false>(r0, r1, count, w, to);
+    }
 }
 
 // The first stage of one row in whole numbers, for a certified weight.
@@ -659,15 +690,19 @@ __attribute__((target("avx2"))) void FixedColumns(const ByteColumns& c, const st
 
 constexpr std::int32_t kRun = 10; // destination pixels per step: five per 128-bit half
 
+enum : std::uint8_t { kFloatRun, kExactRun, kNoTieRun };
+
 struct HalvingColumns {
     std::vector<std::int32_t> left, right; // per destination pixel, as source pixels
     std::vector<float> weight;             // dx per destination pixel
     std::vector<std::uint16_t> exactWeight;
     std::vector<std::uint8_t> exactPixel;
-    std::vector<std::int32_t> runs;  // first pixel of each run, ascending, apart by kRun or more
-    std::vector<std::uint8_t> exact; // per run: 1 when all its pixels' weights are exact
+    std::vector<std::int32_t> runs; // first pixel of each run, ascending, apart by kRun or more
+    // Per run: how it mixes, by the kinds of its pixels' weights.
+    std::vector<std::uint8_t> kind;
     // Per run: the exact weights in the 32 16-bit lanes of the mix (bytes 0-7 of both halves,
-    // then 8-15), and dx in the float lanes for runs that are not exact.
+    // then 8-15), halved for runs with no ties, and dx in the float lanes for runs that are
+    // not exact.
     std::vector<std::uint16_t> runWeight;
     std::vector<float> runFloat;
 };
@@ -710,12 +745,16 @@ bool PlanHalving(std::int32_t ws, std::int32_t wd, float rx, HalvingColumns& c) 
         bool exact = true;
         for (std::int32_t i = 0; i < kRun; ++i)
             exact = exact && c.exactPixel[static_cast<std::size_t>(x + i)];
+        bool noTies = exact;
+        for (std::int32_t i = 0; i < kRun && noTies; ++i)
+            noTies = NoTies(c.exactWeight[static_cast<std::size_t>(x + i)]);
         c.runs.push_back(x);
-        c.exact.push_back(exact ? 1 : 0);
+        c.kind.push_back(noTies ? kNoTieRun : exact ? kExactRun : kFloatRun);
         for (std::size_t lane = 0; lane < 32; ++lane) {
             const std::size_t m = lane % 16;
             const std::int32_t p = LanePixel(m / 8, (lane < 16 ? 0 : 8) + m % 8);
-            c.runWeight.push_back(p < 0 ? 0 : c.exactWeight[static_cast<std::size_t>(x + p)]);
+            const std::uint16_t k = p < 0 ? 0 : c.exactWeight[static_cast<std::size_t>(x + p)];
+            c.runWeight.push_back(noTies ? k / 2 : k);
         }
         // The float lanes of FloatMixWords: per quarter, four bytes of each half.
         for (std::size_t f = 0; f < 32; ++f) {
@@ -792,8 +831,11 @@ __attribute__((target("avx2"))) void HalvingRow(const HalvingColumns& c, const H
         const __m256i l0 = _mm256_unpacklo_epi8(l, zero), l1 = _mm256_unpackhi_epi8(l, zero);
         const __m256i r0 = _mm256_unpacklo_epi8(r, zero), r1 = _mm256_unpackhi_epi8(r, zero);
         __m256i a, b;
-        if (c.exact[n]) {
-            const __m256i* k = reinterpret_cast<const __m256i*>(&c.runWeight[n * 32]);
+        const __m256i* k = reinterpret_cast<const __m256i*>(&c.runWeight[n * 32]);
+        if (c.kind[n] == kNoTieRun) {
+            a = NoTieMixLanes(l0, r0, _mm256_loadu_si256(k));
+            b = NoTieMixLanes(l1, r1, _mm256_loadu_si256(k + 1));
+        } else if (c.kind[n] == kExactRun) {
             a = ExactMixLanes(l0, r0, _mm256_loadu_si256(k));
             b = ExactMixLanes(l1, r1, _mm256_loadu_si256(k + 1));
         } else {
