@@ -262,6 +262,18 @@ struct Columns {
     std::int32_t blocks = 0;
 };
 
+// Destination pixel x's two source pixels and the weight dx of the right one, as the plain
+// loop computes them.
+struct SourceColumns {
+    std::int32_t left, right;
+    float weight;
+};
+SourceColumns ColumnsOf(std::int32_t x, std::int32_t ws, float rx) {
+    const float fx = rx * static_cast<float>(x);
+    const std::int32_t x0 = static_cast<std::int32_t>(std::floor(fx));
+    return {x0, std::min(x0 + 1, ws - 1), fx - static_cast<float>(x0)};
+}
+
 Columns PlanColumns(std::int32_t ws, std::int32_t wd, float rx) {
     Columns c;
     const std::size_t n = static_cast<std::size_t>(wd);
@@ -270,11 +282,9 @@ Columns PlanColumns(std::int32_t ws, std::int32_t wd, float rx) {
     c.wl.resize(n);
     c.wr.resize(n);
     for (std::int32_t x = 0; x < wd; ++x) {
-        const float fx = rx * static_cast<float>(x);
-        const std::int32_t x0 = static_cast<std::int32_t>(std::floor(fx));
-        const float dx = fx - static_cast<float>(x0);
+        const auto [x0, x1, dx] = ColumnsOf(x, ws, rx);
         c.left[static_cast<std::size_t>(x)] = x0;
-        c.right[static_cast<std::size_t>(x)] = std::min(x0 + 1, ws - 1);
+        c.right[static_cast<std::size_t>(x)] = x1;
         c.wl[static_cast<std::size_t>(x)] = 1.0f - dx;
         c.wr[static_cast<std::size_t>(x)] = dx;
     }
@@ -499,10 +509,7 @@ bool PlanByteColumns(std::int32_t ws, std::int32_t wd, float rx, ByteColumns& c)
     std::vector<std::uint8_t> exactPixel(static_cast<std::size_t>(wd)),
         certified(static_cast<std::size_t>(wd));
     for (std::int32_t x = 0; x < wd; ++x) {
-        const float fx = rx * static_cast<float>(x);
-        const std::int32_t x0 = static_cast<std::int32_t>(std::floor(fx));
-        const std::int32_t x1 = std::min(x0 + 1, ws - 1);
-        const float dx = fx - static_cast<float>(x0);
+        const auto [x0, x1, dx] = ColumnsOf(x, ws, rx);
         const auto at = static_cast<std::size_t>(x);
         c.weight[at] = dx;
         exactPixel[at] = ExactWeight(dx, exactWeight[at]);
@@ -697,7 +704,7 @@ struct HalvingColumns {
     std::vector<float> weight;             // dx per destination pixel
     std::vector<std::uint16_t> exactWeight;
     std::vector<std::uint8_t> exactPixel;
-    std::vector<std::int32_t> runs; // first pixel of each run, ascending, apart by kRun or more
+    std::vector<std::int32_t> runs; // first pixel of each run, ascending
     // Per run: how it mixes, by the kinds of its pixels' weights.
     std::vector<std::uint8_t> kind;
     // Per run: the exact weights in the 32 16-bit lanes of the mix (bytes 0-7 of both halves,
@@ -708,8 +715,8 @@ struct HalvingColumns {
 };
 
 // The pixel of a run's 16-bit lane, or -1 for the spare sixteenth byte of a half.
-std::int32_t LanePixel(std::size_t halfOf, std::size_t byte) {
-    return byte < 15 ? static_cast<std::int32_t>(5 * halfOf + byte / 3) : -1;
+std::int32_t LanePixel(std::size_t half, std::size_t byte) {
+    return byte < 15 ? static_cast<std::int32_t>(5 * half + byte / 3) : -1;
 }
 
 // Plans the runs; false when they would leave more than a quarter of the pixels out.
@@ -721,12 +728,11 @@ bool PlanHalving(std::int32_t ws, std::int32_t wd, float rx, HalvingColumns& c) 
     c.exactWeight.resize(n);
     c.exactPixel.resize(n);
     for (std::int32_t x = 0; x < wd; ++x) {
-        const float fx = rx * static_cast<float>(x);
-        const std::int32_t x0 = static_cast<std::int32_t>(std::floor(fx));
         const auto at = static_cast<std::size_t>(x);
-        c.left[at] = x0;
-        c.right[at] = std::min(x0 + 1, ws - 1);
-        c.weight[at] = fx - static_cast<float>(x0);
+        const SourceColumns columns = ColumnsOf(x, ws, rx);
+        c.left[at] = columns.left;
+        c.right[at] = columns.right;
+        c.weight[at] = columns.weight;
         c.exactPixel[at] = ExactWeight(c.weight[at], c.exactWeight[at]);
     }
     std::int32_t covered = 0;

@@ -4,8 +4,10 @@
 // gives the same result for every pair of bytes, the stage runs in 16-bit integers: the
 // first over the interleaved source rows, the second picking each byte's neighbours out of
 // the first's row by byte shuffles; pixels whose weight has none take the single-precision
-// stage. A scale down too steep for the shuffles' windows runs both stages in single
-// precision on one float plane per channel, each source row split once.
+// stage. Near one half, runs of ten destination pixels take their neighbours from fixed
+// places in the first stage's row, with no shuffles to look up. A scale down too steep for the
+// shuffles' windows runs both stages in single precision on one float plane per channel, each
+// source row split once.
 #include <cstddef>
 #include <cstdint>
 
