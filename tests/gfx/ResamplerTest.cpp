@@ -95,32 +95,43 @@ TEST(ResamplerTest, OnlyWeightsWithoutAFormAreRefused) {
         EXPECT_EQ(FixedStep(third, d), n) << d;
 }
 
-// Every weight k / 65536 against the single-precision stage over every pair of bytes, all
-// 2^32 cases, through the first stage's row loop (the wide form where there is one) and the
-// whole-number step the loops' ends use.
-TEST(ResamplerTest, ExactWeightsGiveTheSingleStageForEveryPair) {
+// Every weight k / 65536 against the single-precision stage, through the first stage's row
+// loop (the wide form where there is one) and the whole-number step the loops' ends use: over
+// every pair of bytes for the weights whose products can end in a half (k a multiple of 256)
+// and their neighbours, and for the others over every p1 from a spread of p0 that also turns
+// with k, so that every p0 meets every weight's low byte.
+TEST(ResamplerTest, ExactWeightsGiveTheSingleStage) {
     std::vector<std::uint8_t> r0(65536), r1(65536), mixed(65536);
     for (std::size_t i = 0; i < r0.size(); ++i) {
         r0[i] = static_cast<std::uint8_t>(i >> 8);
         r1[i] = static_cast<std::uint8_t>(i);
     }
     std::vector<float> a(r0.begin(), r0.end()), b(r1.begin(), r1.end());
-    long wrongRow = 0, wrongStep = 0;
+    std::int64_t wrongRow = 0, wrongStep = 0;
+    // Pairs i .. i + n of the table: the row loop and the plain loop's expression, rounded
+    // by adding and taking away 1.5 * 2^23 (to nearest, halves to even, for sums from 0
+    // below 2^22) so that an optimised build vectorises it.
+    const auto check = [&](std::uint16_t k, float w, std::size_t i, std::size_t n) {
+        ExactRows(&r0[i], &r1[i], n, k, &mixed[i]);
+        const float wl = 1.0f - w;
+        std::int32_t wrong = 0;
+        for (std::size_t j = i; j < i + n; ++j)
+            wrong += static_cast<float>(mixed[j]) !=
+                     ((wl * a[j] + w * b[j]) + 12582912.0f) - 12582912.0f;
+        wrongRow += wrong;
+    };
     for (std::uint32_t k = 0; k < 65536; ++k) {
         const float w = static_cast<float>(k) / 65536.0f;
         std::uint16_t exact = 0;
         ASSERT_TRUE(ExactWeight(w, exact)) << k;
         ASSERT_EQ(exact, k);
-        ExactRows(r0.data(), r1.data(), r0.size(), exact, mixed.data());
-        // The plain loop's expression, rounded by adding and taking away 1.5 * 2^23 (to
-        // nearest, halves to even, for sums from 0 below 2^22) so that the loop vectorises.
-        const float wl = 1.0f - w;
-        std::int32_t wrong = 0;
-        for (std::size_t i = 0; i < r0.size(); ++i)
-            wrong += static_cast<float>(mixed[i]) !=
-                     ((wl * a[i] + w * b[i]) + 12582912.0f) - 12582912.0f;
-        wrongRow += wrong;
-        // The step itself on a spread of pairs (the row loop's vector form covers the rest).
+        const std::uint32_t low = k % 256;
+        if (low <= 2 || low >= 254) {
+            check(exact, w, 0, r0.size());
+        } else {
+            for (std::uint32_t p0 : {0u, 1u, 2u, 127u, 128u, 254u, 255u, low})
+                check(exact, w, p0 * 256, 256);
+        }
         for (std::size_t i = k % 251; i < r0.size(); i += 251)
             wrongStep +=
                 static_cast<float>(ExactMix(exact, r0[i], r1[i])) != MixStage(w, a[i], b[i]);
