@@ -35,6 +35,26 @@ inline std::int32_t Step(FixedWeight fixed, std::int32_t d) {
     return d < 0 ? -n : n;
 }
 
+inline std::int32_t Exact(std::uint16_t k, std::int32_t p0, std::int32_t p1) {
+    const std::int32_t d = p1 - p0;
+    const auto a = static_cast<std::uint32_t>(d < 0 ? -d : d);
+    const std::uint32_t product = a * k, high = product >> 16, low = product & 0xFFFFu;
+    const std::int32_t base =
+        d < 0 ? p0 - static_cast<std::int32_t>(high) : p0 + static_cast<std::int32_t>(high);
+    // Up past a half, or on one when the sum so far is odd: the carry out of 16 bits.
+    const auto up =
+        static_cast<std::int32_t>((low + 0x7FFFu + static_cast<std::uint32_t>(base & 1)) >> 16);
+    return d < 0 ? base - up : base + up;
+}
+
+// A product k * d with |d| <= 255 ends in exactly one half only where k has eight or more
+// trailing zero bits (or none: odd k never does either, but has no half for the vectors'
+// rounding multiply). Elsewhere the stage rounds to the one nearest whole number, so the
+// parity of the sum plays no part.
+inline bool NoTies(std::uint16_t k) {
+    return k == 0 || ((k & 1u) == 0 && (k & 0xFFu) != 0);
+}
+
 // w * d in single precision is within 2^-17 of the exact product; d is flagged where its
 // product may lie within 2^-14 of a half.
 constexpr float kFlag = 0.5f - (1.0f / 16384.0f + 1.0f / 131072.0f);
@@ -121,6 +141,19 @@ float MixStage(float w, float p0, float p1) {
 
 std::int32_t FixedStep(FixedWeight fixed, std::int32_t d) {
     return Step(fixed, d);
+}
+
+bool ExactWeight(float w, std::uint16_t& k) {
+    k = 0;
+    if (!(w >= 0.0f && w < 1.0f)) return false;
+    const float scaled = w * 65536.0f; // exact: a power of two
+    if (scaled != std::floor(scaled)) return false;
+    k = static_cast<std::uint16_t>(scaled);
+    return true;
+}
+
+std::int32_t ExactMix(std::uint16_t k, std::int32_t p0, std::int32_t p1) {
+    return Exact(k, p0, p1);
 }
 
 bool CertifyWeight(float w, FixedWeight& fixed) {
@@ -229,6 +262,18 @@ struct Columns {
     std::int32_t blocks = 0;
 };
 
+// Destination pixel x's two source pixels and the weight dx of the right one, as the plain
+// loop computes them.
+struct SourceColumns {
+    std::int32_t left, right;
+    float weight;
+};
+SourceColumns ColumnsOf(std::int32_t x, std::int32_t ws, float rx) {
+    const float fx = rx * static_cast<float>(x);
+    const std::int32_t x0 = static_cast<std::int32_t>(std::floor(fx));
+    return {x0, std::min(x0 + 1, ws - 1), fx - static_cast<float>(x0)};
+}
+
 Columns PlanColumns(std::int32_t ws, std::int32_t wd, float rx) {
     Columns c;
     const std::size_t n = static_cast<std::size_t>(wd);
@@ -237,11 +282,9 @@ Columns PlanColumns(std::int32_t ws, std::int32_t wd, float rx) {
     c.wl.resize(n);
     c.wr.resize(n);
     for (std::int32_t x = 0; x < wd; ++x) {
-        const float fx = rx * static_cast<float>(x);
-        const std::int32_t x0 = static_cast<std::int32_t>(std::floor(fx));
-        const float dx = fx - static_cast<float>(x0);
+        const auto [x0, x1, dx] = ColumnsOf(x, ws, rx);
         c.left[static_cast<std::size_t>(x)] = x0;
-        c.right[static_cast<std::size_t>(x)] = std::min(x0 + 1, ws - 1);
+        c.right[static_cast<std::size_t>(x)] = x1;
         c.wl[static_cast<std::size_t>(x)] = 1.0f - dx;
         c.wr[static_cast<std::size_t>(x)] = dx;
     }
@@ -329,6 +372,60 @@ __attribute__((target("avx2"))) inline __m256i FixedMix(__m256i p0, __m256i p1, 
     return _mm256_add_epi16(p0, _mm256_sign_epi16(n, d));
 }
 
+// p0 + w * (p1 - p0) rounded as the single-precision stage, for an exact weight k / 65536,
+// sixteen 16-bit lanes at a time: the carry out of the fraction + 0x7FFF + the sum's parity
+// comes from the 17-bit average of the fraction and 0x7FFE + parity.
+__attribute__((target("avx2"))) inline __m256i ExactMixLanes(__m256i p0, __m256i p1, __m256i k) {
+    const __m256i d = _mm256_sub_epi16(p1, p0);
+    const __m256i a = _mm256_abs_epi16(d);
+    const __m256i base = _mm256_add_epi16(p0, _mm256_sign_epi16(_mm256_mulhi_epu16(a, k), d));
+    const __m256i bias =
+        _mm256_add_epi16(_mm256_and_si256(base, _mm256_set1_epi16(1)), _mm256_set1_epi16(0x7FFE));
+    const __m256i up = _mm256_srli_epi16(_mm256_avg_epu16(_mm256_mullo_epi16(a, k), bias), 15);
+    return _mm256_add_epi16(base, _mm256_sign_epi16(up, d));
+}
+
+// The same for a weight with no ties (NoTies), from half = k / 2: p0 + (d * k + 2^15) >> 16
+// by one rounding multiply.
+__attribute__((target("avx2"))) inline __m256i NoTieMixLanes(__m256i p0, __m256i p1, __m256i half) {
+    return _mm256_add_epi16(p0, _mm256_mulhrs_epi16(_mm256_sub_epi16(p1, p0), half));
+}
+
+template <bool kNoTies>
+__attribute__((target("avx2"))) void ExactRowsWith(const std::uint8_t* r0, const std::uint8_t* r1,
+                                                   std::size_t count, std::uint16_t w,
+                                                   std::uint8_t* to) {
+    const __m256i k = _mm256_set1_epi16(static_cast<short>(kNoTies ? w / 2 : w)),
+                  zero = _mm256_setzero_si256();
+    const auto mix = [k](__m256i p0, __m256i p1) __attribute__((target("avx2"))) {
+        if constexpr (kNoTies) {
+            return NoTieMixLanes(p0, p1, k);
+        } else {
+            return ExactMixLanes(p0, p1, k);
+        }
+    };
+    std::size_t n = 0;
+    for (; n + kGroup <= count; n += kGroup) {
+        const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0 + n));
+        const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r1 + n));
+        const __m256i lo = mix(_mm256_unpacklo_epi8(b0, zero), _mm256_unpacklo_epi8(b1, zero));
+        const __m256i hi = mix(_mm256_unpackhi_epi8(b0, zero), _mm256_unpackhi_epi8(b1, zero));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + n), _mm256_packus_epi16(lo, hi));
+    }
+    for (; n < count; ++n)
+        to[n] = static_cast<std::uint8_t>(Exact(w, r0[n], r1[n]));
+}
+
+__attribute__((target("avx2"))) void ExactRowsAvx2(const std::uint8_t* r0, const std::uint8_t* r1,
+                                                   std::size_t count, std::uint16_t w,
+                                                   std::uint8_t* to) {
+    if (NoTies(w)) {
+        ExactRowsWith<true>(r0, r1, count, w, to);
+    } else {
+        ExactRowsWith<false>(r0, r1, count, w, to);
+    }
+}
+
 // The first stage of one row in whole numbers, for a certified weight.
 __attribute__((target("avx2"))) void FixedRows(const std::uint8_t* r0, const std::uint8_t* r1,
                                                std::size_t count, FixedWeight w, std::uint8_t* to) {
@@ -381,6 +478,10 @@ struct ByteColumns {
     // Per group of 32 bytes, in the order the vector loop's lanes hold them (bytes 0-7 and
     // 16-23, then 8-15 and 24-31): the certified weight's two halves.
     std::vector<std::uint16_t> high, low;
+    // The same lanes' exact weights (ExactWeight), and per group 1 when all its pixels have
+    // one, so that it mixes by them alone.
+    std::vector<std::uint16_t> exactWeight;
+    std::vector<std::uint8_t> exact;
     // Per 16 bytes: the lowest left neighbour, and the shuffles from the windows there, 16
     // and 32 bytes on (0x80 where another window holds the byte).
     std::vector<std::int32_t> base;
@@ -404,27 +505,38 @@ bool PlanByteColumns(std::int32_t ws, std::int32_t wd, float rx, ByteColumns& c)
     c.right.resize(bytes);
     c.weight.resize(static_cast<std::size_t>(wd));
     std::vector<FixedWeight> fixed(static_cast<std::size_t>(wd));
-    std::vector<std::uint8_t> certified(static_cast<std::size_t>(wd));
+    std::vector<std::uint16_t> exactWeight(static_cast<std::size_t>(wd));
+    std::vector<std::uint8_t> exactPixel(static_cast<std::size_t>(wd)),
+        certified(static_cast<std::size_t>(wd));
     for (std::int32_t x = 0; x < wd; ++x) {
-        const float fx = rx * static_cast<float>(x);
-        const std::int32_t x0 = static_cast<std::int32_t>(std::floor(fx));
-        const std::int32_t x1 = std::min(x0 + 1, ws - 1);
-        const float dx = fx - static_cast<float>(x0);
+        const auto [x0, x1, dx] = ColumnsOf(x, ws, rx);
         const auto at = static_cast<std::size_t>(x);
         c.weight[at] = dx;
-        certified[at] = CertifyWeight(dx, fixed[at]);
+        exactPixel[at] = ExactWeight(dx, exactWeight[at]);
         for (std::int32_t k = 0; k < 3; ++k) {
             c.left[at * 3 + k] = x0 * 3 + k;
             c.right[at * 3 + k] = x1 * 3 + k;
         }
     }
     c.groups = static_cast<std::int32_t>(bytes / kGroup);
+    c.exact.assign(static_cast<std::size_t>(c.groups), 1);
+    // Only groups with a pixel whose weight is not exact need the checked form, for all of
+    // their pixels.
+    for (std::size_t k = 0; k < static_cast<std::size_t>(c.groups); ++k) {
+        const std::size_t first = k * kGroup / 3, last = (k * kGroup + kGroup - 1) / 3;
+        for (std::size_t x = first; x <= last; ++x)
+            c.exact[k] = c.exact[k] && exactPixel[x];
+        if (c.exact[k]) continue;
+        for (std::size_t x = first; x <= last; ++x)
+            certified[x] = CertifyWeight(c.weight[x], fixed[x]);
+    }
     const std::size_t blocks = static_cast<std::size_t>(c.groups) * 2;
     c.base.resize(blocks);
     for (auto& pick : c.picks)
         pick.resize(blocks * 16);
     c.high.resize(blocks * 16);
     c.low.resize(blocks * 16);
+    c.exactWeight.resize(blocks * 16);
     c.vector.assign(static_cast<std::size_t>(c.groups), 1);
     std::int32_t vectorGroups = c.groups;
     for (std::size_t b = 0; b < blocks; ++b) {
@@ -445,6 +557,7 @@ bool PlanByteColumns(std::int32_t ws, std::int32_t wd, float rx, ByteColumns& c)
             const std::size_t lane = group * kGroup + (j < 8 ? 0 : 16) + half * 8 + j % 8;
             c.high[lane] = fixed[i / 3].high;
             c.low[lane] = fixed[i / 3].low;
+            c.exactWeight[lane] = exactWeight[i / 3];
         }
         if (!ok && c.vector[b / 2]) {
             c.vector[b / 2] = 0;
@@ -458,7 +571,7 @@ bool PlanByteColumns(std::int32_t ws, std::int32_t wd, float rx, ByteColumns& c)
         bool all = true;
         for (std::size_t i = i0; i < i0 + kGroup; ++i)
             all = all && certified[i / 3];
-        if (all || !c.vector[k]) continue;
+        if (all || c.exact[k] || !c.vector[k]) continue;
         c.mixedAt[k] = mixed++;
         for (std::size_t q = 0; q < 4; ++q)
             for (std::size_t l = 0; l < 8; ++l) {
@@ -530,6 +643,8 @@ __attribute__((target("avx2"))) void FixedColumns(const ByteColumns& c, const st
     const std::int32_t* mixedAt = c.mixedAt.data();
     const std::uint16_t* highs = c.high.data();
     const std::uint16_t* lows = c.low.data();
+    const std::uint16_t* exactWeights = c.exactWeight.data();
+    const std::uint8_t* exact = c.exact.data();
     const std::int32_t groups = c.groups;
     for (std::int32_t k = 0; k < groups; ++k) {
         const std::size_t i = static_cast<std::size_t>(k) * kGroup;
@@ -549,6 +664,14 @@ __attribute__((target("avx2"))) void FixedColumns(const ByteColumns& c, const st
         const __m256i* low = reinterpret_cast<const __m256i*>(lows + i);
         const __m256i l0 = _mm256_unpacklo_epi8(l, zero), l1 = _mm256_unpackhi_epi8(l, zero);
         const __m256i r0 = _mm256_unpacklo_epi8(r, zero), r1 = _mm256_unpackhi_epi8(r, zero);
+        if (exact[static_cast<std::size_t>(k)]) {
+            const __m256i* weight = reinterpret_cast<const __m256i*>(exactWeights + i);
+            _mm256_storeu_si256(
+                reinterpret_cast<__m256i*>(out + i),
+                _mm256_packus_epi16(ExactMixLanes(l0, r0, _mm256_loadu_si256(weight)),
+                                    ExactMixLanes(l1, r1, _mm256_loadu_si256(weight + 1))));
+            continue;
+        }
         __m256i a = FixedMix(l0, r0, _mm256_loadu_si256(high), _mm256_loadu_si256(low));
         __m256i b = FixedMix(l1, r1, _mm256_loadu_si256(high + 1), _mm256_loadu_si256(low + 1));
         if (const std::int32_t m = mixedAt[static_cast<std::size_t>(k)]; m >= 0) {
@@ -566,11 +689,185 @@ __attribute__((target("avx2"))) void FixedColumns(const ByteColumns& c, const st
         single(i);
 }
 
+// ---- scales near one half ----
+// Where ten destination pixels in a row take their neighbours two source pixels apart, each
+// pixel's left and right side by side, their thirty bytes lie in 62 bytes of the first
+// stage's row at fixed places: two windows of sixteen per five pixels, the same shuffles for
+// every run and no shuffles to load.
+
+constexpr std::int32_t kRun = 10; // destination pixels per step: five per 128-bit half
+
+enum : std::uint8_t { kFloatRun, kExactRun, kNoTieRun };
+
+struct HalvingColumns {
+    std::vector<std::int32_t> left, right; // per destination pixel, as source pixels
+    std::vector<float> weight;             // dx per destination pixel
+    std::vector<std::uint16_t> exactWeight;
+    std::vector<std::uint8_t> exactPixel;
+    std::vector<std::int32_t> runs; // first pixel of each run, ascending
+    // Per run: how it mixes, by the kinds of its pixels' weights.
+    std::vector<std::uint8_t> kind;
+    // Per run: the exact weights in the 32 16-bit lanes of the mix (bytes 0-7 of both halves,
+    // then 8-15), halved for runs with no ties, and dx in the float lanes for runs that are
+    // not exact.
+    std::vector<std::uint16_t> runWeight;
+    std::vector<float> runFloat;
+};
+
+// The pixel of a run's 16-bit lane, or -1 for the spare sixteenth byte of a half.
+std::int32_t LanePixel(std::size_t half, std::size_t byte) {
+    return byte < 15 ? static_cast<std::int32_t>(5 * half + byte / 3) : -1;
+}
+
+// Plans the runs; false when they would leave more than a quarter of the pixels out.
+bool PlanHalving(std::int32_t ws, std::int32_t wd, float rx, HalvingColumns& c) {
+    const auto n = static_cast<std::size_t>(wd);
+    c.left.resize(n);
+    c.right.resize(n);
+    c.weight.resize(n);
+    c.exactWeight.resize(n);
+    c.exactPixel.resize(n);
+    for (std::int32_t x = 0; x < wd; ++x) {
+        const auto at = static_cast<std::size_t>(x);
+        const SourceColumns columns = ColumnsOf(x, ws, rx);
+        c.left[at] = columns.left;
+        c.right[at] = columns.right;
+        c.weight[at] = columns.weight;
+        c.exactPixel[at] = ExactWeight(c.weight[at], c.exactWeight[at]);
+    }
+    std::int32_t covered = 0;
+    // A run's last store writes one byte past it, into the pixel after: leave one.
+    for (std::int32_t x = 0; x + kRun < wd;) {
+        bool run = true;
+        for (std::int32_t i = 0; i < kRun && run; ++i) {
+            const auto at = static_cast<std::size_t>(x + i);
+            run = c.left[at] == c.left[static_cast<std::size_t>(x)] + 2 * i &&
+                  c.right[at] == c.left[at] + 1;
+        }
+        if (!run) {
+            ++x;
+            continue;
+        }
+        bool exact = true;
+        for (std::int32_t i = 0; i < kRun; ++i)
+            exact = exact && c.exactPixel[static_cast<std::size_t>(x + i)];
+        bool noTies = exact;
+        for (std::int32_t i = 0; i < kRun && noTies; ++i)
+            noTies = NoTies(c.exactWeight[static_cast<std::size_t>(x + i)]);
+        c.runs.push_back(x);
+        c.kind.push_back(noTies ? kNoTieRun : exact ? kExactRun : kFloatRun);
+        for (std::size_t lane = 0; lane < 32; ++lane) {
+            const std::size_t m = lane % 16;
+            const std::int32_t p = LanePixel(m / 8, (lane < 16 ? 0 : 8) + m % 8);
+            const std::uint16_t k = p < 0 ? 0 : c.exactWeight[static_cast<std::size_t>(x + p)];
+            c.runWeight.push_back(noTies ? k / 2 : k);
+        }
+        // The float lanes of FloatMixWords: per quarter, four bytes of each half.
+        for (std::size_t f = 0; f < 32; ++f) {
+            const std::int32_t p = LanePixel(f % 8 / 4, 4 * (f / 8) + f % 4);
+            c.runFloat.push_back(p < 0 ? 0.0f : c.weight[static_cast<std::size_t>(x + p)]);
+        }
+        covered += kRun;
+        x += kRun;
+        // The pixels left after the last run, but one, are done by a run that ends there
+        // and overlaps the one before, when the neighbours allow it.
+        if (x + kRun >= wd && x < wd - 1) x = wd - 1 - kRun;
+    }
+    return covered * 4 >= wd * 3;
+}
+
+// The shuffles of a run's half: from its two windows, each byte's left neighbour (left0,
+// left1) and right (right0, right1), the spare byte zero.
+struct HalvingPicks {
+    alignas(32) std::uint8_t left0[32], left1[32], right0[32], right1[32];
+    HalvingPicks() {
+        for (std::size_t i = 0; i < 32; ++i) {
+            const std::size_t j = i % 16, p = j / 3, k = j % 3;
+            const std::size_t l = 6 * p + k, r = l + 3;
+            const bool spare = j == 15;
+            left0[i] = static_cast<std::uint8_t>(!spare && l < 16 ? l : 0x80);
+            left1[i] = static_cast<std::uint8_t>(!spare && l >= 16 ? l - 16 : 0x80);
+            right0[i] = static_cast<std::uint8_t>(!spare && r < 16 ? r : 0x80);
+            right1[i] = static_cast<std::uint8_t>(!spare && r >= 16 ? r - 16 : 0x80);
+        }
+    }
+};
+
+// The second stage of one row by runs of ten pixels; the pixels between and after them one
+// by one.
+__attribute__((target("avx2"))) void HalvingRow(const HalvingColumns& c, const HalvingPicks& picks,
+                                                const std::uint8_t* mixed, std::uint8_t* out,
+                                                std::int32_t wd) {
+    const auto single = [&](std::int32_t x) {
+        const auto at = static_cast<std::size_t>(x);
+        const std::uint8_t* l = mixed + static_cast<std::size_t>(c.left[at]) * 3;
+        const std::uint8_t* r = mixed + static_cast<std::size_t>(c.right[at]) * 3;
+        std::uint8_t* to = out + at * 3;
+        for (int k = 0; k < 3; ++k) {
+            if (c.exactPixel[at]) {
+                to[k] = static_cast<std::uint8_t>(Exact(c.exactWeight[at], l[k], r[k]));
+            } else {
+                const float v =
+                    Mix(c.weight[at], static_cast<float>(l[k]), static_cast<float>(r[k]));
+                to[k] = static_cast<std::uint8_t>(std::clamp(static_cast<std::int32_t>(v), 0, 255));
+            }
+        }
+    };
+    const __m256i zero = _mm256_setzero_si256();
+    const auto* m = reinterpret_cast<const __m256i*>(&picks);
+    const __m256i left0 = _mm256_load_si256(m), left1 = _mm256_load_si256(m + 1),
+                  right0 = _mm256_load_si256(m + 2), right1 = _mm256_load_si256(m + 3);
+    const std::int32_t* runs = c.runs.data();
+    const std::size_t count = c.runs.size();
+    std::int32_t x = 0;
+    for (std::size_t n = 0; n < count; ++n) {
+        for (; x < runs[n]; ++x)
+            single(x);
+        x = runs[n]; // a last run may start inside the one before
+        const std::uint8_t* base =
+            mixed + static_cast<std::size_t>(c.left[static_cast<std::size_t>(x)]) * 3;
+        const __m256i w0 = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(base + 30),
+                                               reinterpret_cast<const __m128i*>(base));
+        const __m256i w1 = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(base + 46),
+                                               reinterpret_cast<const __m128i*>(base + 16));
+        const __m256i l =
+            _mm256_or_si256(_mm256_shuffle_epi8(w0, left0), _mm256_shuffle_epi8(w1, left1));
+        const __m256i r =
+            _mm256_or_si256(_mm256_shuffle_epi8(w0, right0), _mm256_shuffle_epi8(w1, right1));
+        const __m256i l0 = _mm256_unpacklo_epi8(l, zero), l1 = _mm256_unpackhi_epi8(l, zero);
+        const __m256i r0 = _mm256_unpacklo_epi8(r, zero), r1 = _mm256_unpackhi_epi8(r, zero);
+        __m256i a, b;
+        const __m256i* k = reinterpret_cast<const __m256i*>(&c.runWeight[n * 32]);
+        if (c.kind[n] == kNoTieRun) {
+            a = NoTieMixLanes(l0, r0, _mm256_loadu_si256(k));
+            b = NoTieMixLanes(l1, r1, _mm256_loadu_si256(k + 1));
+        } else if (c.kind[n] == kExactRun) {
+            a = ExactMixLanes(l0, r0, _mm256_loadu_si256(k));
+            b = ExactMixLanes(l1, r1, _mm256_loadu_si256(k + 1));
+        } else {
+            const float* w = &c.runFloat[n * 32];
+            a = FloatMixWords(l0, r0, w);
+            b = FloatMixWords(l1, r1, w + 16);
+        }
+        const __m256i bytes = _mm256_packus_epi16(a, b);
+        std::uint8_t* to = out + static_cast<std::size_t>(x) * 3;
+        // Sixteen bytes per half, the spare one overwritten by the next store.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm256_castsi256_si128(bytes));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 15), _mm256_extracti128_si256(bytes, 1));
+        x += kRun;
+    }
+    for (; x < wd; ++x)
+        single(x);
+}
+
 // Both stages in whole numbers where the weights allow; false, touching nothing, where too
 // few of the destination's columns could.
 bool ResampleFixed(const ResampleGeometry& g) {
+    HalvingColumns halving;
+    const HalvingPicks picks;
     ByteColumns columns;
-    if (!PlanByteColumns(g.sourceWidth, g.destWidth, g.rx, columns)) return false;
+    const bool halves = PlanHalving(g.sourceWidth, g.destWidth, g.rx, halving);
+    if (!halves && !PlanByteColumns(g.sourceWidth, g.destWidth, g.rx, columns)) return false;
     const std::size_t sourceBytes = static_cast<std::size_t>(g.sourceWidth) * 3,
                       bytes = static_cast<std::size_t>(g.destWidth) * 3;
     std::vector<std::uint8_t> mixed(sourceBytes + kRowPad, 0);
@@ -582,15 +879,23 @@ bool ResampleFixed(const ResampleGeometry& g) {
         const std::int32_t y0 = static_cast<std::int32_t>(std::floor(fy));
         const std::int32_t y1 = std::min(y0 + 1, g.sourceHeight - 1);
         const float dy = fy - static_cast<float>(y0);
-        if (dy != lastWeight) certified = CertifyWeight(dy, fixed), lastWeight = dy;
         const std::uint8_t* r0 = g.source + static_cast<std::ptrdiff_t>(y0) * g.sourceStride;
         const std::uint8_t* r1 = g.source + static_cast<std::ptrdiff_t>(y1) * g.sourceStride;
-        if (certified) {
+        std::uint16_t k;
+        const bool exact = ExactWeight(dy, k);
+        if (!exact && dy != lastWeight) certified = CertifyWeight(dy, fixed), lastWeight = dy;
+        if (exact) {
+            ExactRowsAvx2(r0, r1, sourceBytes, k, mixed.data());
+        } else if (certified) {
             FixedRows(r0, r1, sourceBytes, fixed, mixed.data());
         } else {
             FloatRows(r0, r1, sourceBytes, dy, mixed.data());
         }
         std::uint8_t* out = g.dest + static_cast<std::ptrdiff_t>(y) * g.destStride;
+        if (halves) {
+            HalvingRow(halving, picks, mixed.data(), out, g.destWidth);
+            continue;
+        }
         switch (columns.windows) {
         case 1:
             FixedColumns<1>(columns, mixed.data(), out, bytes);
@@ -648,5 +953,14 @@ bool ResampleWide(const ResampleGeometry&) {
 }
 
 #endif
+
+void ExactRows(const std::uint8_t* r0, const std::uint8_t* r1, std::size_t count, std::uint16_t k,
+               std::uint8_t* to) {
+#if defined(TAVELO_RESAMPLER_AVX2)
+    if (WideVectors()) return ExactRowsAvx2(r0, r1, count, k, to);
+#endif
+    for (std::size_t n = 0; n < count; ++n)
+        to[n] = static_cast<std::uint8_t>(Exact(k, r0[n], r1[n]));
+}
 
 } // namespace tavelo::gfx

@@ -1,11 +1,13 @@
 #pragma once
 // Bilinear resampling of 24-bit rows with 256-bit vectors, giving the bytes of the plain
-// loop's two single-precision stages. Where a stage's weight has a whole-number form proven
-// to give the same result for every pair of bytes, the stage runs in 16-bit integers: the
+// loop's two single-precision stages. Where a stage's weight has a whole-number form that
+// gives the same result for every pair of bytes, the stage runs in 16-bit integers: the
 // first over the interleaved source rows, the second picking each byte's neighbours out of
 // the first's row by byte shuffles; pixels whose weight has none take the single-precision
-// stage. A scale down too steep for the shuffles' windows runs both stages in single
-// precision on one float plane per channel, each source row split once.
+// stage. Near one half, runs of ten destination pixels take their neighbours from fixed
+// places in the first stage's row, with no shuffles to look up. A scale down too steep for the
+// shuffles' windows runs both stages in single precision on one float plane per channel, each
+// source row split once.
 #include <cstddef>
 #include <cstdint>
 
@@ -41,6 +43,20 @@ bool CertifyWeight(float w, FixedWeight& fixed);
 std::int32_t FixedStep(FixedWeight fixed, std::int32_t d);
 // The single-precision stage itself, as the plain loop computes it.
 float MixStage(float w, float p0, float p1);
+
+// Most weights need no check at all. Where w * 65536 is a whole number k (every weight of a
+// coordinate from 128 up, whose fraction has at most 16 bits), the products, 1 - w and the
+// sum are all exact in single precision, so the stage is p0 + w * d rounded to nearest with
+// halves to the even sum: from k * |d| < 2^24, its high 16 bits are the whole part and its
+// low 16 the fraction, and a fraction of exactly 1/2 rounds by the parity of the sum.
+// True, setting k, when w has that form.
+bool ExactWeight(float w, std::uint16_t& k);
+// The stage for an exact weight k / 65536, in whole numbers.
+std::int32_t ExactMix(std::uint16_t k, std::int32_t p0, std::int32_t p1);
+// The first stage over count bytes of two rows with an exact weight: to[i] mixes r0[i] and
+// r1[i]. With 256-bit vectors where the processor has them.
+void ExactRows(const std::uint8_t* r0, const std::uint8_t* r1, std::size_t count, std::uint16_t k,
+               std::uint8_t* to);
 
 // Writes the resampled pixels into every destination row. Returns false, touching nothing,
 // where the processor has no 256-bit vectors or the 128-bit form is forced; the caller then

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace tavelo::gfx::testing {
 namespace {
@@ -220,6 +221,31 @@ TEST(TransformReferenceTest, ResamplingGivesTheSameBytesWhereWeightsTie) {
                 " to " + std::to_string(c.toWidth) + " x " + std::to_string(c.toHeight),
             [c](clsGFX_2D& s) { s.Image_Resample(c.toWidth, c.toHeight); },
             {{c.fromWidth, c.fromHeight}}, 1);
+    }
+}
+
+// Scales near one half, where runs of ten destination pixels take their neighbours from
+// fixed places: destination widths 1 to 9 and on both sides of one, two and three runs, from
+// even sources (neighbours 2x - 1 and 2x, weights that fall) and odd ones (2x and 2x + 1,
+// no weight); weights on multiples of 1/256, whose products end in halves, in columns and
+// rows; runs broken where the scale is a little steeper; and wide rows whose weights have
+// few bits.
+TEST(TransformReferenceTest, ResamplingNearOneHalfGivesTheSameBytes) {
+    struct Case {
+        std::int32_t fromWidth, fromHeight, toWidth, toHeight;
+    };
+    std::vector<Case> cases = {{514, 9, 256, 4},  {20, 514, 10, 256}, {2050, 4, 1000, 2},
+                               {1600, 6, 800, 3}, {1601, 3, 800, 1},  {3000, 4, 1400, 2}};
+    for (std::int32_t w :
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 20, 21, 22, 23, 31, 32, 33, 64, 65})
+        for (std::int32_t extra : {0, 1})
+            cases.push_back({2 * w + extra, 5, w, 2});
+    for (const Case& c : cases) {
+        ExpectFastMatchesReference(
+            "Resample " + std::to_string(c.fromWidth) + " x " + std::to_string(c.fromHeight) +
+                " to " + std::to_string(c.toWidth) + " x " + std::to_string(c.toHeight),
+            [c](clsGFX_2D& s) { s.Image_Resample(c.toWidth, c.toHeight); },
+            {{c.fromWidth, c.fromHeight}}, 2);
     }
 }
 
