@@ -118,9 +118,9 @@ void Designer::Apply(const std::function<void()>& change) {
 }
 
 void Designer::Save(const std::filesystem::path& path) {
-    std::string text = Text();
-    persist::WriteFormFile(path, persist::ParseForm(text));
-    saved_ = std::move(text);
+    const persist::FormRecord record = form_->Save();
+    persist::WriteFormFile(path, record);
+    saved_ = persist::SerializeForm(record);
 }
 
 void Designer::Restore(const std::string& text) {

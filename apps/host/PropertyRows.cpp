@@ -22,14 +22,33 @@ using automation::Variant;
 
 namespace {
 
-enum class Field { Name, Index, Left, Top, Width, Height, TabIndex, TabStop, Visible };
-
-struct ExtenderField {
+// A property the container keeps (of a control's extender, or of the form itself).
+template <class E> struct ContainerField {
     std::string_view name;
-    Field field;
+    E field;
     com::BaseType type;
     std::string_view help;
 };
+
+// The entry of `fields` named `name` (any case), or nullptr.
+template <class E, std::size_t N>
+const ContainerField<E>* FieldNamed(const ContainerField<E> (&fields)[N], std::string_view name) {
+    for (const ContainerField<E>& f : fields)
+        if (com::EqualsNoCase(f.name, name)) return &f;
+    return nullptr;
+}
+
+// Its row, before the value is filled in.
+template <class E> PropertyRow RowOf(const ContainerField<E>& f) {
+    PropertyRow row;
+    row.name = f.name;
+    row.help = f.help;
+    row.type = com::TypeRef{f.type, {}};
+    return row;
+}
+
+enum class Field { Name, Index, Left, Top, Width, Height, TabIndex, TabStop, Visible };
+using ExtenderField = ContainerField<Field>;
 
 constexpr ExtenderField ExtenderFields[] = {
     {"Name", Field::Name, com::BaseType::String, "The name that identifies the control in code"},
@@ -44,13 +63,7 @@ constexpr ExtenderField ExtenderFields[] = {
 };
 
 enum class FormField { Name, Caption, Width, Height };
-
-struct FormProperty {
-    std::string_view name;
-    FormField field;
-    com::BaseType type;
-    std::string_view help;
-};
+using FormProperty = ContainerField<FormField>;
 
 constexpr FormProperty FormProperties[] = {
     {"Name", FormField::Name, com::BaseType::String, "The name that identifies the form in code"},
@@ -72,12 +85,6 @@ Variant FormValue(control::Container& form, FormField field) {
         return Variant(form.HeightTwips());
     }
     return {};
-}
-
-const ExtenderField* ExtenderOf(std::string_view name) {
-    for (const ExtenderField& f : ExtenderFields)
-        if (com::EqualsNoCase(f.name, name)) return &f;
-    return nullptr;
 }
 
 Variant ExtenderValue(const control::SitedControl& c, Field field) {
@@ -171,9 +178,8 @@ bool IsControlName(std::string_view name) {
 // A lone control renamed after another control of its class joins it in a control array: a
 // lone namesake becomes element 0 and the renamed control the next free element. Gives the
 // renamed control's new place, or nothing when the name is free (or the form will refuse it).
-std::optional<Designer::ControlId> JoinArray(persist::FormRecord& record,
-                                             const Designer::ControlId& from,
-                                             const std::string& name) {
+std::optional<Designer::ControlId>
+JoinArray(persist::FormRecord& record, const Designer::ControlId& from, const std::string& name) {
     if (from.index || com::EqualsNoCase(from.name, name)) return std::nullopt;
     const persist::ControlRecord* renamed = nullptr;
     std::vector<persist::ControlRecord*> namesakes;
@@ -206,7 +212,8 @@ void Rewrite(Designer& designer, const Designer::ControlId& from, Designer::Cont
     designer.Apply([&] {
         control::Container& form = designer.Form();
         persist::FormRecord record = form.Save();
-        if (auto joined = to.index == from.index ? JoinArray(record, from, to.name) : std::nullopt) {
+        if (auto joined =
+                to.index == from.index ? JoinArray(record, from, to.name) : std::nullopt) {
             to = *joined;
         } else {
             for (persist::ControlRecord& r : record.controls) {
@@ -273,12 +280,8 @@ void SetExtender(Designer& designer, Field field, const Variant& value) {
     });
 }
 
-bool IsControlName(std::string_view name);
-
 void SetFormProperty(Designer& designer, std::string_view name, const Variant& value) {
-    const FormProperty* p = nullptr;
-    for (const FormProperty& f : FormProperties)
-        if (com::EqualsNoCase(f.name, name)) p = &f;
+    const FormProperty* p = FieldNamed(FormProperties, name);
     if (!p) com::RaiseDispatchError(com::DispatchError::NotSupported, std::string(name));
     control::Container& form = designer.Form();
     switch (p->field) {
@@ -346,10 +349,7 @@ std::vector<PropertyRow> CollectRows(const Designer& designer, const com::TypeLi
         sites.push_back(&designer.Site(id));
     if (sites.empty()) {
         for (const FormProperty& f : FormProperties) {
-            PropertyRow row;
-            row.name = f.name;
-            row.help = f.help;
-            row.type = com::TypeRef{f.type, {}};
+            PropertyRow row = RowOf(f);
             row.form = true;
             Fill(row, {FormValue(designer.Form(), f.field)}, types);
             rows.push_back(std::move(row));
@@ -362,10 +362,7 @@ std::vector<PropertyRow> CollectRows(const Designer& designer, const com::TypeLi
         if ((f.field == Field::Name && !alone) ||
             (f.field == Field::Index && (!alone || !sites.front()->Index())))
             continue;
-        PropertyRow row;
-        row.name = f.name;
-        row.help = f.help;
-        row.type = com::TypeRef{f.type, {}};
+        PropertyRow row = RowOf(f);
         row.extender = true;
         std::vector<Variant> values;
         for (control::SitedControl* c : sites)
@@ -377,7 +374,8 @@ std::vector<PropertyRow> CollectRows(const Designer& designer, const com::TypeLi
     const com::InterfaceInfo& first = sites.front()->Object().TypeInfo();
     for (const com::MemberInfo& m : first.Members()) {
         const com::FuncInfo* get = BrowsableGet(first, m);
-        if (!get || ExtenderOf(m.name)) continue; // the container's property hides the control's
+        if (!get || FieldNamed(ExtenderFields, m.name))
+            continue; // the container's property hides the control's
         PropertyRow row;
         row.name = m.name;
         row.category = get->category;
@@ -433,7 +431,7 @@ void SetRowValue(Designer& designer, const PropertyRow& row, const Variant& valu
         designer.SetProperty(row.name, value);
         return;
     }
-    const ExtenderField* f = ExtenderOf(row.name);
+    const ExtenderField* f = FieldNamed(ExtenderFields, row.name);
     if (!f) com::RaiseDispatchError(com::DispatchError::NotSupported, row.name);
     SetExtender(designer, f->field, value);
 }
