@@ -26,6 +26,20 @@ bool& NarrowFlag() noexcept {
     static bool flag = EnvironmentSays("TAVELO_GFX_NARROW");
     return flag;
 }
+bool& AtMost256Flag() noexcept {
+    static bool flag = EnvironmentSays("TAVELO_GFX_MAX256");
+    return flag;
+}
+bool ProcessorHasAvx512Bytes() noexcept {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool has = __builtin_cpu_supports("avx512f") &&
+                            __builtin_cpu_supports("avx512bw") &&
+                            __builtin_cpu_supports("avx512vbmi");
+    return has;
+#else
+    return false;
+#endif
+}
 bool ProcessorHasAvx2() noexcept {
 #if defined(__x86_64__) || defined(__i386__)
     static const bool has = __builtin_cpu_supports("avx2");
@@ -47,6 +61,12 @@ bool WideVectors() noexcept {
 }
 void SetNarrowVectors(bool on) noexcept {
     NarrowFlag() = on;
+}
+bool Vectors512() noexcept {
+    return ProcessorHasAvx512Bytes() && !AtMost256Flag() && !NarrowFlag();
+}
+void SetVectorsAtMost256(bool on) noexcept {
+    AtMost256Flag() = on;
 }
 
 } // namespace tavelo::gfx

@@ -5,6 +5,7 @@
 // Loops with a 256-bit form pick it at run time where the processor has one; the 128-bit
 // form stays for processors without, and runs everywhere when TAVELO_GFX_NARROW=1 is in the
 // environment at start-up or a test asks for it, so both forms can be compared on one machine.
+// A few loops have a 512-bit form too; TAVELO_GFX_MAX256=1 (or a test) holds them to 256 bits.
 
 namespace tavelo::gfx {
 
@@ -18,5 +19,11 @@ void SetReferenceLoops(bool on) noexcept;
 bool WideVectors() noexcept;
 // Forces (true) or releases (false) the 128-bit form of the fast loops for the whole process.
 void SetNarrowVectors(bool on) noexcept;
+
+// True when the fast loops may use 512-bit vectors with byte operations and byte permutes:
+// the processor has them and neither the 256-bit nor the 128-bit cap is set.
+bool Vectors512() noexcept;
+// Caps (true) or releases (false) the fast loops at 256-bit vectors for the whole process.
+void SetVectorsAtMost256(bool on) noexcept;
 
 } // namespace tavelo::gfx

@@ -9,6 +9,7 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define TAVELO_SORTING_AVX2 1
+#define TAVELO_SORTING_AVX512 1
 #endif
 
 namespace tavelo::gfx::sorting {
@@ -56,6 +57,20 @@ __attribute__((target("avx2"))) inline void Store(std::uint8_t* p, Bytes32 b) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), b.v);
 }
 #endif
+#if defined(TAVELO_SORTING_AVX512)
+// Sixty-four bytes, for loops built for processors with 512-bit byte operations; the same
+// rule as for thirty-two.
+#define TAVELO_TARGET_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+struct Bytes64 {
+    __m512i v;
+};
+TAVELO_TARGET_AVX512 inline Bytes64 Min(Bytes64 a, Bytes64 b) {
+    return {_mm512_min_epu8(a.v, b.v)};
+}
+TAVELO_TARGET_AVX512 inline Bytes64 Max(Bytes64 a, Bytes64 b) {
+    return {_mm512_max_epu8(a.v, b.v)};
+}
+#endif
 
 // A compare-exchange that leaves the smaller value in a.
 template <class T> [[gnu::always_inline]] inline void Order(T& a, T& b) {
@@ -64,10 +79,13 @@ template <class T> [[gnu::always_inline]] inline void Order(T& a, T& b) {
     b = hi;
 }
 
-// The third, fourth and fifth smallest of seven values.
+// The third, fourth and fifth smallest of seven values. (Vectors come by reference: GCC
+// notes an old ABI change for wide vectors passed by value, though nothing is passed here.)
 template <class T>
-[[gnu::always_inline]] inline void Middle3Of7(T v0, T v1, T v2, T v3, T v4, T v5, T v6, T& k3,
-                                              T& k4, T& k5) {
+[[gnu::always_inline]] inline void Middle3Of7(const T& a0, const T& a1, const T& a2, const T& a3,
+                                              const T& a4, const T& a5, const T& a6, T& k3, T& k4,
+                                              T& k5) {
+    T v0 = a0, v1 = a1, v2 = a2, v3 = a3, v4 = a4, v5 = a5, v6 = a6;
     Order(v0, v6), Order(v2, v3), Order(v4, v5);
     Order(v0, v2), Order(v1, v4), Order(v3, v6);
     Order(v0, v1), Order(v2, v5), Order(v3, v4);
@@ -79,8 +97,10 @@ template <class T>
 
 // The fourth and fifth smallest of eight values.
 template <class T>
-[[gnu::always_inline]] inline void Middle2Of8(T v0, T v1, T v2, T v3, T v4, T v5, T v6, T v7, T& s4,
-                                              T& s5) {
+[[gnu::always_inline]] inline void Middle2Of8(const T& a0, const T& a1, const T& a2, const T& a3,
+                                              const T& a4, const T& a5, const T& a6, const T& a7,
+                                              T& s4, T& s5) {
+    T v0 = a0, v1 = a1, v2 = a2, v3 = a3, v4 = a4, v5 = a5, v6 = a6, v7 = a7;
     Order(v0, v2), Order(v1, v3), Order(v4, v6), Order(v5, v7);
     Order(v0, v4), Order(v1, v5), Order(v2, v6), Order(v3, v7);
     Order(v0, v1), Order(v2, v3), Order(v4, v5), Order(v6, v7);

@@ -2,6 +2,7 @@
 // The plain loops follow the steps through checked views (the convolution reads a copy made
 // as a picture, with checked 32-bit sums); the fast loops give the same bytes.
 #include "gfx/Checked.h"
+#include "gfx/CrossMedianBands.h"
 #include "gfx/MedianWavefront.h"
 #include "gfx/ReferenceMode.h"
 #include "gfx/SortingNetworks.h"
@@ -430,6 +431,7 @@ void clsGFX_2D::Filter_Smoothing_Fast(bool blnLinePreserve) {
     auto row = [&](std::int32_t y) { return base + static_cast<std::ptrdiff_t>(y) * stride; };
 
     if (blnLinePreserve) {
+        if (CrossMedianInPlace512(base, stride, width, height)) return;
         const std::int32_t count = (width - 4) * 3; // bytes from x = 2 to width - 3
         // One spare byte at the end of each line for the vector walk's four-byte steps.
         std::vector<std::uint8_t> lo(static_cast<std::size_t>(count) + 1), mid(lo.size()),

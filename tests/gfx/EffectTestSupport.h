@@ -48,12 +48,22 @@ class LoopsAs {
     bool before_;
 };
 
-// Runs the 128-bit form of the fast loops (true) or lets them widen where they can (false)
-// while it lives.
+// The vector forms of the fast loops: the widest the processor has, at most 256 bits, and
+// 128 bits.
+enum class VectorForm { Widest, AtMost256, Narrow };
+
+// Runs the fast loops in one vector form while it lives.
 class VectorsAs {
   public:
-    explicit VectorsAs(bool narrow) { SetNarrowVectors(narrow); }
-    ~VectorsAs() { SetNarrowVectors(false); }
+    explicit VectorsAs(bool narrow) : VectorsAs(narrow ? VectorForm::Narrow : VectorForm::Widest) {}
+    explicit VectorsAs(VectorForm form) {
+        SetNarrowVectors(form == VectorForm::Narrow);
+        SetVectorsAtMost256(form == VectorForm::AtMost256);
+    }
+    ~VectorsAs() {
+        SetNarrowVectors(false);
+        SetVectorsAtMost256(false);
+    }
     VectorsAs(const VectorsAs&) = delete;
     VectorsAs& operator=(const VectorsAs&) = delete;
 };
@@ -91,31 +101,33 @@ inline const Sizes& EdgeSizes() {
     return sizes;
 }
 
-// Runs `op` on identical noisy surfaces of each size: with the plain loops, with the fast
-// ones, and with the fast ones held to 128-bit vectors where the processor has wider ones;
-// expects the same bytes and the same last error from all of them.
+// Runs `op` on identical noisy surfaces of each size: with the plain loops, and with the fast
+// ones in every vector form this processor has (the widest, at most 256 bits where it has
+// 512, and 128 bits); expects the same bytes and the same last error from all of them.
 inline void ExpectFastMatchesReference(const std::string& name,
                                        const std::function<void(clsGFX_2D&)>& op,
                                        const Sizes& sizes = SmallSizes(), int rounds = 3) {
     std::uint32_t seed = 7;
-    const auto run = [&](std::int32_t w, std::int32_t h, bool reference, bool narrow) {
+    const auto run = [&](std::int32_t w, std::int32_t h, bool reference, VectorForm form) {
         auto s = MakeSurface(w, h);
         FillNoise(*s, seed);
         s->GFX2D_SetRandomSeed(static_cast<float>(seed));
         LoopsAs loops(reference);
-        VectorsAs vectors(narrow);
+        VectorsAs vectors(form);
         op(*s);
         return s;
     };
-    const char* forms[] = {"wide", "narrow"};
+    std::vector<VectorForm> forms = {VectorForm::Widest, VectorForm::Narrow};
+    if (Vectors512()) forms.insert(forms.begin() + 1, VectorForm::AtMost256);
+    const char* names[] = {"widest", "256-bit", "128-bit"};
     for (auto [w, h] : sizes) {
         for (int round = 0; round < rounds; ++round, ++seed) {
-            const auto plain = run(w, h, true, false);
-            for (bool narrow : {false, true}) {
-                const auto fast = run(w, h, false, narrow);
+            const auto plain = run(w, h, true, VectorForm::Widest);
+            for (VectorForm form : forms) {
+                const auto fast = run(w, h, false, form);
                 ASSERT_EQ(Bytes(*fast), Bytes(*plain))
-                    << name << " (" << forms[narrow] << " vectors) on " << w << " x " << h
-                    << ", seed " << seed;
+                    << name << " (" << names[static_cast<int>(form)] << " vectors) on " << w
+                    << " x " << h << ", seed " << seed;
                 ASSERT_EQ(fast->Get_LastError(), plain->Get_LastError()) << name;
             }
         }

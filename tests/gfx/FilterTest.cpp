@@ -180,6 +180,14 @@ TEST(FilterReferenceTest, FastLoopsGiveTheSameBytes) {
     ExpectFastMatchesReference(
         "Smoothing square, strip edges", [](clsGFX_2D& s) { s.Filter_Smoothing(false); },
         stripEdges, 2);
+    // The cross runs in bands of 16 rows (2 .. 17, 18 .. 33, ...) taken in blocks of 16
+    // columns: heights that end a band exactly, one row into the next and across several, on
+    // widths short of a whole block, with one inner block and with several.
+    const Sizes bandEdges = {{5, 18},  {6, 19},  {20, 34}, {31, 35}, {32, 36}, {33, 20},
+                             {47, 50}, {48, 51}, {49, 52}, {80, 66}, {97, 67}};
+    ExpectFastMatchesReference(
+        "Smoothing cross, band edges", [](clsGFX_2D& s) { s.Filter_Smoothing(true); }, bandEdges,
+        2);
     ExpectFastMatchesReference("EdgeDetection", [](clsGFX_2D& s) { s.Filter_EdgeDetection(); });
 }
 
