@@ -1,21 +1,25 @@
 // The pixel (x, y) needs the new values of (x - 1, y), (x - 2, y), (x, y - 1), (x, y - 2)
 // and the old values of its four other neighbours. So row y + 1 may run one pixel behind
-// row y: in a band of sixteen rows where lane r at step t holds column t - r of the band's
-// row r, the lanes of one step depend only on the two steps before it, and one vector step
-// replaces sixteen pixels. Each pixel takes a 32-bit lane (its three channels and a spare
-// byte). A band is stored step by step, transposed in from the rows and back out in blocks
-// of 16 x 16 pixels; its lowest lanes take the two rows below from the band before (new)
-// and its highest lanes the two rows above from the band after (still old).
+// row y: in a band of rows where lane r at step t holds column t - r of the band's row r,
+// the lanes of one step depend only on the two steps before it, and one vector step
+// replaces a pixel in every row of the band. Each pixel takes a 32-bit lane (its three
+// channels and a spare byte), so a band is sixteen rows in 512-bit vectors and eight in
+// 256-bit ones. A band is stored step by step, transposed in from the rows and back out in
+// square blocks; its lowest lanes take the two rows below from the band before (new) and
+// its highest lanes the two rows above from the band after (still old).
 #include "gfx/CrossMedianBands.h"
 
 // GCC 12's 512-bit intrinsics start their results from an undefined vector, which it then
-// reports as maybe used uninitialised.
+// reports as maybe used uninitialised. The templates below pass vectors by value before
+// they are inlined into the functions of each vector target, which GCC warns of too.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 #include "gfx/ReferenceMode.h"
 #include "gfx/SortingNetworks.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -27,80 +31,170 @@ namespace {
 
 using namespace sorting;
 
-constexpr std::int32_t kRows = 16;  // rows a band holds, one per 32-bit lane
-constexpr std::int32_t kFront = 16; // steps stored before step 0
-constexpr std::int32_t kAhead = 64; // pixels the rows are fetched ahead of a gather
+constexpr std::int32_t kFront = 16; // steps stored before step 0, for the widest band
 
-// The bytes of sixteen pixels.
-constexpr std::uint64_t kSixteenPixels = (std::uint64_t{1} << 48) - 1;
+// What the bands need of a vector width, in the functions of its own target: a band's rows
+// (one per 32-bit lane), aligned loads and stores of a step, the pixels of one row widened
+// to lanes and narrowed back, the square transpose, a shift of lanes between two vectors,
+// and a per-lane choice.
+struct Lanes16 {
+    static constexpr std::int32_t kRows = 16;
+    using Vector = __m512i;
+    using Bytes = Bytes64;
+    using Live = __mmask16;
 
-// Bytes from .. to - 1 of sixteen pixels, both ends clipped to 0 .. 48.
-inline std::uint64_t BitRange(std::int32_t from, std::int32_t to) {
-    from = std::clamp(from, 0, 48), to = std::clamp(to, 0, 48);
-    if (from >= to) return 0;
-    return ((std::uint64_t{1} << to) - 1) & ~((std::uint64_t{1} << from) - 1);
-}
-
-// The byte positions that widen sixteen 3-byte pixels to 32-bit lanes and back.
-TAVELO_TARGET_AVX512 __m512i WidenIndex() {
-    alignas(64) std::uint8_t index[64];
-    for (std::int32_t j = 0; j < 16; ++j)
-        for (std::int32_t k = 0; k < 4; ++k)
-            index[4 * j + k] = static_cast<std::uint8_t>(3 * j + std::min(k, 2));
-    return _mm512_load_si512(index);
-}
-TAVELO_TARGET_AVX512 __m512i NarrowIndex() {
-    alignas(64) std::uint8_t index[64];
-    for (std::int32_t i = 0; i < 64; ++i)
-        index[i] = static_cast<std::uint8_t>(i < 48 ? 4 * (i / 3) + i % 3 : 0);
-    return _mm512_load_si512(index);
-}
-
-// Sixteen vectors of sixteen 32-bit lanes, rows become columns.
-TAVELO_TARGET_AVX512 [[gnu::always_inline]] inline void Transpose16(__m512i (&m)[16]) {
-    __m512i t[16];
-#pragma GCC unroll 16
-    for (std::int32_t i = 0; i < 16; i += 2) {
-        t[i] = _mm512_unpacklo_epi32(m[i], m[i + 1]);
-        t[i + 1] = _mm512_unpackhi_epi32(m[i], m[i + 1]);
+    TAVELO_TARGET_AVX512 static Vector Load(const std::uint8_t* p) { return _mm512_load_si512(p); }
+    TAVELO_TARGET_AVX512 static void Store(std::uint8_t* p, Vector v) { _mm512_store_si512(p, v); }
+    // Sixteen pixels, 48 bytes, read from p (nothing past them).
+    TAVELO_TARGET_AVX512 static Vector LoadPixels(const std::uint8_t* p) {
+        return _mm512_permutexvar_epi8(Index(true), _mm512_maskz_loadu_epi8(kPixelBytes, p));
     }
-    // Each group of four rows g: u[4g + k] holds, in 128-bit lane q, element 4q + k of its
-    // four rows.
-    __m512i u[16];
-#pragma GCC unroll 16
-    for (std::int32_t g = 0; g < 16; g += 4) {
-        u[g] = _mm512_unpacklo_epi64(t[g], t[g + 2]);
-        u[g + 1] = _mm512_unpackhi_epi64(t[g], t[g + 2]);
-        u[g + 2] = _mm512_unpacklo_epi64(t[g + 1], t[g + 3]);
-        u[g + 3] = _mm512_unpackhi_epi64(t[g + 1], t[g + 3]);
+    // Sixteen pixels, 48 bytes, written to p (nothing past them).
+    TAVELO_TARGET_AVX512 static void StorePixels(std::uint8_t* p, Vector v) {
+        _mm512_mask_storeu_epi8(p, kPixelBytes, _mm512_permutexvar_epi8(Index(false), v));
     }
-#pragma GCC unroll 16
-    for (std::int32_t k = 0; k < 4; ++k) {
-        const __m512i a = u[k], b = u[4 + k], c = u[8 + k], d = u[12 + k];
-        const __m512i ab01 = _mm512_shuffle_i32x4(a, b, 0x44),
-                      ab23 = _mm512_shuffle_i32x4(a, b, 0xEE);
-        const __m512i cd01 = _mm512_shuffle_i32x4(c, d, 0x44),
-                      cd23 = _mm512_shuffle_i32x4(c, d, 0xEE);
-        m[k] = _mm512_shuffle_i32x4(ab01, cd01, 0x88);
-        m[4 + k] = _mm512_shuffle_i32x4(ab01, cd01, 0xDD);
-        m[8 + k] = _mm512_shuffle_i32x4(ab23, cd23, 0x88);
-        m[12 + k] = _mm512_shuffle_i32x4(ab23, cd23, 0xDD);
+    // Lane i of the result is lane i + n of (high, low): low's lanes n.., then high's.
+    template <int n> TAVELO_TARGET_AVX512 static Vector Shift(Vector high, Vector low) {
+        return _mm512_alignr_epi32(high, low, n);
     }
-}
+    TAVELO_TARGET_AVX512 static Live Lanes(std::uint32_t bits) { return static_cast<Live>(bits); }
+    TAVELO_TARGET_AVX512 static Vector Choose(Live live, Vector yes, Vector no) {
+        return _mm512_mask_mov_epi32(no, live, yes);
+    }
+    TAVELO_TARGET_AVX512 static Vector Min(Vector a, Vector b) { return _mm512_min_epu8(a, b); }
+    TAVELO_TARGET_AVX512 static Vector Max(Vector a, Vector b) { return _mm512_max_epu8(a, b); }
+
+    TAVELO_TARGET_AVX512 static void Transpose(Vector (&m)[kRows]) {
+        Vector t[16];
+#pragma GCC unroll 16
+        for (std::int32_t i = 0; i < 16; i += 2) {
+            t[i] = _mm512_unpacklo_epi32(m[i], m[i + 1]);
+            t[i + 1] = _mm512_unpackhi_epi32(m[i], m[i + 1]);
+        }
+        // For each group of four rows g, u[4g + k] holds in 128-bit lane q element 4q + k of
+        // its four rows.
+        Vector u[16];
+#pragma GCC unroll 16
+        for (std::int32_t g = 0; g < 16; g += 4) {
+            u[g] = _mm512_unpacklo_epi64(t[g], t[g + 2]);
+            u[g + 1] = _mm512_unpackhi_epi64(t[g], t[g + 2]);
+            u[g + 2] = _mm512_unpacklo_epi64(t[g + 1], t[g + 3]);
+            u[g + 3] = _mm512_unpackhi_epi64(t[g + 1], t[g + 3]);
+        }
+#pragma GCC unroll 16
+        for (std::int32_t k = 0; k < 4; ++k) {
+            const Vector a = u[k], b = u[4 + k], c = u[8 + k], d = u[12 + k];
+            const Vector ab01 = _mm512_shuffle_i32x4(a, b, 0x44);
+            const Vector ab23 = _mm512_shuffle_i32x4(a, b, 0xEE);
+            const Vector cd01 = _mm512_shuffle_i32x4(c, d, 0x44);
+            const Vector cd23 = _mm512_shuffle_i32x4(c, d, 0xEE);
+            m[k] = _mm512_shuffle_i32x4(ab01, cd01, 0x88);
+            m[4 + k] = _mm512_shuffle_i32x4(ab01, cd01, 0xDD);
+            m[8 + k] = _mm512_shuffle_i32x4(ab23, cd23, 0x88);
+            m[12 + k] = _mm512_shuffle_i32x4(ab23, cd23, 0xDD);
+        }
+    }
+
+  private:
+    static constexpr std::uint64_t kPixelBytes = (std::uint64_t{1} << 48) - 1;
+
+    // The byte positions that widen sixteen 3-byte pixels to 32-bit lanes, or narrow them.
+    TAVELO_TARGET_AVX512 static Vector Index(bool widen) {
+        alignas(64) std::uint8_t index[64];
+        for (std::int32_t i = 0; i < 64; ++i)
+            index[i] = static_cast<std::uint8_t>(widen    ? 3 * (i / 4) + std::min(i % 4, 2)
+                                                 : i < 48 ? 4 * (i / 3) + i % 3
+                                                          : 0);
+        return _mm512_load_si512(index);
+    }
+};
+
+#define TAVELO_TARGET_AVX2 __attribute__((target("avx2")))
+struct Lanes8 {
+    static constexpr std::int32_t kRows = 8;
+    using Vector = __m256i;
+    using Bytes = Bytes32;
+    using Live = __m256i;
+
+    TAVELO_TARGET_AVX2 static Vector Load(const std::uint8_t* p) {
+        return _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
+    }
+    TAVELO_TARGET_AVX2 static void Store(std::uint8_t* p, Vector v) {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(p), v);
+    }
+    // Eight pixels, 24 bytes: four to each 128-bit half, then each pixel to its lane.
+    TAVELO_TARGET_AVX2 static Vector LoadPixels(const std::uint8_t* p) {
+        const Vector bytes = _mm256_maskload_epi32(reinterpret_cast<const int*>(p),
+                                                   _mm256_setr_epi32(-1, -1, -1, -1, -1, -1, 0, 0));
+        const Vector halves =
+            _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6));
+        return _mm256_shuffle_epi8(halves, _mm256_setr_epi8(0, 1, 2, 2, 3, 4, 5, 5, 6, 7, 8, 8, 9,
+                                                            10, 11, 11, 0, 1, 2, 2, 3, 4, 5, 5, 6,
+                                                            7, 8, 8, 9, 10, 11, 11));
+    }
+    TAVELO_TARGET_AVX2 static void StorePixels(std::uint8_t* p, Vector v) {
+        const Vector packed = _mm256_shuffle_epi8(
+            v, _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4,
+                                5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
+        const Vector joined =
+            _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(joined));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 16), _mm256_extracti128_si256(joined, 1));
+    }
+    template <int n> TAVELO_TARGET_AVX2 static Vector Shift(Vector high, Vector low) {
+        const Vector middle = _mm256_permute2x128_si256(low, high, 0x21);
+        if constexpr (n < 4)
+            return _mm256_alignr_epi8(middle, low, 4 * n);
+        else
+            return _mm256_alignr_epi8(high, middle, 4 * (n - 4));
+    }
+    TAVELO_TARGET_AVX2 static Live Lanes(std::uint32_t bits) {
+        const Vector bit = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+        return _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(static_cast<int>(bits)), bit),
+                                  bit);
+    }
+    TAVELO_TARGET_AVX2 static Vector Choose(Live live, Vector yes, Vector no) {
+        return _mm256_blendv_epi8(no, yes, live);
+    }
+    TAVELO_TARGET_AVX2 static Vector Min(Vector a, Vector b) { return _mm256_min_epu8(a, b); }
+    TAVELO_TARGET_AVX2 static Vector Max(Vector a, Vector b) { return _mm256_max_epu8(a, b); }
+
+    TAVELO_TARGET_AVX2 static void Transpose(Vector (&m)[kRows]) {
+        Vector t[8], u[8];
+#pragma GCC unroll 8
+        for (std::int32_t i = 0; i < 8; i += 2) {
+            t[i] = _mm256_unpacklo_epi32(m[i], m[i + 1]);
+            t[i + 1] = _mm256_unpackhi_epi32(m[i], m[i + 1]);
+        }
+#pragma GCC unroll 8
+        for (std::int32_t g = 0; g < 8; g += 4) {
+            u[g] = _mm256_unpacklo_epi64(t[g], t[g + 2]);
+            u[g + 1] = _mm256_unpackhi_epi64(t[g], t[g + 2]);
+            u[g + 2] = _mm256_unpacklo_epi64(t[g + 1], t[g + 3]);
+            u[g + 3] = _mm256_unpackhi_epi64(t[g + 1], t[g + 3]);
+        }
+#pragma GCC unroll 8
+        for (std::int32_t k = 0; k < 4; ++k) {
+            m[k] = _mm256_permute2x128_si256(u[k], u[4 + k], 0x20);
+            m[4 + k] = _mm256_permute2x128_si256(u[k], u[4 + k], 0x31);
+        }
+    }
+};
 
 // One band's steps: slot t (from -kFront) holds lane r = column t - r of row y0 + r.
-class BandSteps {
+template <class L> class BandSteps {
   public:
+    static constexpr std::int32_t kBytes = 4 * L::kRows;
+
     explicit BandSteps(std::int32_t width)
-        : slots_(((width + 28 + 2 * kFront + 15) / 16) * 16), bytes_(slots_) {}
+        : slots_(((width + 2 * L::kRows + 2 * kFront + 15) / 16) * 16),
+          bytes_(static_cast<std::size_t>(slots_) * kBytes / sizeof(Slot)) {}
 
     std::int32_t End() const { return slots_ - kFront; } // one past the last step
-    TAVELO_TARGET_AVX512 __m512i Load(std::int32_t t) const {
-        return _mm512_load_si512(bytes_[static_cast<std::size_t>(t + kFront)].b);
-    }
-    TAVELO_TARGET_AVX512 void Store(std::int32_t t, __m512i v) {
-        _mm512_store_si512(bytes_[static_cast<std::size_t>(t + kFront)].b, v);
-    }
+    const std::uint8_t* At(std::int32_t t) const { return Step0() + std::ptrdiff_t{kBytes} * t; }
+    std::uint8_t* At(std::int32_t t) { return Step0() + std::ptrdiff_t{kBytes} * t; }
+    const std::uint8_t* Step0() const { return bytes_.data()->b + kBytes * kFront; }
+    std::uint8_t* Step0() { return bytes_.data()->b + kBytes * kFront; }
 
   private:
     struct alignas(64) Slot {
@@ -110,78 +204,73 @@ class BandSteps {
     std::vector<Slot> bytes_;
 };
 
-class Surface {
+// The rows of the surface, copied into bands and back.
+template <class L> class BandRows {
   public:
-    Surface(std::uint8_t* base, std::ptrdiff_t stride, std::int32_t width, std::int32_t height)
+    using Vector = typename L::Vector;
+    static constexpr std::int32_t kRows = L::kRows;
+
+    BandRows(std::uint8_t* base, std::ptrdiff_t stride, std::int32_t width, std::int32_t height)
         : base_(base), stride_(stride), width_(width), height_(height) {}
 
-    // The band of rows y0 .. y0 + 15 as it is now; rows and columns outside the surface are
-    // zero.
-    TAVELO_TARGET_AVX512 void Gather(BandSteps& band, std::int32_t y0) const {
-        const __m512i widen = WidenIndex();
+    // The band of rows y0 .. y0 + kRows - 1 as it is now; rows and columns outside the
+    // surface are zero.
+    [[gnu::always_inline]] void Gather(BandSteps<L>& band, std::int32_t y0) const {
         const bool rowsInside = y0 >= 0 && y0 + kRows <= height_;
-        for (std::int32_t t0 = -kFront; t0 < band.End(); t0 += 16) {
-            __m512i m[16];
-            if (rowsInside && t0 - (kRows - 1) >= 0 && t0 + 15 < width_) {
+        for (std::int32_t t0 = -kFront; t0 < band.End(); t0 += kRows) {
+            Vector m[kRows];
+            if (rowsInside && t0 - (kRows - 1) >= 0 && t0 + kRows - 1 < width_) {
 #pragma GCC unroll 16
-                for (std::int32_t r = 0; r < kRows; ++r) {
-                    __builtin_prefetch(At(t0 - r + kAhead, y0 + r));
-                    m[r] = _mm512_permutexvar_epi8(
-                        widen, _mm512_maskz_loadu_epi8(kSixteenPixels, At(t0 - r, y0 + r)));
-                }
+                for (std::int32_t r = 0; r < kRows; ++r)
+                    m[r] = L::LoadPixels(Pixel(t0 - r, y0 + r));
             } else {
+                // At the edges the pixels inside the surface go through a line of zeros.
                 for (std::int32_t r = 0; r < kRows; ++r) {
+                    std::uint8_t line[3 * kRows] = {};
                     const std::int32_t y = y0 + r, x0 = t0 - r;
-                    const std::uint64_t valid = BitRange(-3 * x0, 3 * (width_ - x0));
-                    // The masked-out bytes are never read, so the load may start left of the
-                    // row.
-                    m[r] = y < 0 || y >= height_ || valid == 0
-                               ? _mm512_setzero_si512()
-                               : _mm512_permutexvar_epi8(widen,
-                                                         _mm512_maskz_loadu_epi8(valid, At(x0, y)));
+                    const std::int32_t from = std::max(x0, 0), to = std::min(x0 + kRows, width_);
+                    if (y >= 0 && y < height_ && from < to)
+                        std::memcpy(line + 3 * (from - x0), Pixel(from, y),
+                                    3 * std::size_t(to - from));
+                    m[r] = L::LoadPixels(line);
                 }
             }
-            Transpose16(m);
+            L::Transpose(m);
 #pragma GCC unroll 16
-            for (std::int32_t j = 0; j < 16; ++j)
-                band.Store(t0 + j, m[j]);
+            for (std::int32_t j = 0; j < kRows; ++j)
+                L::Store(band.At(t0 + j), m[j]);
         }
     }
 
     // Writes the band's replaced pixels, columns 2 .. width - 3 of rows 2 .. height - 3, back.
-    TAVELO_TARGET_AVX512 void Scatter(const BandSteps& band, std::int32_t y0) const {
-        const __m512i narrow = NarrowIndex();
+    [[gnu::always_inline]] void Scatter(const BandSteps<L>& band, std::int32_t y0) const {
         const bool rowsLive = y0 >= 2 && y0 + kRows - 1 <= height_ - 3;
-        for (std::int32_t t0 = 0; t0 <= width_ - 3 + kRows - 1; t0 += 16) {
-            __m512i m[16];
+        for (std::int32_t t0 = 0; t0 <= width_ - 3 + kRows - 1; t0 += kRows) {
+            Vector m[kRows];
 #pragma GCC unroll 16
-            for (std::int32_t j = 0; j < 16; ++j)
-                m[j] = band.Load(t0 + j);
-            Transpose16(m);
-            if (rowsLive && t0 - (kRows - 1) >= 2 && t0 + 15 <= width_ - 3) {
+            for (std::int32_t j = 0; j < kRows; ++j)
+                m[j] = L::Load(band.At(t0 + j));
+            L::Transpose(m);
+            if (rowsLive && t0 - (kRows - 1) >= 2 && t0 + kRows - 1 <= width_ - 3) {
 #pragma GCC unroll 16
                 for (std::int32_t r = 0; r < kRows; ++r)
-                    _mm512_mask_storeu_epi8(At(t0 - r, y0 + r), kSixteenPixels,
-                                            _mm512_permutexvar_epi8(narrow, m[r]));
+                    L::StorePixels(Pixel(t0 - r, y0 + r), m[r]);
                 continue;
             }
             for (std::int32_t r = 0; r < kRows; ++r) {
                 const std::int32_t y = y0 + r, x0 = t0 - r;
-                if (y < 2 || y > height_ - 3) continue;
-                const std::uint64_t keep = BitRange(3 * (2 - x0), 3 * (width_ - 2 - x0));
-                if (keep != 0)
-                    _mm512_mask_storeu_epi8(At(x0, y), keep, _mm512_permutexvar_epi8(narrow, m[r]));
+                const std::int32_t from = std::max(x0, 2), to = std::min(x0 + kRows, width_ - 2);
+                if (y < 2 || y > height_ - 3 || from >= to) continue;
+                std::uint8_t line[3 * kRows];
+                L::StorePixels(line, m[r]);
+                std::memcpy(Pixel(from, y), line + 3 * (from - x0), 3 * std::size_t(to - from));
             }
         }
     }
 
   private:
-    // Pixel x of row y; x may lie left of the row when only masked bytes there are touched.
-    std::uint8_t* At(std::int32_t x, std::int32_t y) const {
-        const auto row =
-            reinterpret_cast<std::uintptr_t>(base_ + static_cast<std::ptrdiff_t>(y) * stride_);
-        return reinterpret_cast<std::uint8_t*>(row +
-                                               static_cast<std::uintptr_t>(std::ptrdiff_t{3} * x));
+    std::uint8_t* Pixel(std::int32_t x, std::int32_t y) const {
+        return base_ + static_cast<std::ptrdiff_t>(y) * stride_ + std::ptrdiff_t{3} * x;
     }
 
     std::uint8_t* base_;
@@ -189,98 +278,132 @@ class Surface {
     std::int32_t width_, height_;
 };
 
-// The steps of the band of rows y0 .. y0 + 15: `below` holds the band under it (new),
-// `above` the band over it (old), `now` the band itself (old); `out` receives it new.
-class BandWalk {
-  public:
-    TAVELO_TARGET_AVX512 BandWalk(const BandSteps& now, const BandSteps& below,
-                                  const BandSteps& above, BandSteps& out)
-        : now_(now), below_(below), above_(above), out_(out), new2_(now.Load(0)),
-          new1_(now.Load(1)), old1_(now.Load(2)), old2_(now.Load(3)), above15_(above.Load(2 - 15)),
-          below14_(below.Load(2 + 14)) {}
-
-    TAVELO_TARGET_AVX512 void Run(std::int32_t y0, std::int32_t width, std::int32_t height) {
-        std::uint32_t liveRows = 0;
-        for (std::int32_t r = 0; r < kRows; ++r)
-            if (y0 + r >= 2 && y0 + r <= height - 3) liveRows |= 1u << r;
-        const std::int32_t last = width - 3 + kRows - 1; // the last step with a live lane
-        for (std::int32_t t = -kFront; t < 2; ++t)
-            out_.Store(t, now_.Load(t));
-        for (std::int32_t t = last + 1; t < out_.End(); ++t)
-            out_.Store(t, now_.Load(t));
-        // Lane r is live for columns 2 .. width - 3, so every lane from step 17 to width - 3.
-        const auto liveAt = [&](std::int32_t t) {
-            const std::int32_t from = std::max(0, t - (width - 3)), to = std::min(kRows - 1, t - 2);
-            return static_cast<__mmask16>(from > to ? 0 : ((2u << to) - (1u << from)) & liveRows);
-        };
-        std::int32_t t = 2;
-        for (; t <= last && t < kRows + 1; ++t)
-            Step(t, liveAt(t));
-        for (; t <= width - 3; ++t)
-            Step(t, static_cast<__mmask16>(liveRows));
-        for (; t <= last; ++t)
-            Step(t, liveAt(t));
-    }
-
-  private:
-    // At step t lane r is (x, y) = (t - r, y0 + r). Its own row: the two before it new at
-    // t - 1 and t - 2, itself and the two after it old at t .. t + 2. Its column: the rows
-    // below one lane down at t - 1 and two lanes down at t - 2 (new), the rows above one
-    // lane up at t + 1 and two up at t + 2 (old), the lanes past the band's edges from the
-    // bands beside it.
-    TAVELO_TARGET_AVX512 [[gnu::always_inline]] inline void Step(std::int32_t t, __mmask16 live) {
-        const __m512i old0 = old1_;
-        old1_ = old2_;
-        old2_ = now_.Load(t + 2);
-        const __m512i above14 = above_.Load(t - 14), below15 = below_.Load(t + 15);
-        const __m512i up1 = _mm512_alignr_epi32(above15_, old1_, 1);
-        const __m512i up2 = _mm512_alignr_epi32(above14, old2_, 2);
-        const __m512i down1 = _mm512_alignr_epi32(new1_, below15, 15);
-        const __m512i down2 = _mm512_alignr_epi32(new2_, below14_, 14);
-        above15_ = above14, below14_ = below15;
-        // Of the nine, seven are known a step ahead; the median is the fresh pair's median
-        // with the middle of the seven, clamped between the seven's third and fifth.
-        Bytes64 k3, k4, k5;
-        Middle3Of7(Bytes64{old0}, Bytes64{old1_}, Bytes64{old2_}, Bytes64{up1}, Bytes64{up2},
-                   Bytes64{new2_}, Bytes64{down2}, k3, k4, k5);
-        const __m512i low = _mm512_min_epu8(_mm512_max_epu8(new1_, k3.v), k4.v);
-        const __m512i high = _mm512_min_epu8(_mm512_max_epu8(new1_, k4.v), k5.v);
-        const __m512i median = _mm512_min_epu8(_mm512_max_epu8(down1, low), high);
-        const __m512i v = _mm512_mask_mov_epi32(old0, live, median);
-        out_.Store(t, v);
-        new2_ = new1_, new1_ = v;
-    }
-
-    const BandSteps &now_, &below_, &above_;
-    BandSteps& out_;
-    __m512i new2_, new1_, old1_, old2_, above15_, below14_;
+// What a band's walk carries from one step to the next: its two newest steps, the two old
+// steps after the current one, and the neighbours' edge lanes read the step before.
+template <class L> struct WalkState {
+    using Vector = typename L::Vector;
+    const std::uint8_t *now, *below, *above; // step 0 of each band
+    std::uint8_t* out;
+    Vector new2, new1, old1, old2, aboveLast, belowNextToLast;
 };
 
-} // namespace
+// At step t lane r is (x, y) = (t - r, y0 + r). Its own row: the two before it new at t - 1
+// and t - 2, itself and the two after it old at t .. t + 2. Its column: the rows below one
+// lane down at t - 1 and two lanes down at t - 2 (new), the rows above one lane up at t + 1
+// and two up at t + 2 (old), the lanes past the band's edges from the bands beside it.
+template <class L>
+[[gnu::always_inline]] inline void WalkStep(WalkState<L>& w, std::int32_t t,
+                                            const typename L::Live& live) {
+    using Vector = typename L::Vector;
+    using Bytes = typename L::Bytes;
+    constexpr std::int32_t R = L::kRows, B = 4 * R;
+    const Vector old0 = w.old1;
+    w.old1 = w.old2;
+    w.old2 = L::Load(w.now + B * (t + 2));
+    const Vector aboveNext = L::Load(w.above + B * (t - (R - 2)));
+    const Vector belowLast = L::Load(w.below + B * (t + R - 1));
+    const Vector up1 = L::template Shift<1>(w.aboveLast, w.old1);
+    const Vector up2 = L::template Shift<2>(aboveNext, w.old2);
+    const Vector down1 = L::template Shift<R - 1>(w.new1, belowLast);
+    const Vector down2 = L::template Shift<R - 2>(w.new2, w.belowNextToLast);
+    w.aboveLast = aboveNext, w.belowNextToLast = belowLast;
+    // Of the nine, seven are known a step ahead; the median is the fresh pair's median with
+    // the middle of the seven, clamped between the seven's third and fifth.
+    Bytes k3, k4, k5;
+    Middle3Of7(Bytes{old0}, Bytes{w.old1}, Bytes{w.old2}, Bytes{up1}, Bytes{up2}, Bytes{w.new2},
+               Bytes{down2}, k3, k4, k5);
+    const Vector low = L::Min(L::Max(w.new1, k3.v), k4.v);
+    const Vector high = L::Min(L::Max(w.new1, k4.v), k5.v);
+    const Vector median = L::Min(L::Max(down1, low), high);
+    const Vector v = L::Choose(live, median, old0);
+    L::Store(w.out + B * t, v);
+    w.new2 = w.new1, w.new1 = v;
+}
 
-bool CrossMedianInPlace512(std::uint8_t* base, std::ptrdiff_t stride, std::int32_t width,
-                           std::int32_t height) {
-    if (!Vectors512()) return false;
-    if (width < 5 || height < 5) return true;
-    const Surface surface(base, stride, width, height);
-    BandSteps a(width), b(width), c(width), d(width);
-    BandSteps *below = &a, *now = &b, *above = &c, *out = &d;
+// Every step of the band of rows y0 .. y0 + kRows - 1: `below` holds the band under it
+// (new), `above` the band over it (old), `now` the band itself (old); `out` receives it new.
+template <class L>
+[[gnu::always_inline]] inline void
+WalkBand(const BandSteps<L>& now, const BandSteps<L>& below, const BandSteps<L>& above,
+         BandSteps<L>& out, std::int32_t y0, std::int32_t width, std::int32_t height) {
+    constexpr std::int32_t R = L::kRows;
+    std::uint32_t liveRows = 0;
+    for (std::int32_t r = 0; r < R; ++r)
+        if (y0 + r >= 2 && y0 + r <= height - 3) liveRows |= 1u << r;
+    const std::int32_t last = width - 3 + R - 1; // the last step with a live lane
+    for (std::int32_t t = -kFront; t < 2; ++t)
+        L::Store(out.At(t), L::Load(now.At(t)));
+    for (std::int32_t t = last + 1; t < out.End(); ++t)
+        L::Store(out.At(t), L::Load(now.At(t)));
+    WalkState<L> w{now.Step0(),
+                   below.Step0(),
+                   above.Step0(),
+                   out.Step0(),
+                   L::Load(now.At(0)),
+                   L::Load(now.At(1)),
+                   L::Load(now.At(2)),
+                   L::Load(now.At(3)),
+                   L::Load(above.At(2 - (R - 1))),
+                   L::Load(below.At(2 + R - 2))};
+    // Lane r is live for columns 2 .. width - 3, so every lane from step R + 1 to width - 3.
+    const auto liveAt = [&](std::int32_t t) {
+        const std::int32_t from = std::max(0, t - (width - 3)), to = std::min(R - 1, t - 2);
+        return from > to ? 0u : ((2u << to) - (1u << from)) & liveRows;
+    };
+    std::int32_t t = 2;
+    for (; t <= last && t < R + 1; ++t)
+        WalkStep(w, t, L::Lanes(liveAt(t)));
+    const typename L::Live all = L::Lanes(liveRows);
+    for (; t <= width - 3; ++t)
+        WalkStep(w, t, all);
+    for (; t <= last; ++t)
+        WalkStep(w, t, L::Lanes(liveAt(t)));
+}
+
+template <class L>
+[[gnu::always_inline]] inline void ReplaceBands(std::uint8_t* base, std::ptrdiff_t stride,
+                                                std::int32_t width, std::int32_t height) {
+    constexpr std::int32_t R = L::kRows;
+    const BandRows<L> rows(base, stride, width, height);
+    BandSteps<L> a(width), b(width), c(width), d(width);
+    BandSteps<L>*below = &a, *now = &b, *above = &c, *out = &d;
     // Rows 0 and 1 never change: the band under the first holds them in its top lanes.
-    surface.Gather(*below, 2 - kRows);
-    surface.Gather(*now, 2);
-    for (std::int32_t y0 = 2; y0 <= height - 3; y0 += kRows) {
-        surface.Gather(*above, y0 + kRows);
-        BandWalk(*now, *below, *above, *out).Run(y0, width, height);
-        surface.Scatter(*out, y0);
+    rows.Gather(*below, 2 - R);
+    rows.Gather(*now, 2);
+    for (std::int32_t y0 = 2; y0 <= height - 3; y0 += R) {
+        rows.Gather(*above, y0 + R);
+        WalkBand(*now, *below, *above, *out, y0, width, height);
+        rows.Scatter(*out, y0);
         std::swap(below, out);
         std::swap(now, above);
     }
+}
+
+TAVELO_TARGET_AVX512 void ReplaceBands16(std::uint8_t* base, std::ptrdiff_t stride,
+                                         std::int32_t width, std::int32_t height) {
+    ReplaceBands<Lanes16>(base, stride, width, height);
+}
+TAVELO_TARGET_AVX2 void ReplaceBands8(std::uint8_t* base, std::ptrdiff_t stride, std::int32_t width,
+                                      std::int32_t height) {
+    ReplaceBands<Lanes8>(base, stride, width, height);
+}
+
+} // namespace
+
+bool CrossMedianInBands(std::uint8_t* base, std::ptrdiff_t stride, std::int32_t width,
+                        std::int32_t height) {
+    if (!WideVectors()) return false;
+    if (width < 5 || height < 5) return true;
+    if (Vectors512())
+        ReplaceBands16(base, stride, width, height);
+    else
+        ReplaceBands8(base, stride, width, height);
     return true;
 }
 
 #else
 
-bool CrossMedianInPlace512(std::uint8_t*, std::ptrdiff_t, std::int32_t, std::int32_t) {
+bool CrossMedianInBands(std::uint8_t*, std::ptrdiff_t, std::int32_t, std::int32_t) {
     return false;
 }
 

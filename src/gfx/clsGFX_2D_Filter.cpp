@@ -431,7 +431,7 @@ void clsGFX_2D::Filter_Smoothing_Fast(bool blnLinePreserve) {
     auto row = [&](std::int32_t y) { return base + static_cast<std::ptrdiff_t>(y) * stride; };
 
     if (blnLinePreserve) {
-        if (CrossMedianInPlace512(base, stride, width, height)) return;
+        if (CrossMedianInBands(base, stride, width, height)) return;
         const std::int32_t count = (width - 4) * 3; // bytes from x = 2 to width - 3
         // One spare byte at the end of each line for the vector walk's four-byte steps.
         std::vector<std::uint8_t> lo(static_cast<std::size_t>(count) + 1), mid(lo.size()),

@@ -180,11 +180,12 @@ TEST(FilterReferenceTest, FastLoopsGiveTheSameBytes) {
     ExpectFastMatchesReference(
         "Smoothing square, strip edges", [](clsGFX_2D& s) { s.Filter_Smoothing(false); },
         stripEdges, 2);
-    // The cross runs in bands of 16 rows (2 .. 17, 18 .. 33, ...) taken in blocks of 16
-    // columns: heights that end a band exactly, one row into the next and across several, on
-    // widths short of a whole block, with one inner block and with several.
-    const Sizes bandEdges = {{5, 18},  {6, 19},  {20, 34}, {31, 35}, {32, 36}, {33, 20},
-                             {47, 50}, {48, 51}, {49, 52}, {80, 66}, {97, 67}};
+    // The cross runs in bands of 16 rows from row 2 (8 with 256-bit vectors), taken in square
+    // blocks of steps: heights whose last replaced row ends a band exactly (20, 36, 52), is
+    // one row into the next (21, 37, 53) or elsewhere, on widths short of a whole block, with
+    // one inner block and with several.
+    const Sizes bandEdges = {{5, 20},  {6, 21},  {20, 36}, {31, 37}, {32, 19}, {33, 28},
+                             {47, 52}, {48, 53}, {49, 44}, {80, 66}, {97, 69}};
     ExpectFastMatchesReference(
         "Smoothing cross, band edges", [](clsGFX_2D& s) { s.Filter_Smoothing(true); }, bandEdges,
         2);
