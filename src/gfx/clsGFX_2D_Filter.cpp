@@ -51,23 +51,6 @@ constexpr StandardKernel kStandard[9] = {
 constexpr const char* kNoKernel = "Filter_StandardFilter: no kernel set; choose a filter type from "
                                   "0 to 8 or call Filter_StandardFilterSetCustom";
 
-#if defined(TAVELO_SORTING_AVX2)
-// The cross's seven known values, thirty-two bytes at a time; returns how many it did.
-__attribute__((target("avx2"))) std::int32_t
-CrossKnownAvx2(const std::uint8_t* b2, const std::uint8_t* b1, const std::uint8_t* c0,
-               const std::uint8_t* a1, const std::uint8_t* a2, std::uint8_t* lo, std::uint8_t* mid,
-               std::uint8_t* hi, std::int32_t count) {
-    std::int32_t n = 0;
-    for (; n + 32 <= count; n += 32) {
-        Bytes32 k3, k4, k5;
-        Middle3Of7(Load32(b2 + n), Load32(b1 + n), Load32(c0 + n), Load32(a1 + n), Load32(a2 + n),
-                   Load32(c0 + n + 3), Load32(c0 + n + 6), k3, k4, k5);
-        Store(lo + n, k3), Store(mid + n, k4), Store(hi + n, k5);
-    }
-    return n;
-}
-#endif
-
 // Splits a kernel into whole-number factors, K(i, j) = a(i) * b(j), when it has them.
 bool Separable(const std::vector<std::int32_t>& kernel, std::int32_t size,
                std::vector<std::int16_t>& a, std::vector<std::int16_t>& b) {
@@ -421,7 +404,8 @@ void clsGFX_2D::Filter_Smoothing_Reference(bool blnLinePreserve) {
 // for a whole line at once and the walk folds in the fresh values: with k1 <= .. <= k7 the
 // median of all nine is clamp(median3(u, v, k4), k3, k5). The cross only looks along its own
 // row and column, so its result does not change when the rows are walked instead of the
-// columns; that keeps its lines contiguous. The square runs as a wavefront of columns.
+// columns; that keeps its lines contiguous. With 256-bit vectors or wider the cross runs in
+// bands of rows instead (CrossMedianBands); the square runs as a wavefront of columns.
 void clsGFX_2D::Filter_Smoothing_Fast(bool blnLinePreserve) {
     const std::int32_t width = Get_Width(), height = Get_Height();
     if (width < 5 || height < 5) return;
@@ -445,10 +429,6 @@ void clsGFX_2D::Filter_Smoothing_Fast(bool blnLinePreserve) {
             const std::uint8_t* a1 = row(y + 1) + 6;
             const std::uint8_t* a2 = row(y + 2) + 6;
             std::int32_t n = 0;
-#if defined(TAVELO_SORTING_AVX2)
-            if (WideVectors())
-                n = CrossKnownAvx2(b2, b1, c0, a1, a2, lo.data(), mid.data(), hi.data(), count);
-#endif
 #if defined(__SSE2__)
             for (; n + 16 <= count; n += 16) {
                 Bytes16 k3, k4, k5;
