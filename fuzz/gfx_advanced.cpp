@@ -63,7 +63,11 @@ extern "C" const char* __lsan_default_suppressions() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Input in(data, size);
-    tavelo::gfx::SetReferenceLoops(in.Byte() & 1);
+    // The plain loops, or the fast ones in the widest vectors, at most 256 bits or 128 bits.
+    const std::uint8_t loops = in.Byte();
+    tavelo::gfx::SetReferenceLoops(loops & 1);
+    tavelo::gfx::SetNarrowVectors(loops & 2);
+    tavelo::gfx::SetVectorsAtMost256(loops & 4);
     clsGFX_2D self, other, third;
     Make(self, in);
     Make(other, in);

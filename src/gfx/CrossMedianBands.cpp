@@ -12,8 +12,10 @@
 // GCC 12's 512-bit intrinsics start their results from an undefined vector, which it then
 // reports as maybe used uninitialised. The templates below pass vectors by value before
 // they are inlined into the functions of each vector target, which GCC warns of too.
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic ignored "-Wpsabi"
+#endif
 
 #include "gfx/ReferenceMode.h"
 #include "gfx/SortingNetworks.h"
@@ -36,44 +38,46 @@ constexpr std::int32_t kFront = 16; // steps stored before step 0, for the wides
 // What the bands need of a vector width, in the functions of its own target: a band's rows
 // (one per 32-bit lane), aligned loads and stores of a step, the pixels of one row widened
 // to lanes and narrowed back, the square transpose, a shift of lanes between two vectors,
-// and a per-lane choice.
+// and a per-lane choice. Vectors cross into the shared templates only inside structs, so
+// that no function without the target passes a bare vector.
 struct Lanes16 {
     static constexpr std::int32_t kRows = 16;
-    using Vector = __m512i;
-    using Bytes = Bytes64;
+    using Vector = Bytes64;
     using Live = __mmask16;
 
-    TAVELO_TARGET_AVX512 static Vector Load(const std::uint8_t* p) { return _mm512_load_si512(p); }
-    TAVELO_TARGET_AVX512 static void Store(std::uint8_t* p, Vector v) { _mm512_store_si512(p, v); }
+    TAVELO_TARGET_AVX512 static Vector Load(const std::uint8_t* p) {
+        return {_mm512_load_si512(p)};
+    }
+    TAVELO_TARGET_AVX512 static void Store(std::uint8_t* p, Vector v) {
+        _mm512_store_si512(p, v.v);
+    }
     // Sixteen pixels, 48 bytes, read from p (nothing past them).
     TAVELO_TARGET_AVX512 static Vector LoadPixels(const std::uint8_t* p) {
-        return _mm512_permutexvar_epi8(Index(true), _mm512_maskz_loadu_epi8(kPixelBytes, p));
+        return {_mm512_permutexvar_epi8(Index(true), _mm512_maskz_loadu_epi8(kPixelBytes, p))};
     }
     // Sixteen pixels, 48 bytes, written to p (nothing past them).
     TAVELO_TARGET_AVX512 static void StorePixels(std::uint8_t* p, Vector v) {
-        _mm512_mask_storeu_epi8(p, kPixelBytes, _mm512_permutexvar_epi8(Index(false), v));
+        _mm512_mask_storeu_epi8(p, kPixelBytes, _mm512_permutexvar_epi8(Index(false), v.v));
     }
     // Lane i of the result is lane i + n of (high, low): low's lanes n.., then high's.
     template <int n> TAVELO_TARGET_AVX512 static Vector Shift(Vector high, Vector low) {
-        return _mm512_alignr_epi32(high, low, n);
+        return {_mm512_alignr_epi32(high.v, low.v, n)};
     }
     TAVELO_TARGET_AVX512 static Live Lanes(std::uint32_t bits) { return static_cast<Live>(bits); }
     TAVELO_TARGET_AVX512 static Vector Choose(Live live, Vector yes, Vector no) {
-        return _mm512_mask_mov_epi32(no, live, yes);
+        return {_mm512_mask_mov_epi32(no.v, live, yes.v)};
     }
-    TAVELO_TARGET_AVX512 static Vector Min(Vector a, Vector b) { return _mm512_min_epu8(a, b); }
-    TAVELO_TARGET_AVX512 static Vector Max(Vector a, Vector b) { return _mm512_max_epu8(a, b); }
 
     TAVELO_TARGET_AVX512 static void Transpose(Vector (&m)[kRows]) {
-        Vector t[16];
+        __m512i t[16];
 #pragma GCC unroll 16
         for (std::int32_t i = 0; i < 16; i += 2) {
-            t[i] = _mm512_unpacklo_epi32(m[i], m[i + 1]);
-            t[i + 1] = _mm512_unpackhi_epi32(m[i], m[i + 1]);
+            t[i] = _mm512_unpacklo_epi32(m[i].v, m[i + 1].v);
+            t[i + 1] = _mm512_unpackhi_epi32(m[i].v, m[i + 1].v);
         }
         // For each group of four rows g, u[4g + k] holds in 128-bit lane q element 4q + k of
         // its four rows.
-        Vector u[16];
+        __m512i u[16];
 #pragma GCC unroll 16
         for (std::int32_t g = 0; g < 16; g += 4) {
             u[g] = _mm512_unpacklo_epi64(t[g], t[g + 2]);
@@ -83,15 +87,15 @@ struct Lanes16 {
         }
 #pragma GCC unroll 16
         for (std::int32_t k = 0; k < 4; ++k) {
-            const Vector a = u[k], b = u[4 + k], c = u[8 + k], d = u[12 + k];
-            const Vector ab01 = _mm512_shuffle_i32x4(a, b, 0x44);
-            const Vector ab23 = _mm512_shuffle_i32x4(a, b, 0xEE);
-            const Vector cd01 = _mm512_shuffle_i32x4(c, d, 0x44);
-            const Vector cd23 = _mm512_shuffle_i32x4(c, d, 0xEE);
-            m[k] = _mm512_shuffle_i32x4(ab01, cd01, 0x88);
-            m[4 + k] = _mm512_shuffle_i32x4(ab01, cd01, 0xDD);
-            m[8 + k] = _mm512_shuffle_i32x4(ab23, cd23, 0x88);
-            m[12 + k] = _mm512_shuffle_i32x4(ab23, cd23, 0xDD);
+            const __m512i a = u[k], b = u[4 + k], c = u[8 + k], d = u[12 + k];
+            const __m512i ab01 = _mm512_shuffle_i32x4(a, b, 0x44);
+            const __m512i ab23 = _mm512_shuffle_i32x4(a, b, 0xEE);
+            const __m512i cd01 = _mm512_shuffle_i32x4(c, d, 0x44);
+            const __m512i cd23 = _mm512_shuffle_i32x4(c, d, 0xEE);
+            m[k].v = _mm512_shuffle_i32x4(ab01, cd01, 0x88);
+            m[4 + k].v = _mm512_shuffle_i32x4(ab01, cd01, 0xDD);
+            m[8 + k].v = _mm512_shuffle_i32x4(ab23, cd23, 0x88);
+            m[12 + k].v = _mm512_shuffle_i32x4(ab23, cd23, 0xDD);
         }
     }
 
@@ -99,7 +103,7 @@ struct Lanes16 {
     static constexpr std::uint64_t kPixelBytes = (std::uint64_t{1} << 48) - 1;
 
     // The byte positions that widen sixteen 3-byte pixels to 32-bit lanes, or narrow them.
-    TAVELO_TARGET_AVX512 static Vector Index(bool widen) {
+    TAVELO_TARGET_AVX512 static __m512i Index(bool widen) {
         alignas(64) std::uint8_t index[64];
         for (std::int32_t i = 0; i < 64; ++i)
             index[i] = static_cast<std::uint8_t>(widen    ? 3 * (i / 4) + std::min(i % 4, 2)
@@ -112,59 +116,56 @@ struct Lanes16 {
 #define TAVELO_TARGET_AVX2 __attribute__((target("avx2")))
 struct Lanes8 {
     static constexpr std::int32_t kRows = 8;
-    using Vector = __m256i;
-    using Bytes = Bytes32;
-    using Live = __m256i;
+    using Vector = Bytes32;
+    using Live = Bytes32; // all ones in a live lane
 
     TAVELO_TARGET_AVX2 static Vector Load(const std::uint8_t* p) {
-        return _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
+        return {_mm256_load_si256(reinterpret_cast<const __m256i*>(p))};
     }
     TAVELO_TARGET_AVX2 static void Store(std::uint8_t* p, Vector v) {
-        _mm256_store_si256(reinterpret_cast<__m256i*>(p), v);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(p), v.v);
     }
     // Eight pixels, 24 bytes: four to each 128-bit half, then each pixel to its lane.
     TAVELO_TARGET_AVX2 static Vector LoadPixels(const std::uint8_t* p) {
-        const Vector bytes = _mm256_maskload_epi32(reinterpret_cast<const int*>(p),
-                                                   _mm256_setr_epi32(-1, -1, -1, -1, -1, -1, 0, 0));
-        const Vector halves =
+        const __m256i bytes = _mm256_maskload_epi32(
+            reinterpret_cast<const int*>(p), _mm256_setr_epi32(-1, -1, -1, -1, -1, -1, 0, 0));
+        const __m256i halves =
             _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6));
-        return _mm256_shuffle_epi8(halves, _mm256_setr_epi8(0, 1, 2, 2, 3, 4, 5, 5, 6, 7, 8, 8, 9,
-                                                            10, 11, 11, 0, 1, 2, 2, 3, 4, 5, 5, 6,
-                                                            7, 8, 8, 9, 10, 11, 11));
+        return {_mm256_shuffle_epi8(halves, _mm256_setr_epi8(0, 1, 2, 2, 3, 4, 5, 5, 6, 7, 8, 8, 9,
+                                                             10, 11, 11, 0, 1, 2, 2, 3, 4, 5, 5, 6,
+                                                             7, 8, 8, 9, 10, 11, 11))};
     }
     TAVELO_TARGET_AVX2 static void StorePixels(std::uint8_t* p, Vector v) {
-        const Vector packed = _mm256_shuffle_epi8(
-            v, _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4,
-                                5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
-        const Vector joined =
+        const __m256i packed = _mm256_shuffle_epi8(
+            v.v, _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2,
+                                  4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
+        const __m256i joined =
             _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(joined));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 16), _mm256_extracti128_si256(joined, 1));
     }
     template <int n> TAVELO_TARGET_AVX2 static Vector Shift(Vector high, Vector low) {
-        const Vector middle = _mm256_permute2x128_si256(low, high, 0x21);
+        const __m256i middle = _mm256_permute2x128_si256(low.v, high.v, 0x21);
         if constexpr (n < 4)
-            return _mm256_alignr_epi8(middle, low, 4 * n);
+            return {_mm256_alignr_epi8(middle, low.v, 4 * n)};
         else
-            return _mm256_alignr_epi8(high, middle, 4 * (n - 4));
+            return {_mm256_alignr_epi8(high.v, middle, 4 * (n - 4))};
     }
     TAVELO_TARGET_AVX2 static Live Lanes(std::uint32_t bits) {
-        const Vector bit = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
-        return _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(static_cast<int>(bits)), bit),
-                                  bit);
+        const __m256i bit = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+        return {_mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(static_cast<int>(bits)), bit),
+                                   bit)};
     }
     TAVELO_TARGET_AVX2 static Vector Choose(Live live, Vector yes, Vector no) {
-        return _mm256_blendv_epi8(no, yes, live);
+        return {_mm256_blendv_epi8(no.v, yes.v, live.v)};
     }
-    TAVELO_TARGET_AVX2 static Vector Min(Vector a, Vector b) { return _mm256_min_epu8(a, b); }
-    TAVELO_TARGET_AVX2 static Vector Max(Vector a, Vector b) { return _mm256_max_epu8(a, b); }
 
     TAVELO_TARGET_AVX2 static void Transpose(Vector (&m)[kRows]) {
-        Vector t[8], u[8];
+        __m256i t[8], u[8];
 #pragma GCC unroll 8
         for (std::int32_t i = 0; i < 8; i += 2) {
-            t[i] = _mm256_unpacklo_epi32(m[i], m[i + 1]);
-            t[i + 1] = _mm256_unpackhi_epi32(m[i], m[i + 1]);
+            t[i] = _mm256_unpacklo_epi32(m[i].v, m[i + 1].v);
+            t[i + 1] = _mm256_unpackhi_epi32(m[i].v, m[i + 1].v);
         }
 #pragma GCC unroll 8
         for (std::int32_t g = 0; g < 8; g += 4) {
@@ -175,8 +176,8 @@ struct Lanes8 {
         }
 #pragma GCC unroll 8
         for (std::int32_t k = 0; k < 4; ++k) {
-            m[k] = _mm256_permute2x128_si256(u[k], u[4 + k], 0x20);
-            m[4 + k] = _mm256_permute2x128_si256(u[k], u[4 + k], 0x31);
+            m[k].v = _mm256_permute2x128_si256(u[k], u[4 + k], 0x20);
+            m[4 + k].v = _mm256_permute2x128_si256(u[k], u[4 + k], 0x31);
         }
     }
 };
@@ -193,8 +194,12 @@ template <class L> class BandSteps {
     std::int32_t End() const { return slots_ - kFront; } // one past the last step
     const std::uint8_t* At(std::int32_t t) const { return Step0() + std::ptrdiff_t{kBytes} * t; }
     std::uint8_t* At(std::int32_t t) { return Step0() + std::ptrdiff_t{kBytes} * t; }
-    const std::uint8_t* Step0() const { return bytes_.data()->b + kBytes * kFront; }
-    std::uint8_t* Step0() { return bytes_.data()->b + kBytes * kFront; }
+    const std::uint8_t* Step0() const {
+        return reinterpret_cast<const std::uint8_t*>(bytes_.data()) + kBytes * kFront;
+    }
+    std::uint8_t* Step0() {
+        return reinterpret_cast<std::uint8_t*>(bytes_.data()) + kBytes * kFront;
+    }
 
   private:
     struct alignas(64) Slot {
@@ -295,7 +300,6 @@ template <class L>
 [[gnu::always_inline]] inline void WalkStep(WalkState<L>& w, std::int32_t t,
                                             const typename L::Live& live) {
     using Vector = typename L::Vector;
-    using Bytes = typename L::Bytes;
     constexpr std::int32_t R = L::kRows, B = 4 * R;
     const Vector old0 = w.old1;
     w.old1 = w.old2;
@@ -309,12 +313,11 @@ template <class L>
     w.aboveLast = aboveNext, w.belowNextToLast = belowLast;
     // Of the nine, seven are known a step ahead; the median is the fresh pair's median with
     // the middle of the seven, clamped between the seven's third and fifth.
-    Bytes k3, k4, k5;
-    Middle3Of7(Bytes{old0}, Bytes{w.old1}, Bytes{w.old2}, Bytes{up1}, Bytes{up2}, Bytes{w.new2},
-               Bytes{down2}, k3, k4, k5);
-    const Vector low = L::Min(L::Max(w.new1, k3.v), k4.v);
-    const Vector high = L::Min(L::Max(w.new1, k4.v), k5.v);
-    const Vector median = L::Min(L::Max(down1, low), high);
+    Vector k3, k4, k5;
+    Middle3Of7(old0, w.old1, w.old2, up1, up2, w.new2, down2, k3, k4, k5);
+    const Vector low = Min(Max(w.new1, k3), k4);
+    const Vector high = Min(Max(w.new1, k4), k5);
+    const Vector median = Min(Max(down1, low), high);
     const Vector v = L::Choose(live, median, old0);
     L::Store(w.out + B * t, v);
     w.new2 = w.new1, w.new1 = v;
