@@ -1,0 +1,419 @@
+// The convolution's row loops in 16-bit lanes: 128-bit everywhere, 256- and 512-bit forms
+// where the processor has them. A wider form does whole blocks and hands the rest on, so
+// every row ends in the 128-bit loop and a byte-by-byte tail.
+#include "gfx/Convolution.h"
+
+#include "gfx/ReferenceMode.h"
+#include "gfx/SortingNetworks.h"
+
+#include <algorithm>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace tavelo::gfx::convolution {
+
+std::uint8_t Quotient::Byte(std::int32_t sum, std::int32_t n) const {
+    return static_cast<std::uint8_t>(std::clamp(sum / weight + add[n % 3], 0, 255));
+}
+
+bool MakeQuotient(std::int32_t weight, std::int64_t largest, const std::int16_t add[3],
+                  Quotient& q) {
+    q.weight = weight;
+    const std::int64_t divisor = weight < 0 ? -std::int64_t{weight} : weight;
+    q.unit = divisor == 1;
+    // The smallest extra shift whose 16-bit multiplier divides every reachable |S| exactly.
+    for (q.shift = 0; !q.unit; ++q.shift) {
+        if (q.shift == 16) return false;
+        const std::int64_t multiplier =
+            ((std::int64_t{1} << (16 + q.shift)) + divisor - 1) / divisor;
+        if (multiplier > 65535) return false;
+        bool exact = true;
+        for (std::int64_t n = 0; n <= largest && exact; ++n)
+            exact = ((n * multiplier) >> (16 + q.shift)) == n / divisor;
+        q.multiplier = static_cast<std::int32_t>(multiplier);
+        if (exact) break;
+    }
+    for (std::int32_t c = 0; c < 3; ++c)
+        q.add[c] = add[c];
+    for (std::int32_t p = 0; p < 3; ++p)
+        for (std::int32_t lane = 0; lane < 64; ++lane)
+            q.lanes[p][lane] = add[(p + lane) % 3];
+    return true;
+}
+
+namespace {
+
+#if defined(__SSE2__)
+
+// ---- 128 bits: sixteen bytes a block, in a low and a high half of eight lanes.
+
+struct Finish128 {
+    __m128i multiplier, weightSign, extra;
+    bool unit;
+    const Quotient& q;
+
+    explicit Finish128(const Quotient& quotient)
+        : multiplier(_mm_set1_epi16(static_cast<std::int16_t>(quotient.multiplier))),
+          weightSign(_mm_set1_epi16(quotient.weight < 0 ? -1 : 0)),
+          extra(_mm_cvtsi32_si128(quotient.shift)), unit(quotient.unit), q(quotient) {}
+
+    __m128i Divide(__m128i sum) const {
+        const __m128i sign = _mm_srai_epi16(sum, 15);
+        __m128i quotient = _mm_sub_epi16(_mm_xor_si128(sum, sign), sign); // |S|
+        if (!unit) quotient = _mm_srl_epi16(_mm_mulhi_epu16(quotient, multiplier), extra);
+        const __m128i s = _mm_xor_si128(sign, weightSign);
+        return _mm_sub_epi16(_mm_xor_si128(quotient, s), s);
+    }
+    // The sixteen sums of the block at byte n of the row.
+    void Store(__m128i low, __m128i high, std::uint8_t* to, std::int32_t n) const {
+        const std::int16_t* add = q.lanes[n % 3];
+        const __m128i l = _mm_adds_epi16(Divide(low), _mm_load_si128(
+                                                          reinterpret_cast<const __m128i*>(add)));
+        const __m128i h = _mm_adds_epi16(
+            Divide(high), _mm_load_si128(reinterpret_cast<const __m128i*>(add + 8)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_packus_epi16(l, h));
+    }
+};
+
+inline __m128i Weighted128(__m128i lanes, std::int16_t weight) {
+    return weight == 1 ? lanes : _mm_mullo_epi16(lanes, _mm_set1_epi16(weight));
+}
+
+std::int32_t ColumnSums128(const std::uint8_t* const* rows, const std::int16_t* factors,
+                           std::int32_t size, std::int32_t bytes, std::int16_t* vertical,
+                           std::uint8_t* keep, const std::uint8_t* ahead, std::int32_t m) {
+    const __m128i zero = _mm_setzero_si128();
+    const std::int32_t half = size / 2;
+    for (; m + 16 <= bytes; m += 16) {
+        if (m % 64 == 0) _mm_prefetch(reinterpret_cast<const char*>(ahead + m), _MM_HINT_T0);
+        __m128i low = zero, high = zero;
+        for (std::int32_t j = 0; j < size; ++j) {
+            const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[j] + m));
+            if (j == half) _mm_storeu_si128(reinterpret_cast<__m128i*>(keep + m), raw);
+            if (factors[j] == 0) continue;
+            low = _mm_add_epi16(low, Weighted128(_mm_unpacklo_epi8(raw, zero), factors[j]));
+            high = _mm_add_epi16(high, Weighted128(_mm_unpackhi_epi8(raw, zero), factors[j]));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(vertical + m), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(vertical + m + 8), high);
+    }
+    return m;
+}
+
+std::int32_t RowSums128(const std::int16_t* centre, const std::int16_t* factors,
+                        std::int32_t size, std::int32_t count, const Quotient& q,
+                        std::uint8_t* out, std::int32_t n) {
+    const Finish128 finish(q);
+    const std::int32_t half = size / 2;
+    for (; n + 16 <= count; n += 16) {
+        __m128i low = _mm_setzero_si128(), high = low;
+        for (std::int32_t i = 0; i < size; ++i) {
+            if (factors[i] == 0) continue;
+            const __m128i* at = reinterpret_cast<const __m128i*>(centre + n + (i - half) * 3);
+            low = _mm_add_epi16(low, Weighted128(_mm_loadu_si128(at), factors[i]));
+            high = _mm_add_epi16(high, Weighted128(_mm_loadu_si128(at + 1), factors[i]));
+        }
+        finish.Store(low, high, out + n, n);
+    }
+    return n;
+}
+
+std::int32_t TapSums128(const std::uint8_t* const* from, const std::int16_t* weights,
+                        std::int32_t taps, std::int32_t count, const Quotient& q,
+                        std::uint8_t* out, const std::uint8_t* ahead, std::int32_t n) {
+    const Finish128 finish(q);
+    const __m128i zero = _mm_setzero_si128();
+    for (; n + 16 <= count; n += 16) {
+        if (n % 64 == 0) _mm_prefetch(reinterpret_cast<const char*>(ahead + n), _MM_HINT_T0);
+        __m128i low = zero, high = zero;
+        for (std::int32_t t = 0; t < taps; ++t) {
+            const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from[t] + n));
+            low = _mm_add_epi16(low, Weighted128(_mm_unpacklo_epi8(raw, zero), weights[t]));
+            high = _mm_add_epi16(high, Weighted128(_mm_unpackhi_epi8(raw, zero), weights[t]));
+        }
+        finish.Store(low, high, out + n, n);
+    }
+    return n;
+}
+
+#endif
+
+#if defined(TAVELO_SORTING_AVX2)
+
+// ---- 256 bits: thirty-two bytes a block, in a low and a high half of sixteen lanes.
+
+#define TAVELO_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+
+struct Finish256 {
+    __m256i multiplier, weightSign;
+    __m128i extra;
+    bool unit;
+    const Quotient& q;
+
+    __attribute__((target("avx2"))) explicit Finish256(const Quotient& quotient)
+        : multiplier(_mm256_set1_epi16(static_cast<std::int16_t>(quotient.multiplier))),
+          weightSign(_mm256_set1_epi16(quotient.weight < 0 ? -1 : 0)),
+          extra(_mm_cvtsi32_si128(quotient.shift)), unit(quotient.unit), q(quotient) {}
+
+    TAVELO_AVX2_INLINE __m256i Divide(__m256i sum) const {
+        const __m256i sign = _mm256_srai_epi16(sum, 15);
+        __m256i quotient = _mm256_abs_epi16(sum);
+        if (!unit) quotient = _mm256_srl_epi16(_mm256_mulhi_epu16(quotient, multiplier), extra);
+        const __m256i s = _mm256_xor_si256(sign, weightSign);
+        return _mm256_sub_epi16(_mm256_xor_si256(quotient, s), s);
+    }
+    TAVELO_AVX2_INLINE void Store(__m256i low, __m256i high, std::uint8_t* to,
+                                  std::int32_t n) const {
+        const std::int16_t* add = q.lanes[n % 3];
+        const __m256i l = _mm256_adds_epi16(
+            Divide(low), _mm256_load_si256(reinterpret_cast<const __m256i*>(add)));
+        const __m256i h = _mm256_adds_epi16(
+            Divide(high), _mm256_load_si256(reinterpret_cast<const __m256i*>(add + 16)));
+        // The pack works within 128-bit halves; the permute puts the quarters in order.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to),
+                            _mm256_permute4x64_epi64(_mm256_packus_epi16(l, h), 0xD8));
+    }
+};
+
+TAVELO_AVX2_INLINE __m256i Weighted256(__m256i lanes, std::int16_t weight) {
+    return weight == 1 ? lanes : _mm256_mullo_epi16(lanes, _mm256_set1_epi16(weight));
+}
+TAVELO_AVX2_INLINE __m256i Widen256(const std::uint8_t* p) {
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+__attribute__((target("avx2"))) std::int32_t
+ColumnSums256(const std::uint8_t* const* rows, const std::int16_t* factors, std::int32_t size,
+              std::int32_t bytes, std::int16_t* vertical, std::uint8_t* keep,
+              const std::uint8_t* ahead) {
+    const std::int32_t half = size / 2;
+    std::int32_t m = 0;
+    for (; m + 32 <= bytes; m += 32) {
+        _mm_prefetch(reinterpret_cast<const char*>(ahead + m), _MM_HINT_T0);
+        __m256i low = _mm256_setzero_si256(), high = low;
+        for (std::int32_t j = 0; j < size; ++j) {
+            if (j == half)
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(keep + m),
+                                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[j] + m)));
+            if (factors[j] == 0) continue;
+            low = _mm256_add_epi16(low, Weighted256(Widen256(rows[j] + m), factors[j]));
+            high = _mm256_add_epi16(high, Weighted256(Widen256(rows[j] + m + 16), factors[j]));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(vertical + m), low);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(vertical + m + 16), high);
+    }
+    return m;
+}
+
+__attribute__((target("avx2"))) std::int32_t
+RowSums256(const std::int16_t* centre, const std::int16_t* factors, std::int32_t size,
+           std::int32_t count, const Quotient& q, std::uint8_t* out) {
+    const Finish256 finish(q);
+    const std::int32_t half = size / 2;
+    std::int32_t n = 0;
+    for (; n + 32 <= count; n += 32) {
+        __m256i low = _mm256_setzero_si256(), high = low;
+        for (std::int32_t i = 0; i < size; ++i) {
+            if (factors[i] == 0) continue;
+            const __m256i* at = reinterpret_cast<const __m256i*>(centre + n + (i - half) * 3);
+            low = _mm256_add_epi16(low, Weighted256(_mm256_loadu_si256(at), factors[i]));
+            high = _mm256_add_epi16(high, Weighted256(_mm256_loadu_si256(at + 1), factors[i]));
+        }
+        finish.Store(low, high, out + n, n);
+    }
+    return n;
+}
+
+__attribute__((target("avx2"))) std::int32_t
+TapSums256(const std::uint8_t* const* from, const std::int16_t* weights, std::int32_t taps,
+           std::int32_t count, const Quotient& q, std::uint8_t* out, const std::uint8_t* ahead) {
+    const Finish256 finish(q);
+    std::int32_t n = 0;
+    for (; n + 32 <= count; n += 32) {
+        _mm_prefetch(reinterpret_cast<const char*>(ahead + n), _MM_HINT_T0);
+        __m256i low = _mm256_setzero_si256(), high = low;
+        for (std::int32_t t = 0; t < taps; ++t) {
+            low = _mm256_add_epi16(low, Weighted256(Widen256(from[t] + n), weights[t]));
+            high = _mm256_add_epi16(high, Weighted256(Widen256(from[t] + n + 16), weights[t]));
+        }
+        finish.Store(low, high, out + n, n);
+    }
+    return n;
+}
+
+#endif
+
+#if defined(TAVELO_SORTING_AVX512)
+
+// ---- 512 bits: sixty-four bytes a block, in a low and a high half of thirty-two lanes.
+
+#define TAVELO_AVX512_INLINE TAVELO_TARGET_AVX512 __attribute__((always_inline)) inline
+
+struct Finish512 {
+    __m512i multiplier;
+    __m128i extra;
+    __mmask32 weightNegative;
+    bool unit;
+    const Quotient& q;
+
+    TAVELO_TARGET_AVX512 explicit Finish512(const Quotient& quotient)
+        : multiplier(_mm512_set1_epi16(static_cast<std::int16_t>(quotient.multiplier))),
+          extra(_mm_cvtsi32_si128(quotient.shift)),
+          weightNegative(quotient.weight < 0 ? ~__mmask32{0} : __mmask32{0}), unit(quotient.unit),
+          q(quotient) {}
+
+    TAVELO_AVX512_INLINE __m512i Divide(__m512i sum) const {
+        __m512i quotient = _mm512_abs_epi16(sum);
+        if (!unit) quotient = _mm512_srl_epi16(_mm512_mulhi_epu16(quotient, multiplier), extra);
+        const __mmask32 negate = _mm512_movepi16_mask(sum) ^ weightNegative;
+        return _mm512_mask_sub_epi16(quotient, negate, _mm512_setzero_si512(), quotient);
+    }
+    TAVELO_AVX512_INLINE void Store(__m512i low, __m512i high, std::uint8_t* to,
+                                    std::int32_t n) const {
+        const std::int16_t* add = q.lanes[n % 3];
+        const __m512i l = _mm512_adds_epi16(Divide(low), _mm512_load_si512(add));
+        const __m512i h = _mm512_adds_epi16(Divide(high), _mm512_load_si512(add + 32));
+        // The pack works within 128-bit quarters; the permute puts the eighths in order (the
+        // zero-masking form, whose unmasked twin trips a false uninitialised warning).
+        const __m512i order = _mm512_set_epi64(7, 5, 3, 1, 6, 4, 2, 0);
+        _mm512_storeu_si512(to,
+                            _mm512_maskz_permutexvar_epi64(0xFF, order, _mm512_packus_epi16(l, h)));
+    }
+};
+
+TAVELO_AVX512_INLINE __m512i Weighted512(__m512i lanes, std::int16_t weight) {
+    return weight == 1 ? lanes : _mm512_mullo_epi16(lanes, _mm512_set1_epi16(weight));
+}
+TAVELO_AVX512_INLINE __m512i Widen512(const std::uint8_t* p) {
+    return _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+}
+
+TAVELO_TARGET_AVX512 std::int32_t ColumnSums512(const std::uint8_t* const* rows,
+                                                const std::int16_t* factors, std::int32_t size,
+                                                std::int32_t bytes, std::int16_t* vertical,
+                                                std::uint8_t* keep, const std::uint8_t* ahead) {
+    const std::int32_t half = size / 2;
+    std::int32_t m = 0;
+    for (; m + 64 <= bytes; m += 64) {
+        _mm_prefetch(reinterpret_cast<const char*>(ahead + m), _MM_HINT_T0);
+        __m512i low = _mm512_setzero_si512(), high = low;
+        for (std::int32_t j = 0; j < size; ++j) {
+            if (j == half) _mm512_storeu_si512(keep + m, _mm512_loadu_si512(rows[j] + m));
+            if (factors[j] == 0) continue;
+            low = _mm512_add_epi16(low, Weighted512(Widen512(rows[j] + m), factors[j]));
+            high = _mm512_add_epi16(high, Weighted512(Widen512(rows[j] + m + 32), factors[j]));
+        }
+        _mm512_storeu_si512(vertical + m, low);
+        _mm512_storeu_si512(vertical + m + 32, high);
+    }
+    return m;
+}
+
+TAVELO_TARGET_AVX512 std::int32_t RowSums512(const std::int16_t* centre,
+                                             const std::int16_t* factors, std::int32_t size,
+                                             std::int32_t count, const Quotient& q,
+                                             std::uint8_t* out) {
+    const Finish512 finish(q);
+    const std::int32_t half = size / 2;
+    std::int32_t n = 0;
+    for (; n + 64 <= count; n += 64) {
+        __m512i low = _mm512_setzero_si512(), high = low;
+        for (std::int32_t i = 0; i < size; ++i) {
+            if (factors[i] == 0) continue;
+            const std::int16_t* at = centre + n + (i - half) * 3;
+            low = _mm512_add_epi16(low, Weighted512(_mm512_loadu_si512(at), factors[i]));
+            high = _mm512_add_epi16(high, Weighted512(_mm512_loadu_si512(at + 32), factors[i]));
+        }
+        finish.Store(low, high, out + n, n);
+    }
+    return n;
+}
+
+TAVELO_TARGET_AVX512 std::int32_t TapSums512(const std::uint8_t* const* from,
+                                             const std::int16_t* weights, std::int32_t taps,
+                                             std::int32_t count, const Quotient& q,
+                                             std::uint8_t* out, const std::uint8_t* ahead) {
+    const Finish512 finish(q);
+    std::int32_t n = 0;
+    for (; n + 64 <= count; n += 64) {
+        _mm_prefetch(reinterpret_cast<const char*>(ahead + n), _MM_HINT_T0);
+        __m512i low = _mm512_setzero_si512(), high = low;
+        for (std::int32_t t = 0; t < taps; ++t) {
+            low = _mm512_add_epi16(low, Weighted512(Widen512(from[t] + n), weights[t]));
+            high = _mm512_add_epi16(high, Weighted512(Widen512(from[t] + n + 32), weights[t]));
+        }
+        finish.Store(low, high, out + n, n);
+    }
+    return n;
+}
+
+#endif
+
+} // namespace
+
+void ColumnSums(const std::uint8_t* const* rows, const std::int16_t* factors, std::int32_t size,
+                std::int32_t bytes, std::int16_t* vertical, std::uint8_t* keep,
+                const std::uint8_t* ahead) {
+    std::int32_t m = 0;
+#if defined(TAVELO_SORTING_AVX512)
+    if (Vectors512())
+        m = ColumnSums512(rows, factors, size, bytes, vertical, keep, ahead);
+    else if (WideVectors())
+        m = ColumnSums256(rows, factors, size, bytes, vertical, keep, ahead);
+#endif
+#if defined(__SSE2__)
+    m = ColumnSums128(rows, factors, size, bytes, vertical, keep, ahead, m);
+#endif
+    for (; m < bytes; ++m) {
+        std::int32_t v = 0;
+        for (std::int32_t j = 0; j < size; ++j)
+            v += factors[j] * rows[j][m];
+        vertical[m] = static_cast<std::int16_t>(v);
+        keep[m] = rows[size / 2][m];
+    }
+}
+
+void RowSums(const std::int16_t* centre, const std::int16_t* factors, std::int32_t size,
+             std::int32_t count, const Quotient& q, std::uint8_t* out) {
+    std::int32_t n = 0;
+#if defined(TAVELO_SORTING_AVX512)
+    if (Vectors512())
+        n = RowSums512(centre, factors, size, count, q, out);
+    else if (WideVectors())
+        n = RowSums256(centre, factors, size, count, q, out);
+#endif
+#if defined(__SSE2__)
+    n = RowSums128(centre, factors, size, count, q, out, n);
+#endif
+    const std::int32_t half = size / 2;
+    for (; n < count; ++n) {
+        std::int32_t sum = 0;
+        for (std::int32_t i = 0; i < size; ++i)
+            sum += factors[i] * centre[n + (i - half) * 3];
+        out[n] = q.Byte(sum, n);
+    }
+}
+
+void TapSums(const std::uint8_t* const* from, const std::int16_t* weights, std::int32_t taps,
+             std::int32_t count, const Quotient& q, std::uint8_t* out, const std::uint8_t* ahead) {
+    std::int32_t n = 0;
+#if defined(TAVELO_SORTING_AVX512)
+    if (Vectors512())
+        n = TapSums512(from, weights, taps, count, q, out, ahead);
+    else if (WideVectors())
+        n = TapSums256(from, weights, taps, count, q, out, ahead);
+#endif
+#if defined(__SSE2__)
+    n = TapSums128(from, weights, taps, count, q, out, ahead, n);
+#endif
+    for (; n < count; ++n) {
+        std::int32_t sum = 0;
+        for (std::int32_t t = 0; t < taps; ++t)
+            sum += weights[t] * from[t][n];
+        out[n] = q.Byte(sum, n);
+    }
+}
+
+} // namespace tavelo::gfx::convolution
