@@ -29,9 +29,14 @@ bool MakeQuotient(std::int32_t weight, std::int64_t largest, const std::int16_t 
         const std::int64_t multiplier =
             ((std::int64_t{1} << (16 + q.shift)) + divisor - 1) / divisor;
         if (multiplier > 65535) return false;
+        // n * multiplier >> (16 + shift) never falls as n grows, so it matches n / divisor
+        // everywhere when it does at both ends of every run of one quotient.
+        const auto matches = [&](std::int64_t n) {
+            return ((n * multiplier) >> (16 + q.shift)) == n / divisor;
+        };
         bool exact = true;
-        for (std::int64_t n = 0; n <= largest && exact; ++n)
-            exact = ((n * multiplier) >> (16 + q.shift)) == n / divisor;
+        for (std::int64_t start = 0; start <= largest && exact; start += divisor)
+            exact = matches(start) && matches(std::min(start + divisor - 1, largest));
         q.multiplier = static_cast<std::int32_t>(multiplier);
         if (exact) break;
     }
@@ -45,16 +50,30 @@ bool MakeQuotient(std::int32_t weight, std::int64_t largest, const std::int16_t 
 
 namespace {
 
+// Every form covers a row with whole blocks and, where the row is longer than a block but
+// not a whole number of them, one more block that ends with the row. That block redoes a
+// few bytes: harmless, since no loop reads what it writes.
+
+// The start of the block that ends with a row of `count` bytes, or -1 when no block is left
+// to do: the row is done or shorter than a block.
+constexpr std::int32_t LastBlock(std::int32_t n, std::int32_t count, std::int32_t block) {
+    return n < count && count >= block ? count - block : -1;
+}
+
 #if defined(__SSE2__)
 
 // ---- 128 bits: sixteen bytes a block, in a low and a high half of eight lanes.
 
-struct Finish128 {
+inline __m128i Weighted128(__m128i lanes, std::int16_t weight) {
+    return weight == 1 ? lanes : _mm_mullo_epi16(lanes, _mm_set1_epi16(weight));
+}
+
+struct Lanes128 {
     __m128i multiplier, weightSign, extra;
     bool unit;
     const Quotient& q;
 
-    explicit Finish128(const Quotient& quotient)
+    explicit Lanes128(const Quotient& quotient)
         : multiplier(_mm_set1_epi16(static_cast<std::int16_t>(quotient.multiplier))),
           weightSign(_mm_set1_epi16(quotient.weight < 0 ? -1 : 0)),
           extra(_mm_cvtsi32_si128(quotient.shift)), unit(quotient.unit), q(quotient) {}
@@ -66,32 +85,21 @@ struct Finish128 {
         const __m128i s = _mm_xor_si128(sign, weightSign);
         return _mm_sub_epi16(_mm_xor_si128(quotient, s), s);
     }
-    // The sixteen sums of the block at byte n of the row.
-    void Store(__m128i low, __m128i high, std::uint8_t* to, std::int32_t n) const {
-        const std::int16_t* add = q.lanes[n % 3];
-        const __m128i l = _mm_adds_epi16(Divide(low), _mm_load_si128(
-                                                          reinterpret_cast<const __m128i*>(add)));
-        const __m128i h = _mm_adds_epi16(
-            Divide(high), _mm_load_si128(reinterpret_cast<const __m128i*>(add + 8)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_packus_epi16(l, h));
+    // The sums of the block at byte n of the row, as bytes.
+    void Store(__m128i low, __m128i high, std::uint8_t* out, std::int32_t n) const {
+        const __m128i* add = reinterpret_cast<const __m128i*>(q.lanes[n % 3]);
+        const __m128i l = _mm_adds_epi16(Divide(low), _mm_load_si128(add));
+        const __m128i h = _mm_adds_epi16(Divide(high), _mm_load_si128(add + 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n), _mm_packus_epi16(l, h));
     }
-};
-
-inline __m128i Weighted128(__m128i lanes, std::int16_t weight) {
-    return weight == 1 ? lanes : _mm_mullo_epi16(lanes, _mm_set1_epi16(weight));
-}
-
-std::int32_t ColumnSums128(const std::uint8_t* const* rows, const std::int16_t* factors,
-                           std::int32_t size, std::int32_t bytes, std::int16_t* vertical,
-                           std::uint8_t* keep, const std::uint8_t* ahead, std::int32_t m) {
-    const __m128i zero = _mm_setzero_si128();
-    const std::int32_t half = size / 2;
-    for (; m + 16 <= bytes; m += 16) {
-        if (m % 64 == 0) _mm_prefetch(reinterpret_cast<const char*>(ahead + m), _MM_HINT_T0);
+    static void ColumnBlock(const std::uint8_t* const* rows, const std::int16_t* factors,
+                            std::int32_t size, std::int32_t m, std::int16_t* vertical,
+                            std::uint8_t* keep) {
+        const __m128i zero = _mm_setzero_si128();
         __m128i low = zero, high = zero;
         for (std::int32_t j = 0; j < size; ++j) {
             const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[j] + m));
-            if (j == half) _mm_storeu_si128(reinterpret_cast<__m128i*>(keep + m), raw);
+            if (j == size / 2) _mm_storeu_si128(reinterpret_cast<__m128i*>(keep + m), raw);
             if (factors[j] == 0) continue;
             low = _mm_add_epi16(low, Weighted128(_mm_unpacklo_epi8(raw, zero), factors[j]));
             high = _mm_add_epi16(high, Weighted128(_mm_unpackhi_epi8(raw, zero), factors[j]));
@@ -99,42 +107,64 @@ std::int32_t ColumnSums128(const std::uint8_t* const* rows, const std::int16_t* 
         _mm_storeu_si128(reinterpret_cast<__m128i*>(vertical + m), low);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(vertical + m + 8), high);
     }
-    return m;
-}
-
-std::int32_t RowSums128(const std::int16_t* centre, const std::int16_t* factors,
-                        std::int32_t size, std::int32_t count, const Quotient& q,
-                        std::uint8_t* out, std::int32_t n) {
-    const Finish128 finish(q);
-    const std::int32_t half = size / 2;
-    for (; n + 16 <= count; n += 16) {
+    void RowBlock(const std::int16_t* centre, const std::int16_t* factors, std::int32_t size,
+                  std::int32_t n, std::uint8_t* out) const {
         __m128i low = _mm_setzero_si128(), high = low;
         for (std::int32_t i = 0; i < size; ++i) {
             if (factors[i] == 0) continue;
-            const __m128i* at = reinterpret_cast<const __m128i*>(centre + n + (i - half) * 3);
+            const __m128i* at =
+                reinterpret_cast<const __m128i*>(centre + n + (i - size / 2) * 3);
             low = _mm_add_epi16(low, Weighted128(_mm_loadu_si128(at), factors[i]));
             high = _mm_add_epi16(high, Weighted128(_mm_loadu_si128(at + 1), factors[i]));
         }
-        finish.Store(low, high, out + n, n);
+        Store(low, high, out, n);
     }
-    return n;
-}
-
-std::int32_t TapSums128(const std::uint8_t* const* from, const std::int16_t* weights,
-                        std::int32_t taps, std::int32_t count, const Quotient& q,
-                        std::uint8_t* out, const std::uint8_t* ahead, std::int32_t n) {
-    const Finish128 finish(q);
-    const __m128i zero = _mm_setzero_si128();
-    for (; n + 16 <= count; n += 16) {
-        if (n % 64 == 0) _mm_prefetch(reinterpret_cast<const char*>(ahead + n), _MM_HINT_T0);
+    void TapBlock(const std::uint8_t* const* from, const std::int16_t* weights,
+                  std::int32_t taps, std::int32_t n, std::uint8_t* out) const {
+        const __m128i zero = _mm_setzero_si128();
         __m128i low = zero, high = zero;
         for (std::int32_t t = 0; t < taps; ++t) {
             const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from[t] + n));
             low = _mm_add_epi16(low, Weighted128(_mm_unpacklo_epi8(raw, zero), weights[t]));
             high = _mm_add_epi16(high, Weighted128(_mm_unpackhi_epi8(raw, zero), weights[t]));
         }
-        finish.Store(low, high, out + n, n);
+        Store(low, high, out, n);
     }
+};
+
+std::int32_t ColumnSums128(const std::uint8_t* const* rows, const std::int16_t* factors,
+                           std::int32_t size, std::int32_t bytes, std::int16_t* vertical,
+                           std::uint8_t* keep, const std::uint8_t* ahead, std::int32_t m) {
+    for (; m + 16 <= bytes; m += 16) {
+        if (m % 64 == 0) _mm_prefetch(reinterpret_cast<const char*>(ahead + m), _MM_HINT_T0);
+        Lanes128::ColumnBlock(rows, factors, size, m, vertical, keep);
+    }
+    if (const std::int32_t last = LastBlock(m, bytes, 16); last >= 0)
+        Lanes128::ColumnBlock(rows, factors, size, last, vertical, keep), m = bytes;
+    return m;
+}
+
+std::int32_t RowSums128(const std::int16_t* centre, const std::int16_t* factors,
+                        std::int32_t size, std::int32_t count, const Quotient& q,
+                        std::uint8_t* out, std::int32_t n) {
+    const Lanes128 lanes(q);
+    for (; n + 16 <= count; n += 16)
+        lanes.RowBlock(centre, factors, size, n, out);
+    if (const std::int32_t last = LastBlock(n, count, 16); last >= 0)
+        lanes.RowBlock(centre, factors, size, last, out), n = count;
+    return n;
+}
+
+std::int32_t TapSums128(const std::uint8_t* const* from, const std::int16_t* weights,
+                        std::int32_t taps, std::int32_t count, const Quotient& q,
+                        std::uint8_t* out, const std::uint8_t* ahead, std::int32_t n) {
+    const Lanes128 lanes(q);
+    for (; n + 16 <= count; n += 16) {
+        if (n % 64 == 0) _mm_prefetch(reinterpret_cast<const char*>(ahead + n), _MM_HINT_T0);
+        lanes.TapBlock(from, weights, taps, n, out);
+    }
+    if (const std::int32_t last = LastBlock(n, count, 16); last >= 0)
+        lanes.TapBlock(from, weights, taps, last, out), n = count;
     return n;
 }
 
@@ -146,13 +176,20 @@ std::int32_t TapSums128(const std::uint8_t* const* from, const std::int16_t* wei
 
 #define TAVELO_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
 
-struct Finish256 {
+TAVELO_AVX2_INLINE __m256i Weighted256(__m256i lanes, std::int16_t weight) {
+    return weight == 1 ? lanes : _mm256_mullo_epi16(lanes, _mm256_set1_epi16(weight));
+}
+TAVELO_AVX2_INLINE __m256i Widen256(const std::uint8_t* p) {
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+struct Lanes256 {
     __m256i multiplier, weightSign;
     __m128i extra;
     bool unit;
     const Quotient& q;
 
-    __attribute__((target("avx2"))) explicit Finish256(const Quotient& quotient)
+    TAVELO_AVX2_INLINE explicit Lanes256(const Quotient& quotient)
         : multiplier(_mm256_set1_epi16(static_cast<std::int16_t>(quotient.multiplier))),
           weightSign(_mm256_set1_epi16(quotient.weight < 0 ? -1 : 0)),
           extra(_mm_cvtsi32_si128(quotient.shift)), unit(quotient.unit), q(quotient) {}
@@ -164,39 +201,25 @@ struct Finish256 {
         const __m256i s = _mm256_xor_si256(sign, weightSign);
         return _mm256_sub_epi16(_mm256_xor_si256(quotient, s), s);
     }
-    TAVELO_AVX2_INLINE void Store(__m256i low, __m256i high, std::uint8_t* to,
+    TAVELO_AVX2_INLINE void Store(__m256i low, __m256i high, std::uint8_t* out,
                                   std::int32_t n) const {
-        const std::int16_t* add = q.lanes[n % 3];
-        const __m256i l = _mm256_adds_epi16(
-            Divide(low), _mm256_load_si256(reinterpret_cast<const __m256i*>(add)));
-        const __m256i h = _mm256_adds_epi16(
-            Divide(high), _mm256_load_si256(reinterpret_cast<const __m256i*>(add + 16)));
+        const __m256i* add = reinterpret_cast<const __m256i*>(q.lanes[n % 3]);
+        const __m256i l = _mm256_adds_epi16(Divide(low), _mm256_load_si256(add));
+        const __m256i h = _mm256_adds_epi16(Divide(high), _mm256_load_si256(add + 1));
         // The pack works within 128-bit halves; the permute puts the quarters in order.
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to),
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + n),
                             _mm256_permute4x64_epi64(_mm256_packus_epi16(l, h), 0xD8));
     }
-};
-
-TAVELO_AVX2_INLINE __m256i Weighted256(__m256i lanes, std::int16_t weight) {
-    return weight == 1 ? lanes : _mm256_mullo_epi16(lanes, _mm256_set1_epi16(weight));
-}
-TAVELO_AVX2_INLINE __m256i Widen256(const std::uint8_t* p) {
-    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-}
-
-__attribute__((target("avx2"))) std::int32_t
-ColumnSums256(const std::uint8_t* const* rows, const std::int16_t* factors, std::int32_t size,
-              std::int32_t bytes, std::int16_t* vertical, std::uint8_t* keep,
-              const std::uint8_t* ahead) {
-    const std::int32_t half = size / 2;
-    std::int32_t m = 0;
-    for (; m + 32 <= bytes; m += 32) {
-        _mm_prefetch(reinterpret_cast<const char*>(ahead + m), _MM_HINT_T0);
+    TAVELO_AVX2_INLINE static void ColumnBlock(const std::uint8_t* const* rows,
+                                               const std::int16_t* factors, std::int32_t size,
+                                               std::int32_t m, std::int16_t* vertical,
+                                               std::uint8_t* keep) {
         __m256i low = _mm256_setzero_si256(), high = low;
         for (std::int32_t j = 0; j < size; ++j) {
-            if (j == half)
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(keep + m),
-                                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[j] + m)));
+            if (j == size / 2)
+                _mm256_storeu_si256(
+                    reinterpret_cast<__m256i*>(keep + m),
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[j] + m)));
             if (factors[j] == 0) continue;
             low = _mm256_add_epi16(low, Weighted256(Widen256(rows[j] + m), factors[j]));
             high = _mm256_add_epi16(high, Weighted256(Widen256(rows[j] + m + 16), factors[j]));
@@ -204,42 +227,68 @@ ColumnSums256(const std::uint8_t* const* rows, const std::int16_t* factors, std:
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(vertical + m), low);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(vertical + m + 16), high);
     }
+    TAVELO_AVX2_INLINE void RowBlock(const std::int16_t* centre, const std::int16_t* factors,
+                                     std::int32_t size, std::int32_t n,
+                                     std::uint8_t* out) const {
+        __m256i low = _mm256_setzero_si256(), high = low;
+        for (std::int32_t i = 0; i < size; ++i) {
+            if (factors[i] == 0) continue;
+            const __m256i* at =
+                reinterpret_cast<const __m256i*>(centre + n + (i - size / 2) * 3);
+            low = _mm256_add_epi16(low, Weighted256(_mm256_loadu_si256(at), factors[i]));
+            high = _mm256_add_epi16(high, Weighted256(_mm256_loadu_si256(at + 1), factors[i]));
+        }
+        Store(low, high, out, n);
+    }
+    TAVELO_AVX2_INLINE void TapBlock(const std::uint8_t* const* from,
+                                     const std::int16_t* weights, std::int32_t taps,
+                                     std::int32_t n, std::uint8_t* out) const {
+        __m256i low = _mm256_setzero_si256(), high = low;
+        for (std::int32_t t = 0; t < taps; ++t) {
+            low = _mm256_add_epi16(low, Weighted256(Widen256(from[t] + n), weights[t]));
+            high = _mm256_add_epi16(high, Weighted256(Widen256(from[t] + n + 16), weights[t]));
+        }
+        Store(low, high, out, n);
+    }
+};
+
+__attribute__((target("avx2"))) std::int32_t
+ColumnSums256(const std::uint8_t* const* rows, const std::int16_t* factors, std::int32_t size,
+              std::int32_t bytes, std::int16_t* vertical, std::uint8_t* keep,
+              const std::uint8_t* ahead) {
+    std::int32_t m = 0;
+    for (; m + 32 <= bytes; m += 32) {
+        _mm_prefetch(reinterpret_cast<const char*>(ahead + m), _MM_HINT_T0);
+        Lanes256::ColumnBlock(rows, factors, size, m, vertical, keep);
+    }
+    if (const std::int32_t last = LastBlock(m, bytes, 32); last >= 0)
+        Lanes256::ColumnBlock(rows, factors, size, last, vertical, keep), m = bytes;
     return m;
 }
 
 __attribute__((target("avx2"))) std::int32_t
 RowSums256(const std::int16_t* centre, const std::int16_t* factors, std::int32_t size,
            std::int32_t count, const Quotient& q, std::uint8_t* out) {
-    const Finish256 finish(q);
-    const std::int32_t half = size / 2;
+    const Lanes256 lanes(q);
     std::int32_t n = 0;
-    for (; n + 32 <= count; n += 32) {
-        __m256i low = _mm256_setzero_si256(), high = low;
-        for (std::int32_t i = 0; i < size; ++i) {
-            if (factors[i] == 0) continue;
-            const __m256i* at = reinterpret_cast<const __m256i*>(centre + n + (i - half) * 3);
-            low = _mm256_add_epi16(low, Weighted256(_mm256_loadu_si256(at), factors[i]));
-            high = _mm256_add_epi16(high, Weighted256(_mm256_loadu_si256(at + 1), factors[i]));
-        }
-        finish.Store(low, high, out + n, n);
-    }
+    for (; n + 32 <= count; n += 32)
+        lanes.RowBlock(centre, factors, size, n, out);
+    if (const std::int32_t last = LastBlock(n, count, 32); last >= 0)
+        lanes.RowBlock(centre, factors, size, last, out), n = count;
     return n;
 }
 
 __attribute__((target("avx2"))) std::int32_t
 TapSums256(const std::uint8_t* const* from, const std::int16_t* weights, std::int32_t taps,
            std::int32_t count, const Quotient& q, std::uint8_t* out, const std::uint8_t* ahead) {
-    const Finish256 finish(q);
+    const Lanes256 lanes(q);
     std::int32_t n = 0;
     for (; n + 32 <= count; n += 32) {
         _mm_prefetch(reinterpret_cast<const char*>(ahead + n), _MM_HINT_T0);
-        __m256i low = _mm256_setzero_si256(), high = low;
-        for (std::int32_t t = 0; t < taps; ++t) {
-            low = _mm256_add_epi16(low, Weighted256(Widen256(from[t] + n), weights[t]));
-            high = _mm256_add_epi16(high, Weighted256(Widen256(from[t] + n + 16), weights[t]));
-        }
-        finish.Store(low, high, out + n, n);
+        lanes.TapBlock(from, weights, taps, n, out);
     }
+    if (const std::int32_t last = LastBlock(n, count, 32); last >= 0)
+        lanes.TapBlock(from, weights, taps, last, out), n = count;
     return n;
 }
 
@@ -251,14 +300,21 @@ TapSums256(const std::uint8_t* const* from, const std::int16_t* weights, std::in
 
 #define TAVELO_AVX512_INLINE TAVELO_TARGET_AVX512 __attribute__((always_inline)) inline
 
-struct Finish512 {
+TAVELO_AVX512_INLINE __m512i Weighted512(__m512i lanes, std::int16_t weight) {
+    return weight == 1 ? lanes : _mm512_mullo_epi16(lanes, _mm512_set1_epi16(weight));
+}
+TAVELO_AVX512_INLINE __m512i Widen512(const std::uint8_t* p) {
+    return _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+}
+
+struct Lanes512 {
     __m512i multiplier;
     __m128i extra;
     __mmask32 weightNegative;
     bool unit;
     const Quotient& q;
 
-    TAVELO_TARGET_AVX512 explicit Finish512(const Quotient& quotient)
+    TAVELO_AVX512_INLINE explicit Lanes512(const Quotient& quotient)
         : multiplier(_mm512_set1_epi16(static_cast<std::int16_t>(quotient.multiplier))),
           extra(_mm_cvtsi32_si128(quotient.shift)),
           weightNegative(quotient.weight < 0 ? ~__mmask32{0} : __mmask32{0}), unit(quotient.unit),
@@ -270,7 +326,7 @@ struct Finish512 {
         const __mmask32 negate = _mm512_movepi16_mask(sum) ^ weightNegative;
         return _mm512_mask_sub_epi16(quotient, negate, _mm512_setzero_si512(), quotient);
     }
-    TAVELO_AVX512_INLINE void Store(__m512i low, __m512i high, std::uint8_t* to,
+    TAVELO_AVX512_INLINE void Store(__m512i low, __m512i high, std::uint8_t* out,
                                     std::int32_t n) const {
         const std::int16_t* add = q.lanes[n % 3];
         const __m512i l = _mm512_adds_epi16(Divide(low), _mm512_load_si512(add));
@@ -278,29 +334,16 @@ struct Finish512 {
         // The pack works within 128-bit quarters; the permute puts the eighths in order (the
         // zero-masking form, whose unmasked twin trips a false uninitialised warning).
         const __m512i order = _mm512_set_epi64(7, 5, 3, 1, 6, 4, 2, 0);
-        _mm512_storeu_si512(to,
+        _mm512_storeu_si512(out + n,
                             _mm512_maskz_permutexvar_epi64(0xFF, order, _mm512_packus_epi16(l, h)));
     }
-};
-
-TAVELO_AVX512_INLINE __m512i Weighted512(__m512i lanes, std::int16_t weight) {
-    return weight == 1 ? lanes : _mm512_mullo_epi16(lanes, _mm512_set1_epi16(weight));
-}
-TAVELO_AVX512_INLINE __m512i Widen512(const std::uint8_t* p) {
-    return _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
-}
-
-TAVELO_TARGET_AVX512 std::int32_t ColumnSums512(const std::uint8_t* const* rows,
-                                                const std::int16_t* factors, std::int32_t size,
-                                                std::int32_t bytes, std::int16_t* vertical,
-                                                std::uint8_t* keep, const std::uint8_t* ahead) {
-    const std::int32_t half = size / 2;
-    std::int32_t m = 0;
-    for (; m + 64 <= bytes; m += 64) {
-        _mm_prefetch(reinterpret_cast<const char*>(ahead + m), _MM_HINT_T0);
+    TAVELO_AVX512_INLINE static void ColumnBlock(const std::uint8_t* const* rows,
+                                                 const std::int16_t* factors, std::int32_t size,
+                                                 std::int32_t m, std::int16_t* vertical,
+                                                 std::uint8_t* keep) {
         __m512i low = _mm512_setzero_si512(), high = low;
         for (std::int32_t j = 0; j < size; ++j) {
-            if (j == half) _mm512_storeu_si512(keep + m, _mm512_loadu_si512(rows[j] + m));
+            if (j == size / 2) _mm512_storeu_si512(keep + m, _mm512_loadu_si512(rows[j] + m));
             if (factors[j] == 0) continue;
             low = _mm512_add_epi16(low, Weighted512(Widen512(rows[j] + m), factors[j]));
             high = _mm512_add_epi16(high, Weighted512(Widen512(rows[j] + m + 32), factors[j]));
@@ -308,6 +351,41 @@ TAVELO_TARGET_AVX512 std::int32_t ColumnSums512(const std::uint8_t* const* rows,
         _mm512_storeu_si512(vertical + m, low);
         _mm512_storeu_si512(vertical + m + 32, high);
     }
+    TAVELO_AVX512_INLINE void RowBlock(const std::int16_t* centre, const std::int16_t* factors,
+                                       std::int32_t size, std::int32_t n,
+                                       std::uint8_t* out) const {
+        __m512i low = _mm512_setzero_si512(), high = low;
+        for (std::int32_t i = 0; i < size; ++i) {
+            if (factors[i] == 0) continue;
+            const std::int16_t* at = centre + n + (i - size / 2) * 3;
+            low = _mm512_add_epi16(low, Weighted512(_mm512_loadu_si512(at), factors[i]));
+            high = _mm512_add_epi16(high, Weighted512(_mm512_loadu_si512(at + 32), factors[i]));
+        }
+        Store(low, high, out, n);
+    }
+    TAVELO_AVX512_INLINE void TapBlock(const std::uint8_t* const* from,
+                                       const std::int16_t* weights, std::int32_t taps,
+                                       std::int32_t n, std::uint8_t* out) const {
+        __m512i low = _mm512_setzero_si512(), high = low;
+        for (std::int32_t t = 0; t < taps; ++t) {
+            low = _mm512_add_epi16(low, Weighted512(Widen512(from[t] + n), weights[t]));
+            high = _mm512_add_epi16(high, Weighted512(Widen512(from[t] + n + 32), weights[t]));
+        }
+        Store(low, high, out, n);
+    }
+};
+
+TAVELO_TARGET_AVX512 std::int32_t ColumnSums512(const std::uint8_t* const* rows,
+                                                const std::int16_t* factors, std::int32_t size,
+                                                std::int32_t bytes, std::int16_t* vertical,
+                                                std::uint8_t* keep, const std::uint8_t* ahead) {
+    std::int32_t m = 0;
+    for (; m + 64 <= bytes; m += 64) {
+        _mm_prefetch(reinterpret_cast<const char*>(ahead + m), _MM_HINT_T0);
+        Lanes512::ColumnBlock(rows, factors, size, m, vertical, keep);
+    }
+    if (const std::int32_t last = LastBlock(m, bytes, 64); last >= 0)
+        Lanes512::ColumnBlock(rows, factors, size, last, vertical, keep), m = bytes;
     return m;
 }
 
@@ -315,19 +393,12 @@ TAVELO_TARGET_AVX512 std::int32_t RowSums512(const std::int16_t* centre,
                                              const std::int16_t* factors, std::int32_t size,
                                              std::int32_t count, const Quotient& q,
                                              std::uint8_t* out) {
-    const Finish512 finish(q);
-    const std::int32_t half = size / 2;
+    const Lanes512 lanes(q);
     std::int32_t n = 0;
-    for (; n + 64 <= count; n += 64) {
-        __m512i low = _mm512_setzero_si512(), high = low;
-        for (std::int32_t i = 0; i < size; ++i) {
-            if (factors[i] == 0) continue;
-            const std::int16_t* at = centre + n + (i - half) * 3;
-            low = _mm512_add_epi16(low, Weighted512(_mm512_loadu_si512(at), factors[i]));
-            high = _mm512_add_epi16(high, Weighted512(_mm512_loadu_si512(at + 32), factors[i]));
-        }
-        finish.Store(low, high, out + n, n);
-    }
+    for (; n + 64 <= count; n += 64)
+        lanes.RowBlock(centre, factors, size, n, out);
+    if (const std::int32_t last = LastBlock(n, count, 64); last >= 0)
+        lanes.RowBlock(centre, factors, size, last, out), n = count;
     return n;
 }
 
@@ -335,17 +406,14 @@ TAVELO_TARGET_AVX512 std::int32_t TapSums512(const std::uint8_t* const* from,
                                              const std::int16_t* weights, std::int32_t taps,
                                              std::int32_t count, const Quotient& q,
                                              std::uint8_t* out, const std::uint8_t* ahead) {
-    const Finish512 finish(q);
+    const Lanes512 lanes(q);
     std::int32_t n = 0;
     for (; n + 64 <= count; n += 64) {
         _mm_prefetch(reinterpret_cast<const char*>(ahead + n), _MM_HINT_T0);
-        __m512i low = _mm512_setzero_si512(), high = low;
-        for (std::int32_t t = 0; t < taps; ++t) {
-            low = _mm512_add_epi16(low, Weighted512(Widen512(from[t] + n), weights[t]));
-            high = _mm512_add_epi16(high, Weighted512(Widen512(from[t] + n + 32), weights[t]));
-        }
-        finish.Store(low, high, out + n, n);
+        lanes.TapBlock(from, weights, taps, n, out);
     }
+    if (const std::int32_t last = LastBlock(n, count, 64); last >= 0)
+        lanes.TapBlock(from, weights, taps, last, out), n = count;
     return n;
 }
 

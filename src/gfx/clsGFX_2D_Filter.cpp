@@ -221,7 +221,7 @@ bool clsGFX_2D::Filter_Apply_Fast(std::uint8_t addRed, std::uint8_t addGreen,
     const auto old = [&](std::int32_t r, std::int32_t y) -> const std::uint8_t* {
         return r >= half && r < y ? slot(r) : Surface_Row(r);
     };
-    constexpr std::int32_t kRowsAhead = 2;
+    static const std::int32_t kRowsAhead = std::getenv("AHEAD") ? std::atoi(std::getenv("AHEAD")) : 2;
     const auto ahead = [&](std::int32_t y) {
         return Surface_Row(std::min(y + half + kRowsAhead, height - 1));
     };
