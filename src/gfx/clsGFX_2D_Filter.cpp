@@ -221,9 +221,12 @@ bool clsGFX_2D::Filter_Apply_Fast(std::uint8_t addRed, std::uint8_t addGreen,
     const auto old = [&](std::int32_t r, std::int32_t y) -> const std::uint8_t* {
         return r >= half && r < y ? slot(r) : Surface_Row(r);
     };
-    static const std::int32_t kRowsAhead = std::getenv("AHEAD") ? std::atoi(std::getenv("AHEAD")) : 2;
+    // The row fetched ahead lies about this far past the newest row the kernel reads: enough
+    // to hide the memory's latency at the loops' pace, little enough to stay in cache.
+    constexpr std::int32_t kBytesAhead = 24 * 1024;
+    const std::int32_t rowsAhead = std::max(1, kBytesAhead / stride);
     const auto ahead = [&](std::int32_t y) {
-        return Surface_Row(std::min(y + half + kRowsAhead, height - 1));
+        return Surface_Row(std::min(y + half + rowsAhead, height - 1));
     };
 
     const std::int32_t first = half * 3, count = (width - 2 * half) * 3; // interior bytes of a row
