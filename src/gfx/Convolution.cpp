@@ -69,6 +69,7 @@ inline __m128i Weighted128(__m128i lanes, std::int16_t weight) {
 }
 
 struct Lanes128 {
+    static constexpr std::int32_t kBlock = 16;
     __m128i multiplier, weightSign, extra;
     bool unit;
     const Quotient& q;
@@ -132,42 +133,6 @@ struct Lanes128 {
     }
 };
 
-std::int32_t ColumnSums128(const std::uint8_t* const* rows, const std::int16_t* factors,
-                           std::int32_t size, std::int32_t bytes, std::int16_t* vertical,
-                           std::uint8_t* keep, const std::uint8_t* ahead, std::int32_t m) {
-    for (; m + 16 <= bytes; m += 16) {
-        if (m % 64 == 0) _mm_prefetch(reinterpret_cast<const char*>(ahead + m), _MM_HINT_T0);
-        Lanes128::ColumnBlock(rows, factors, size, m, vertical, keep);
-    }
-    if (const std::int32_t last = LastBlock(m, bytes, 16); last >= 0)
-        Lanes128::ColumnBlock(rows, factors, size, last, vertical, keep), m = bytes;
-    return m;
-}
-
-std::int32_t RowSums128(const std::int16_t* centre, const std::int16_t* factors,
-                        std::int32_t size, std::int32_t count, const Quotient& q,
-                        std::uint8_t* out, std::int32_t n) {
-    const Lanes128 lanes(q);
-    for (; n + 16 <= count; n += 16)
-        lanes.RowBlock(centre, factors, size, n, out);
-    if (const std::int32_t last = LastBlock(n, count, 16); last >= 0)
-        lanes.RowBlock(centre, factors, size, last, out), n = count;
-    return n;
-}
-
-std::int32_t TapSums128(const std::uint8_t* const* from, const std::int16_t* weights,
-                        std::int32_t taps, std::int32_t count, const Quotient& q,
-                        std::uint8_t* out, const std::uint8_t* ahead, std::int32_t n) {
-    const Lanes128 lanes(q);
-    for (; n + 16 <= count; n += 16) {
-        if (n % 64 == 0) _mm_prefetch(reinterpret_cast<const char*>(ahead + n), _MM_HINT_T0);
-        lanes.TapBlock(from, weights, taps, n, out);
-    }
-    if (const std::int32_t last = LastBlock(n, count, 16); last >= 0)
-        lanes.TapBlock(from, weights, taps, last, out), n = count;
-    return n;
-}
-
 #endif
 
 #if defined(TAVELO_SORTING_AVX2)
@@ -184,12 +149,13 @@ TAVELO_AVX2_INLINE __m256i Widen256(const std::uint8_t* p) {
 }
 
 struct Lanes256 {
+    static constexpr std::int32_t kBlock = 32;
     __m256i multiplier, weightSign;
     __m128i extra;
     bool unit;
     const Quotient& q;
 
-    TAVELO_AVX2_INLINE explicit Lanes256(const Quotient& quotient)
+    __attribute__((target("avx2"))) explicit Lanes256(const Quotient& quotient)
         : multiplier(_mm256_set1_epi16(static_cast<std::int16_t>(quotient.multiplier))),
           weightSign(_mm256_set1_epi16(quotient.weight < 0 ? -1 : 0)),
           extra(_mm_cvtsi32_si128(quotient.shift)), unit(quotient.unit), q(quotient) {}
@@ -210,7 +176,7 @@ struct Lanes256 {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + n),
                             _mm256_permute4x64_epi64(_mm256_packus_epi16(l, h), 0xD8));
     }
-    TAVELO_AVX2_INLINE static void ColumnBlock(const std::uint8_t* const* rows,
+    __attribute__((target("avx2"))) static void ColumnBlock(const std::uint8_t* const* rows,
                                                const std::int16_t* factors, std::int32_t size,
                                                std::int32_t m, std::int16_t* vertical,
                                                std::uint8_t* keep) {
@@ -227,7 +193,7 @@ struct Lanes256 {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(vertical + m), low);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(vertical + m + 16), high);
     }
-    TAVELO_AVX2_INLINE void RowBlock(const std::int16_t* centre, const std::int16_t* factors,
+    __attribute__((target("avx2"))) void RowBlock(const std::int16_t* centre, const std::int16_t* factors,
                                      std::int32_t size, std::int32_t n,
                                      std::uint8_t* out) const {
         __m256i low = _mm256_setzero_si256(), high = low;
@@ -240,7 +206,7 @@ struct Lanes256 {
         }
         Store(low, high, out, n);
     }
-    TAVELO_AVX2_INLINE void TapBlock(const std::uint8_t* const* from,
+    __attribute__((target("avx2"))) void TapBlock(const std::uint8_t* const* from,
                                      const std::int16_t* weights, std::int32_t taps,
                                      std::int32_t n, std::uint8_t* out) const {
         __m256i low = _mm256_setzero_si256(), high = low;
@@ -251,46 +217,6 @@ struct Lanes256 {
         Store(low, high, out, n);
     }
 };
-
-__attribute__((target("avx2"))) std::int32_t
-ColumnSums256(const std::uint8_t* const* rows, const std::int16_t* factors, std::int32_t size,
-              std::int32_t bytes, std::int16_t* vertical, std::uint8_t* keep,
-              const std::uint8_t* ahead) {
-    std::int32_t m = 0;
-    for (; m + 32 <= bytes; m += 32) {
-        _mm_prefetch(reinterpret_cast<const char*>(ahead + m), _MM_HINT_T0);
-        Lanes256::ColumnBlock(rows, factors, size, m, vertical, keep);
-    }
-    if (const std::int32_t last = LastBlock(m, bytes, 32); last >= 0)
-        Lanes256::ColumnBlock(rows, factors, size, last, vertical, keep), m = bytes;
-    return m;
-}
-
-__attribute__((target("avx2"))) std::int32_t
-RowSums256(const std::int16_t* centre, const std::int16_t* factors, std::int32_t size,
-           std::int32_t count, const Quotient& q, std::uint8_t* out) {
-    const Lanes256 lanes(q);
-    std::int32_t n = 0;
-    for (; n + 32 <= count; n += 32)
-        lanes.RowBlock(centre, factors, size, n, out);
-    if (const std::int32_t last = LastBlock(n, count, 32); last >= 0)
-        lanes.RowBlock(centre, factors, size, last, out), n = count;
-    return n;
-}
-
-__attribute__((target("avx2"))) std::int32_t
-TapSums256(const std::uint8_t* const* from, const std::int16_t* weights, std::int32_t taps,
-           std::int32_t count, const Quotient& q, std::uint8_t* out, const std::uint8_t* ahead) {
-    const Lanes256 lanes(q);
-    std::int32_t n = 0;
-    for (; n + 32 <= count; n += 32) {
-        _mm_prefetch(reinterpret_cast<const char*>(ahead + n), _MM_HINT_T0);
-        lanes.TapBlock(from, weights, taps, n, out);
-    }
-    if (const std::int32_t last = LastBlock(n, count, 32); last >= 0)
-        lanes.TapBlock(from, weights, taps, last, out), n = count;
-    return n;
-}
 
 #endif
 
@@ -308,13 +234,14 @@ TAVELO_AVX512_INLINE __m512i Widen512(const std::uint8_t* p) {
 }
 
 struct Lanes512 {
+    static constexpr std::int32_t kBlock = 64;
     __m512i multiplier;
     __m128i extra;
     __mmask32 weightNegative;
     bool unit;
     const Quotient& q;
 
-    TAVELO_AVX512_INLINE explicit Lanes512(const Quotient& quotient)
+    TAVELO_TARGET_AVX512 explicit Lanes512(const Quotient& quotient)
         : multiplier(_mm512_set1_epi16(static_cast<std::int16_t>(quotient.multiplier))),
           extra(_mm_cvtsi32_si128(quotient.shift)),
           weightNegative(quotient.weight < 0 ? ~__mmask32{0} : __mmask32{0}), unit(quotient.unit),
@@ -337,7 +264,7 @@ struct Lanes512 {
         _mm512_storeu_si512(out + n,
                             _mm512_maskz_permutexvar_epi64(0xFF, order, _mm512_packus_epi16(l, h)));
     }
-    TAVELO_AVX512_INLINE static void ColumnBlock(const std::uint8_t* const* rows,
+    TAVELO_TARGET_AVX512 static void ColumnBlock(const std::uint8_t* const* rows,
                                                  const std::int16_t* factors, std::int32_t size,
                                                  std::int32_t m, std::int16_t* vertical,
                                                  std::uint8_t* keep) {
@@ -351,7 +278,7 @@ struct Lanes512 {
         _mm512_storeu_si512(vertical + m, low);
         _mm512_storeu_si512(vertical + m + 32, high);
     }
-    TAVELO_AVX512_INLINE void RowBlock(const std::int16_t* centre, const std::int16_t* factors,
+    TAVELO_TARGET_AVX512 void RowBlock(const std::int16_t* centre, const std::int16_t* factors,
                                        std::int32_t size, std::int32_t n,
                                        std::uint8_t* out) const {
         __m512i low = _mm512_setzero_si512(), high = low;
@@ -363,7 +290,7 @@ struct Lanes512 {
         }
         Store(low, high, out, n);
     }
-    TAVELO_AVX512_INLINE void TapBlock(const std::uint8_t* const* from,
+    TAVELO_TARGET_AVX512 void TapBlock(const std::uint8_t* const* from,
                                        const std::int16_t* weights, std::int32_t taps,
                                        std::int32_t n, std::uint8_t* out) const {
         __m512i low = _mm512_setzero_si512(), high = low;
@@ -375,47 +302,77 @@ struct Lanes512 {
     }
 };
 
-TAVELO_TARGET_AVX512 std::int32_t ColumnSums512(const std::uint8_t* const* rows,
-                                                const std::int16_t* factors, std::int32_t size,
-                                                std::int32_t bytes, std::int16_t* vertical,
-                                                std::uint8_t* keep, const std::uint8_t* ahead) {
-    std::int32_t m = 0;
-    for (; m + 64 <= bytes; m += 64) {
-        _mm_prefetch(reinterpret_cast<const char*>(ahead + m), _MM_HINT_T0);
-        Lanes512::ColumnBlock(rows, factors, size, m, vertical, keep);
+#endif
+
+#if defined(__SSE2__)
+
+// The passes over a stretch, alike for every width. Each form's entry inlines them whole
+// (flatten), so that their blocks run in that form's own instructions.
+template <class Lanes>
+std::int32_t ColumnPass(const std::uint8_t* const* rows, const std::int16_t* factors,
+                        std::int32_t size, std::int32_t m, std::int32_t bytes,
+                        std::int16_t* vertical, std::uint8_t* keep, const std::uint8_t* ahead) {
+    for (; m + Lanes::kBlock <= bytes; m += Lanes::kBlock) {
+        if (m % 64 == 0) _mm_prefetch(reinterpret_cast<const char*>(ahead + m), _MM_HINT_T0);
+        Lanes::ColumnBlock(rows, factors, size, m, vertical, keep);
     }
-    if (const std::int32_t last = LastBlock(m, bytes, 64); last >= 0)
-        Lanes512::ColumnBlock(rows, factors, size, last, vertical, keep), m = bytes;
+    if (const std::int32_t last = LastBlock(m, bytes, Lanes::kBlock); last >= 0)
+        Lanes::ColumnBlock(rows, factors, size, last, vertical, keep), m = bytes;
     return m;
 }
 
-TAVELO_TARGET_AVX512 std::int32_t RowSums512(const std::int16_t* centre,
-                                             const std::int16_t* factors, std::int32_t size,
-                                             std::int32_t count, const Quotient& q,
-                                             std::uint8_t* out) {
-    const Lanes512 lanes(q);
-    std::int32_t n = 0;
-    for (; n + 64 <= count; n += 64)
+template <class Lanes>
+std::int32_t RowPass(const std::int16_t* centre, const std::int16_t* factors, std::int32_t size,
+                     std::int32_t n, std::int32_t count, const Quotient& q, std::uint8_t* out) {
+    const Lanes lanes(q);
+    for (; n + Lanes::kBlock <= count; n += Lanes::kBlock)
         lanes.RowBlock(centre, factors, size, n, out);
-    if (const std::int32_t last = LastBlock(n, count, 64); last >= 0)
+    if (const std::int32_t last = LastBlock(n, count, Lanes::kBlock); last >= 0)
         lanes.RowBlock(centre, factors, size, last, out), n = count;
     return n;
 }
 
-TAVELO_TARGET_AVX512 std::int32_t TapSums512(const std::uint8_t* const* from,
-                                             const std::int16_t* weights, std::int32_t taps,
-                                             std::int32_t count, const Quotient& q,
-                                             std::uint8_t* out, const std::uint8_t* ahead) {
-    const Lanes512 lanes(q);
-    std::int32_t n = 0;
-    for (; n + 64 <= count; n += 64) {
-        _mm_prefetch(reinterpret_cast<const char*>(ahead + n), _MM_HINT_T0);
+template <class Lanes>
+std::int32_t TapPass(const std::uint8_t* const* from, const std::int16_t* weights,
+                     std::int32_t taps, std::int32_t n, std::int32_t count, const Quotient& q,
+                     std::uint8_t* out, const std::uint8_t* ahead) {
+    const Lanes lanes(q);
+    for (; n + Lanes::kBlock <= count; n += Lanes::kBlock) {
+        if (n % 64 == 0) _mm_prefetch(reinterpret_cast<const char*>(ahead + n), _MM_HINT_T0);
         lanes.TapBlock(from, weights, taps, n, out);
     }
-    if (const std::int32_t last = LastBlock(n, count, 64); last >= 0)
+    if (const std::int32_t last = LastBlock(n, count, Lanes::kBlock); last >= 0)
         lanes.TapBlock(from, weights, taps, last, out), n = count;
     return n;
 }
+
+// One entry per form and pass: the 128-bit ones go on from where a wider one stopped.
+#define TAVELO_CONVOLUTION_FORM(suffix, lanes, target)                                        \
+    target std::int32_t ColumnSums##suffix(                                                   \
+        const std::uint8_t* const* rows, const std::int16_t* factors, std::int32_t size,      \
+        std::int32_t m, std::int32_t bytes, std::int16_t* vertical, std::uint8_t* keep,       \
+        const std::uint8_t* ahead) {                                                          \
+        return ColumnPass<lanes>(rows, factors, size, m, bytes, vertical, keep, ahead);       \
+    }                                                                                         \
+    target std::int32_t RowSums##suffix(const std::int16_t* centre, const std::int16_t* factors, \
+                                        std::int32_t size, std::int32_t n, std::int32_t count,  \
+                                        const Quotient& q, std::uint8_t* out) {                 \
+        return RowPass<lanes>(centre, factors, size, n, count, q, out);                       \
+    }                                                                                         \
+    target std::int32_t TapSums##suffix(const std::uint8_t* const* from,                      \
+                                        const std::int16_t* weights, std::int32_t taps,        \
+                                        std::int32_t n, std::int32_t count, const Quotient& q,  \
+                                        std::uint8_t* out, const std::uint8_t* ahead) {         \
+        return TapPass<lanes>(from, weights, taps, n, count, q, out, ahead);                  \
+    }
+
+TAVELO_CONVOLUTION_FORM(128, Lanes128, __attribute__((flatten)))
+#if defined(TAVELO_SORTING_AVX2)
+TAVELO_CONVOLUTION_FORM(256, Lanes256, __attribute__((target("avx2"), flatten)))
+#endif
+#if defined(TAVELO_SORTING_AVX512)
+TAVELO_CONVOLUTION_FORM(512, Lanes512, TAVELO_TARGET_AVX512 __attribute__((flatten)))
+#endif
 
 #endif
 
@@ -427,12 +384,12 @@ void ColumnSums(const std::uint8_t* const* rows, const std::int16_t* factors, st
     std::int32_t m = 0;
 #if defined(TAVELO_SORTING_AVX512)
     if (Vectors512())
-        m = ColumnSums512(rows, factors, size, bytes, vertical, keep, ahead);
+        m = ColumnSums512(rows, factors, size, 0, bytes, vertical, keep, ahead);
     else if (WideVectors())
-        m = ColumnSums256(rows, factors, size, bytes, vertical, keep, ahead);
+        m = ColumnSums256(rows, factors, size, 0, bytes, vertical, keep, ahead);
 #endif
 #if defined(__SSE2__)
-    m = ColumnSums128(rows, factors, size, bytes, vertical, keep, ahead, m);
+    m = ColumnSums128(rows, factors, size, m, bytes, vertical, keep, ahead);
 #endif
     for (; m < bytes; ++m) {
         std::int32_t v = 0;
@@ -448,12 +405,12 @@ void RowSums(const std::int16_t* centre, const std::int16_t* factors, std::int32
     std::int32_t n = 0;
 #if defined(TAVELO_SORTING_AVX512)
     if (Vectors512())
-        n = RowSums512(centre, factors, size, count, q, out);
+        n = RowSums512(centre, factors, size, 0, count, q, out);
     else if (WideVectors())
-        n = RowSums256(centre, factors, size, count, q, out);
+        n = RowSums256(centre, factors, size, 0, count, q, out);
 #endif
 #if defined(__SSE2__)
-    n = RowSums128(centre, factors, size, count, q, out, n);
+    n = RowSums128(centre, factors, size, n, count, q, out);
 #endif
     const std::int32_t half = size / 2;
     for (; n < count; ++n) {
@@ -469,12 +426,12 @@ void TapSums(const std::uint8_t* const* from, const std::int16_t* weights, std::
     std::int32_t n = 0;
 #if defined(TAVELO_SORTING_AVX512)
     if (Vectors512())
-        n = TapSums512(from, weights, taps, count, q, out, ahead);
+        n = TapSums512(from, weights, taps, 0, count, q, out, ahead);
     else if (WideVectors())
-        n = TapSums256(from, weights, taps, count, q, out, ahead);
+        n = TapSums256(from, weights, taps, 0, count, q, out, ahead);
 #endif
 #if defined(__SSE2__)
-    n = TapSums128(from, weights, taps, count, q, out, ahead, n);
+    n = TapSums128(from, weights, taps, n, count, q, out, ahead);
 #endif
     for (; n < count; ++n) {
         std::int32_t sum = 0;
