@@ -1,6 +1,6 @@
 // The convolution's row loops in 16-bit lanes: 128-bit everywhere, 256- and 512-bit forms
-// where the processor has them. A wider form does whole blocks and hands the rest on, so
-// every row ends in the 128-bit loop and a byte-by-byte tail.
+// where the processor has them. A stretch shorter than a form's block goes on to the
+// 128-bit form and, below sixteen bytes, to a byte-by-byte loop.
 #include "gfx/Convolution.h"
 
 #include "gfx/ReferenceMode.h"
