@@ -2,6 +2,7 @@
 // The plain loops follow the steps through checked views (the convolution reads a copy made
 // as a picture, with checked 32-bit sums); the fast loops give the same bytes.
 #include "gfx/Checked.h"
+#include "gfx/Convolution.h"
 #include "gfx/CrossMedianBands.h"
 #include "gfx/MedianWavefront.h"
 #include "gfx/ReferenceMode.h"
@@ -167,15 +168,13 @@ void clsGFX_2D::Filter_Apply_Reference(std::uint8_t addRed, std::uint8_t addGree
     copy.Data_Release(source);
 }
 
-// Sixteen bytes of a row at a time in 16-bit lanes: the kernel's bound says every weighted
-// sum fits. The quotient truncated toward zero is |S| * m >> (16 + shift) with the sign put
-// back, for a multiplier and shift checked against every reachable |S| before use; adding
-// the colour saturates and packing clamps to 0..255. A kernel that factors into a column
-// and a row runs as two passes. False when the sums could leave 16 bits or no exact
-// multiplier exists (the plain loop then runs, with its overflow checks).
+// Whole vector blocks of a row at a time in 16-bit lanes (src/gfx/Convolution.cpp): the
+// kernel's bound says every weighted sum fits, and the division is by a multiplier checked
+// against every reachable sum. A kernel that factors into a column and a row runs as two
+// passes. False when the sums could leave 16 bits or no exact multiplier exists (the plain
+// loop then runs, with its overflow checks).
 bool clsGFX_2D::Filter_Apply_Fast(std::uint8_t addRed, std::uint8_t addGreen,
                                   std::uint8_t addBlue) {
-#if defined(__SSE2__)
     const std::int32_t width = Get_Width(), height = Get_Height(), half = m_FilterHalf,
                        size = m_FilterSize;
     if (width < 1) return false; // the plain path stores the picture's own message
@@ -184,86 +183,33 @@ bool clsGFX_2D::Filter_Apply_Fast(std::uint8_t addRed, std::uint8_t addGreen,
         (k > 0 ? positive : negative) += std::abs(static_cast<std::int64_t>(k));
     const std::int64_t largest = std::max(positive, negative) * 255; // the largest |S|
     if (largest > INT16_MAX) return false;
-    const std::int64_t divisor = std::abs(static_cast<std::int64_t>(m_FilterWeight));
-    const bool unit = divisor == 1;
-    // The smallest extra shift whose 16-bit multiplier divides every reachable |S| exactly.
-    std::int64_t multiplier = 0;
-    std::int32_t shift = 0;
-    for (; !unit && shift < 16; ++shift) {
-        multiplier = ((std::int64_t{1} << (16 + shift)) + divisor - 1) / divisor;
-        if (multiplier > 65535) return false;
-        bool exact = true;
-        for (std::int64_t n = 0; n <= largest && exact; ++n)
-            exact = ((n * multiplier) >> (16 + shift)) == n / divisor;
-        if (exact) break;
-    }
-    if (shift == 16) return false;
+    const std::int16_t add[3] = {addBlue, addGreen, addRed};
+    convolution::Quotient quotient;
+    if (!convolution::MakeQuotient(m_FilterWeight, largest, add, quotient)) return false;
     if (width - 2 * half < 1 || height - 2 * half < 1) return true; // no pixel has the margin
 
     // Every output sees only values from before the call. Rows above the one being written
     // were already written, so the old rows the kernel still needs (the current one and
     // the half above it) are kept in a small ring; the rows below are still old in place.
-    // The ring stays in cache at any frame size, so the cost per pixel does not grow with it.
+    // The ring stays in cache at any frame size, and the rows the kernel reaches next are
+    // fetched a few rows ahead, so the cost per pixel does not grow with the frame.
     const std::int32_t stride = Get_BytesPerScanLine();
     const std::int32_t kept = half + 1;
     std::vector<std::uint8_t> ring(static_cast<std::size_t>(stride) *
                                    static_cast<std::size_t>(kept));
-    std::int32_t current = 0; // the row being written
-    auto old = [&](std::int32_t r) -> const std::uint8_t* {
-        if (r >= half && r <= current)
-            return ring.data() + static_cast<std::size_t>(r % kept) * stride;
-        return Surface_Row(r);
+    const auto slot = [&](std::int32_t r) {
+        return ring.data() + static_cast<std::size_t>(r % kept) * stride;
     };
-    auto keep = [&](std::int32_t y) {
-        current = y;
-        std::memcpy(ring.data() + static_cast<std::size_t>(y % kept) * stride, Surface_Row(y),
-                    static_cast<std::size_t>(stride));
+    // An old row for output row y: rows from half to y - 1 were written and live in the ring.
+    const auto old = [&](std::int32_t r, std::int32_t y) -> const std::uint8_t* {
+        return r >= half && r < y ? slot(r) : Surface_Row(r);
     };
-
-    struct Tap {
-        std::int32_t row;      // j, from the centre row
-        std::ptrdiff_t offset; // i, in bytes from the centre byte
-        std::int16_t weight;
-    };
-    std::vector<Tap> taps;
-    for (std::int32_t j = -half; j <= half; ++j)
-        for (std::int32_t i = -half; i <= half; ++i)
-            if (const std::int32_t k =
-                    m_FilterKernel[static_cast<std::size_t>((j + half) * size + i + half)])
-                taps.push_back({j, i * 3, static_cast<std::int16_t>(k)});
-
-    const std::int16_t add[3] = {addBlue, addGreen, addRed};
-    // The add colour of the low and high eight lanes of a block that starts at channel p.
-    __m128i addLow[3], addHigh[3];
-    for (std::int32_t p = 0; p < 3; ++p) {
-        alignas(16) std::int16_t lanes[16];
-        for (std::int32_t lane = 0; lane < 16; ++lane)
-            lanes[lane] = add[(p + lane) % 3];
-        addLow[p] = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes));
-        addHigh[p] = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes + 8));
-    }
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i m = _mm_set1_epi16(static_cast<std::int16_t>(multiplier));
-    const __m128i extra = _mm_cvtsi32_si128(shift);
-    const __m128i weightSign = _mm_set1_epi16(m_FilterWeight < 0 ? -1 : 0);
-    auto divide = [&](__m128i sum) {
-        const __m128i sign = _mm_srai_epi16(sum, 15);
-        __m128i q = _mm_sub_epi16(_mm_xor_si128(sum, sign), sign); // |S|
-        if (!unit) q = _mm_srl_epi16(_mm_mulhi_epu16(q, m), extra);
-        const __m128i s = _mm_xor_si128(sign, weightSign);
-        return _mm_sub_epi16(_mm_xor_si128(q, s), s);
-    };
-
-    // Sixteen sums of the block at interior byte n: quotient, add colour (saturating) and the
-    // clamp of the packing; and one sum of the tail.
-    auto store16 = [&](__m128i low, __m128i high, std::uint8_t* to, std::int32_t n) {
-        const std::int32_t p = n % 3;
-        const __m128i ql = _mm_adds_epi16(divide(low), addLow[p]);
-        const __m128i qh = _mm_adds_epi16(divide(high), addHigh[p]);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_packus_epi16(ql, qh));
-    };
-    auto finish = [&](std::int32_t sum, std::int32_t n) {
-        return static_cast<std::uint8_t>(GFX2D_Clamp(sum / m_FilterWeight + add[n % 3], 0, 255));
+    // The row fetched ahead lies about this far past the newest row the kernel reads: enough
+    // to hide the memory's latency at the loops' pace, little enough to stay in cache.
+    constexpr std::int32_t kBytesAhead = 24 * 1024;
+    const std::int32_t rowsAhead = std::max(1, kBytesAhead / stride);
+    const auto ahead = [&](std::int32_t y) {
+        return Surface_Row(std::min(y + half + rowsAhead, height - 1));
     };
 
     const std::int32_t first = half * 3, count = (width - 2 * half) * 3; // interior bytes of a row
@@ -272,93 +218,43 @@ bool clsGFX_2D::Filter_Apply_Fast(std::uint8_t addRed, std::uint8_t addGreen,
         Separable(m_FilterKernel, size, columnFactor, rowFactor)) {
         // K(i, j) = a(i) * b(j): every old row weighted by b down the columns, then
         // those sums weighted by a along the row; the same whole-number sum either way.
+        // Row y is still old while its column sums are taken, so they keep it on the way.
         const std::int32_t rowBytes = width * 3;
-        std::vector<std::int16_t> vertical(static_cast<std::size_t>(rowBytes) + 16);
+        std::vector<std::int16_t> vertical(static_cast<std::size_t>(rowBytes));
         for (std::int32_t y = half; y <= height - half - 1; ++y) {
-            keep(y);
             const std::uint8_t* rows[9];
             for (std::int32_t j = -half; j <= half; ++j)
-                rows[j + half] = old(y + j);
-            std::int32_t m = 0;
-            for (; m + 16 <= rowBytes; m += 16) {
-                __m128i low = zero, high = zero;
-                for (std::int32_t j = -half; j <= half; ++j) {
-                    const std::int16_t b = rowFactor[static_cast<std::size_t>(j + half)];
-                    if (b == 0) continue;
-                    const __m128i raw =
-                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[j + half] + m));
-                    const __m128i w = _mm_set1_epi16(b);
-                    low = _mm_add_epi16(low, _mm_mullo_epi16(_mm_unpacklo_epi8(raw, zero), w));
-                    high = _mm_add_epi16(high, _mm_mullo_epi16(_mm_unpackhi_epi8(raw, zero), w));
-                }
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(&vertical[m]), low);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(&vertical[m + 8]), high);
-            }
-            for (; m < rowBytes; ++m) {
-                std::int32_t v = 0;
-                for (std::int32_t j = -half; j <= half; ++j)
-                    v += rowFactor[static_cast<std::size_t>(j + half)] * rows[j + half][m];
-                vertical[m] = static_cast<std::int16_t>(v);
-            }
-            std::uint8_t* out = Surface_Row(y) + first;
-            const std::int16_t* centre = vertical.data() + first;
-            std::int32_t n = 0;
-            for (; n + 16 <= count; n += 16) {
-                __m128i low = zero, high = zero;
-                for (std::int32_t i = -half; i <= half; ++i) {
-                    const std::int16_t a = columnFactor[static_cast<std::size_t>(i + half)];
-                    if (a == 0) continue;
-                    const __m128i w = _mm_set1_epi16(a);
-                    const __m128i* at = reinterpret_cast<const __m128i*>(centre + n + i * 3);
-                    low = _mm_add_epi16(low, _mm_mullo_epi16(_mm_loadu_si128(at), w));
-                    high = _mm_add_epi16(high, _mm_mullo_epi16(_mm_loadu_si128(at + 1), w));
-                }
-                store16(low, high, out + n, n);
-            }
-            for (; n < count; ++n) {
-                std::int32_t sum = 0;
-                for (std::int32_t i = -half; i <= half; ++i)
-                    sum += columnFactor[static_cast<std::size_t>(i + half)] * centre[n + i * 3];
-                out[n] = finish(sum, n);
-            }
+                rows[j + half] = old(y + j, y);
+            convolution::ColumnSums(rows, rowFactor.data(), size, rowBytes, vertical.data(),
+                                    slot(y), ahead(y));
+            convolution::RowSums(vertical.data() + first, columnFactor.data(), size, count,
+                                 quotient, Surface_Row(y) + first);
         }
         return true;
     }
+    struct Tap {
+        std::int32_t row;      // j, from the centre row
+        std::ptrdiff_t offset; // i, in bytes from the centre byte
+    };
+    std::vector<Tap> taps;
+    std::vector<std::int16_t> weights;
+    for (std::int32_t j = -half; j <= half; ++j)
+        for (std::int32_t i = -half; i <= half; ++i)
+            if (const std::int32_t k =
+                    m_FilterKernel[static_cast<std::size_t>((j + half) * size + i + half)]) {
+                taps.push_back({j, i * 3});
+                weights.push_back(static_cast<std::int16_t>(k));
+            }
+    // Row y's own bytes are read beside the ones being written, so it is kept first.
     std::vector<const std::uint8_t*> from(taps.size()); // each tap's first byte in its row
     for (std::int32_t y = half; y <= height - half - 1; ++y) {
-        keep(y);
+        std::memcpy(slot(y), Surface_Row(y), static_cast<std::size_t>(stride));
         for (std::size_t t = 0; t < taps.size(); ++t)
-            from[t] = old(y + taps[t].row) + first + taps[t].offset;
-        std::uint8_t* out = Surface_Row(y) + first;
-        std::int32_t n = 0;
-        for (; n + 16 <= count; n += 16) {
-            __m128i low = zero, high = zero;
-            for (std::size_t t = 0; t < taps.size(); ++t) {
-                const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from[t] + n));
-                const std::int16_t weight = taps[t].weight;
-                __m128i l = _mm_unpacklo_epi8(raw, zero), h = _mm_unpackhi_epi8(raw, zero);
-                if (weight != 1) {
-                    const __m128i w = _mm_set1_epi16(weight);
-                    l = _mm_mullo_epi16(l, w);
-                    h = _mm_mullo_epi16(h, w);
-                }
-                low = _mm_add_epi16(low, l);
-                high = _mm_add_epi16(high, h);
-            }
-            store16(low, high, out + n, n);
-        }
-        for (; n < count; ++n) {
-            std::int32_t sum = 0;
-            for (std::size_t t = 0; t < taps.size(); ++t)
-                sum += taps[t].weight * from[t][n];
-            out[n] = finish(sum, n);
-        }
+            from[t] = old(y + taps[t].row, y + 1) + first + taps[t].offset;
+        convolution::TapSums(from.data(), weights.data(), static_cast<std::int32_t>(taps.size()),
+                             count, quotient, Surface_Row(y) + first, ahead(y));
     }
     return true;
-#else
-    (void)addRed, (void)addGreen, (void)addBlue;
-    return false;
-#endif
 }
 
 void clsGFX_2D::Filter_Smoothing(bool blnLinePreserve) {

@@ -167,6 +167,18 @@ TEST(FilterReferenceTest, FastLoopsGiveTheSameBytes) {
     ExpectFastMatchesReference(
         "StandardFilter 0, edges", [](clsGFX_2D& s) { s.Filter_StandardFilter(0); }, EdgeSizes(),
         1);
+    // Rows are covered by blocks of 16, 32 and 64 bytes and one last block that ends with
+    // the row: widths whose interior or whole row is just short of, exactly or just past a
+    // block of each width, for kernels of both passes and of taps, with a unit weight of -1.
+    const Sizes blockEdges = {{20, 4}, {22, 5}, {23, 3}, {34, 4}, {35, 6},  {36, 3},
+                              {44, 5}, {66, 4}, {67, 3}, {68, 5}, {72, 10}, {86, 4}};
+    for (const std::int32_t type : {0, 1, 4})
+        ExpectFastMatchesReference(
+            "StandardFilter " + std::to_string(type) + ", block edges",
+            [type](clsGFX_2D& s) { s.Filter_StandardFilter(type, RGB(250, 1, 77)); }, blockEdges);
+    ExpectFastMatchesReference("custom 3, weight -1, block edges", custom(3, false, -1),
+                               blockEdges);
+    ExpectFastMatchesReference("custom 9 separable, block edges", custom(9, true, 7), blockEdges);
     ExpectFastMatchesReference(
         "Smoothing cross", [](clsGFX_2D& s) { s.Filter_Smoothing(true); }, EdgeSizes(), 1);
     ExpectFastMatchesReference(
