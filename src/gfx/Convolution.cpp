@@ -113,15 +113,14 @@ struct Lanes128 {
         __m128i low = _mm_setzero_si128(), high = low;
         for (std::int32_t i = 0; i < size; ++i) {
             if (factors[i] == 0) continue;
-            const __m128i* at =
-                reinterpret_cast<const __m128i*>(centre + n + (i - size / 2) * 3);
+            const __m128i* at = reinterpret_cast<const __m128i*>(centre + n + (i - size / 2) * 3);
             low = _mm_add_epi16(low, Weighted128(_mm_loadu_si128(at), factors[i]));
             high = _mm_add_epi16(high, Weighted128(_mm_loadu_si128(at + 1), factors[i]));
         }
         Store(low, high, out, n);
     }
-    void TapBlock(const std::uint8_t* const* from, const std::int16_t* weights,
-                  std::int32_t taps, std::int32_t n, std::uint8_t* out) const {
+    void TapBlock(const std::uint8_t* const* from, const std::int16_t* weights, std::int32_t taps,
+                  std::int32_t n, std::uint8_t* out) const {
         const __m128i zero = _mm_setzero_si128();
         __m128i low = zero, high = zero;
         for (std::int32_t t = 0; t < taps; ++t) {
@@ -176,10 +175,9 @@ struct Lanes256 {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + n),
                             _mm256_permute4x64_epi64(_mm256_packus_epi16(l, h), 0xD8));
     }
-    __attribute__((target("avx2"))) static void ColumnBlock(const std::uint8_t* const* rows,
-                                               const std::int16_t* factors, std::int32_t size,
-                                               std::int32_t m, std::int16_t* vertical,
-                                               std::uint8_t* keep) {
+    __attribute__((target("avx2"))) static void
+    ColumnBlock(const std::uint8_t* const* rows, const std::int16_t* factors, std::int32_t size,
+                std::int32_t m, std::int16_t* vertical, std::uint8_t* keep) {
         __m256i low = _mm256_setzero_si256(), high = low;
         for (std::int32_t j = 0; j < size; ++j) {
             if (j == size / 2)
@@ -193,22 +191,21 @@ struct Lanes256 {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(vertical + m), low);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(vertical + m + 16), high);
     }
-    __attribute__((target("avx2"))) void RowBlock(const std::int16_t* centre, const std::int16_t* factors,
-                                     std::int32_t size, std::int32_t n,
-                                     std::uint8_t* out) const {
+    __attribute__((target("avx2"))) void RowBlock(const std::int16_t* centre,
+                                                  const std::int16_t* factors, std::int32_t size,
+                                                  std::int32_t n, std::uint8_t* out) const {
         __m256i low = _mm256_setzero_si256(), high = low;
         for (std::int32_t i = 0; i < size; ++i) {
             if (factors[i] == 0) continue;
-            const __m256i* at =
-                reinterpret_cast<const __m256i*>(centre + n + (i - size / 2) * 3);
+            const __m256i* at = reinterpret_cast<const __m256i*>(centre + n + (i - size / 2) * 3);
             low = _mm256_add_epi16(low, Weighted256(_mm256_loadu_si256(at), factors[i]));
             high = _mm256_add_epi16(high, Weighted256(_mm256_loadu_si256(at + 1), factors[i]));
         }
         Store(low, high, out, n);
     }
     __attribute__((target("avx2"))) void TapBlock(const std::uint8_t* const* from,
-                                     const std::int16_t* weights, std::int32_t taps,
-                                     std::int32_t n, std::uint8_t* out) const {
+                                                  const std::int16_t* weights, std::int32_t taps,
+                                                  std::int32_t n, std::uint8_t* out) const {
         __m256i low = _mm256_setzero_si256(), high = low;
         for (std::int32_t t = 0; t < taps; ++t) {
             low = _mm256_add_epi16(low, Weighted256(Widen256(from[t] + n), weights[t]));
@@ -279,8 +276,7 @@ struct Lanes512 {
         _mm512_storeu_si512(vertical + m + 32, high);
     }
     TAVELO_TARGET_AVX512 void RowBlock(const std::int16_t* centre, const std::int16_t* factors,
-                                       std::int32_t size, std::int32_t n,
-                                       std::uint8_t* out) const {
+                                       std::int32_t size, std::int32_t n, std::uint8_t* out) const {
         __m512i low = _mm512_setzero_si512(), high = low;
         for (std::int32_t i = 0; i < size; ++i) {
             if (factors[i] == 0) continue;
@@ -290,9 +286,8 @@ struct Lanes512 {
         }
         Store(low, high, out, n);
     }
-    TAVELO_TARGET_AVX512 void TapBlock(const std::uint8_t* const* from,
-                                       const std::int16_t* weights, std::int32_t taps,
-                                       std::int32_t n, std::uint8_t* out) const {
+    TAVELO_TARGET_AVX512 void TapBlock(const std::uint8_t* const* from, const std::int16_t* weights,
+                                       std::int32_t taps, std::int32_t n, std::uint8_t* out) const {
         __m512i low = _mm512_setzero_si512(), high = low;
         for (std::int32_t t = 0; t < taps; ++t) {
             low = _mm512_add_epi16(low, Weighted512(Widen512(from[t] + n), weights[t]));
@@ -347,23 +342,23 @@ std::int32_t TapPass(const std::uint8_t* const* from, const std::int16_t* weight
 }
 
 // One entry per form and pass: the 128-bit ones go on from where a wider one stopped.
-#define TAVELO_CONVOLUTION_FORM(suffix, lanes, target)                                        \
-    target std::int32_t ColumnSums##suffix(                                                   \
-        const std::uint8_t* const* rows, const std::int16_t* factors, std::int32_t size,      \
-        std::int32_t m, std::int32_t bytes, std::int16_t* vertical, std::uint8_t* keep,       \
-        const std::uint8_t* ahead) {                                                          \
-        return ColumnPass<lanes>(rows, factors, size, m, bytes, vertical, keep, ahead);       \
-    }                                                                                         \
-    target std::int32_t RowSums##suffix(const std::int16_t* centre, const std::int16_t* factors, \
-                                        std::int32_t size, std::int32_t n, std::int32_t count,  \
-                                        const Quotient& q, std::uint8_t* out) {                 \
-        return RowPass<lanes>(centre, factors, size, n, count, q, out);                       \
-    }                                                                                         \
-    target std::int32_t TapSums##suffix(const std::uint8_t* const* from,                      \
-                                        const std::int16_t* weights, std::int32_t taps,        \
-                                        std::int32_t n, std::int32_t count, const Quotient& q,  \
-                                        std::uint8_t* out, const std::uint8_t* ahead) {         \
-        return TapPass<lanes>(from, weights, taps, n, count, q, out, ahead);                  \
+#define TAVELO_CONVOLUTION_FORM(suffix, lanes, target)                                             \
+    target std::int32_t ColumnSums##suffix(                                                        \
+        const std::uint8_t* const* rows, const std::int16_t* factors, std::int32_t size,           \
+        std::int32_t m, std::int32_t bytes, std::int16_t* vertical, std::uint8_t* keep,            \
+        const std::uint8_t* ahead) {                                                               \
+        return ColumnPass<lanes>(rows, factors, size, m, bytes, vertical, keep, ahead);            \
+    }                                                                                              \
+    target std::int32_t RowSums##suffix(const std::int16_t* centre, const std::int16_t* factors,   \
+                                        std::int32_t size, std::int32_t n, std::int32_t count,     \
+                                        const Quotient& q, std::uint8_t* out) {                    \
+        return RowPass<lanes>(centre, factors, size, n, count, q, out);                            \
+    }                                                                                              \
+    target std::int32_t TapSums##suffix(const std::uint8_t* const* from,                           \
+                                        const std::int16_t* weights, std::int32_t taps,            \
+                                        std::int32_t n, std::int32_t count, const Quotient& q,     \
+                                        std::uint8_t* out, const std::uint8_t* ahead) {            \
+        return TapPass<lanes>(from, weights, taps, n, count, q, out, ahead);                       \
     }
 
 TAVELO_CONVOLUTION_FORM(128, Lanes128, __attribute__((flatten)))
