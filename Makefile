@@ -37,7 +37,11 @@ fuzz: setup
 	@cmake --build --preset fuzz -j $(JOBS)
 	@scripts/run-fuzzers build/fuzz $(FUZZ_SECONDS)
 
-bench: build
+# With the peers (OpenCV, Pillow) installed, so every operation is measured beside its own.
+bench:
+	@scripts/install-deps --bench
+	@cmake --preset default >/dev/null
+	@cmake --build --preset default -j $(JOBS)
 	@for b in build/default/bench/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done; true
 	@echo "== bench/gfx_halftone_peer.py" && /usr/bin/python3 bench/gfx_halftone_peer.py build/default; true
 

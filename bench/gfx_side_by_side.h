@@ -172,6 +172,9 @@ class SideBySideReporter : public benchmark::ConsoleReporter {
                 std::printf("  %-48s %8.2f x memcpy\n", name.c_str(), t / memcpy->second);
         }
         std::printf("\nOperation over peer, medians of the same run:\n");
+#ifndef TAVELO_BENCH_OPENCV
+        std::printf("  (no OpenCV in this build: scripts/install-deps --bench installs it)\n");
+#endif
         for (const auto& [name, t] : medians_) {
             const auto tilde = name.find('~');
             if (tilde == std::string::npos) continue;
