@@ -40,8 +40,7 @@ fuzz: setup
 # With the peers (OpenCV, Pillow) installed, so every operation is measured beside its own.
 bench:
 	@scripts/install-deps --bench
-	@cmake --preset default >/dev/null
-	@cmake --build --preset default -j $(JOBS)
+	@$(MAKE) --no-print-directory build
 	@for b in build/default/bench/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done; true
 	@echo "== bench/gfx_halftone_peer.py" && /usr/bin/python3 bench/gfx_halftone_peer.py build/default; true
 

@@ -10,11 +10,9 @@
 #include "gfx/CrossMedianBands.h"
 
 // GCC 12's 512-bit intrinsics start their results from an undefined vector, which it then
-// reports as maybe used uninitialised. The templates below pass vectors by value before
-// they are inlined into the functions of each vector target, which GCC warns of too.
+// reports as maybe used uninitialised.
 #if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
 #include "gfx/ReferenceMode.h"
